@@ -1,0 +1,330 @@
+// The framework's root classes: plain, initialisable, managed (reference-counted), persistent, named,
+// collection items and components, with the two-step construction and the assignment protocol.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/rtl/objects.h"
+#include "platform/rtl/sync.h"
+
+namespace vl {
+
+using rtl::IInterface;
+using rtl::IPtr;
+using rtl::String;
+using rtl::StringView;
+using rtl::TClass;
+using rtl::TGUID;
+
+struct IXNameable : public virtual IInterface {
+  RTL_INTERFACE(IXNameable, "{FABE2ECB-D8BC-4916-9928-D89056D831C2}")
+  virtual void Assign(rtl::TPersistent* source) = 0;
+  virtual void AssignInterface(IInterface* source) = 0;
+  virtual String GetName() = 0;
+  virtual void SetName(const String& value) = 0;
+  virtual void AssignContent(rtl::TPersistent* source) = 0;
+  virtual void AssignContentInterface(IInterface* source) = 0;
+};
+
+struct IXDataStorable : public virtual IInterface {
+  RTL_INTERFACE(IXDataStorable, "{6E438483-F9A4-4855-9A40-051D5076A48B}")
+  // Whether the object writes the payload data it holds inside its own stored form.
+  virtual void SetStoreData(bool value) = 0;
+};
+
+// Lifecycle of managed objects.
+enum : uint8_t { msLive = 0, msConstructing = 1, msDestroying = 2 };
+// State flags of persistent objects and collection items.
+enum : uint8_t { psConstructing = 1, psDestroying = 2, psAssigning = 4, psContentOnly = 8 };
+// Counting modes.
+enum : uint8_t { cmNotCounted = 0, cmPlain = 1, cmInterlocked = 2 };
+
+// A lazily created re-entrant monitor per object.
+class ObjectMonitor {
+ public:
+  ~ObjectMonitor();
+  void Lock();
+  void Unlock();
+
+ private:
+  rtl::TMonitor* Get();
+  std::atomic<rtl::TMonitor*> monitor_{nullptr};
+};
+
+// The count behind the managed classes: starts at 1 while constructing.
+class RefCounter {
+ public:
+  uint8_t CountMode() const { return mode_; }
+  int32_t RefCount() const { return count_.load(std::memory_order_acquire); }
+  void SetMode(uint8_t mode) { mode_ = mode; }
+  int32_t AddRef();
+  // Returns the new count (-1 when not counted); the caller frees the object at 0.
+  int32_t Release();
+  void EndConstruction();
+  // Raises "Interface Destruction Error" when a counted object still has references.
+  void CheckDestroy() const;
+
+ private:
+  uint8_t mode_ = cmNotCounted;
+  std::atomic<int32_t> count_{1};
+};
+
+// ---- Plain objects ---------------------------------------------------------------------------------------
+
+class TXObject : public rtl::TObject {
+  RTL_CLASS(TXObject, rtl::TObject)
+ public:
+  TXObject() = default;
+  // Copies the content of an object of a compatible class; the base copies nothing.
+  virtual bool Assign(TObject* source) { return true; }
+  virtual void Lock() { monitor_.Lock(); }
+  virtual void Unlock() { monitor_.Unlock(); }
+
+ protected:
+  virtual void Init() {}
+  void Construct() override { Init(); }
+
+ private:
+  ObjectMonitor monitor_;
+};
+
+class TXInitializableObject : public TXObject {
+  RTL_CLASS(TXInitializableObject, TXObject)
+ public:
+  TXInitializableObject() = default;
+  void AfterConstruction() override;
+
+ protected:
+  // Runs once after construction has completed.
+  virtual void Initialize() {}
+};
+
+// Adds reference counting and interface hand-out to a framework root class. Not counted unless created
+// with CreateCounted.
+template <class Base>
+class TXManagedMixin : public Base, public virtual rtl::IXObjectRef {
+ public:
+  using Base::Base;
+
+  int32_t QueryInterface(const TGUID& iid, void** obj) override {
+    *obj = nullptr;
+    if (iid == IInterface::IID || iid == rtl::IXObjectRef::IID) *obj = static_cast<rtl::IXObjectRef*>(this);
+    else *obj = this->GetInterfaceEntry(iid);
+    if (!*obj) return rtl::E_NOINTERFACE;
+    _AddRef();
+    return rtl::S_OK;
+  }
+  int32_t _AddRef() override { return counter_.AddRef(); }
+  int32_t _Release() override {
+    int32_t n = counter_.Release();
+    if (n == 0) rtl::Free(this);
+    return n;
+  }
+  rtl::TObject* GetObject() override { return this; }
+  IInterface* AsInterface() override { return static_cast<rtl::IXObjectRef*>(this); }
+
+  uint8_t CountMode() const { return counter_.CountMode(); }
+  int32_t RefCount() const { return counter_.RefCount(); }
+  // Only while constructing (CreateCounted sets it before the hooks run).
+  void InitCountMode(uint8_t mode) { counter_.SetMode(mode); }
+
+  void AfterConstruction() override {
+    Base::AfterConstruction();
+    counter_.EndConstruction();
+  }
+  void BeforeDestruction() override {
+    counter_.CheckDestroy();
+    Base::BeforeDestruction();
+  }
+
+ private:
+  RefCounter counter_;
+};
+
+class TXManagedObject : public TXManagedMixin<TXObject> {
+  RTL_CLASS(TXManagedObject, TXObject)
+ public:
+  TXManagedObject() = default;
+  uint8_t State() const { return state_; }
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+ private:
+  uint8_t state_ = msConstructing;
+};
+
+// Creates a counted object (mode cmPlain or cmInterlocked); the last released reference frees it.
+template <class T, class... A>
+IPtr<T> CreateCounted(uint8_t mode, A&&... a) {
+  T* p = new T(std::forward<A>(a)...);
+  p->InitCountMode(mode);
+  try {
+    rtl::ConstructObject(p);
+  } catch (...) {
+    delete p;
+    throw;
+  }
+  return IPtr<T>(p);
+}
+
+// ---- Persistent objects ----------------------------------------------------------------------------------
+
+class TXPersistent : public rtl::TPersistent {
+  RTL_CLASS(TXPersistent, rtl::TPersistent)
+ public:
+  TXPersistent() = default;
+
+  uint8_t State() const { return state_; }
+  void Assign(rtl::TPersistent* source) override;
+  void AssignInterface(IInterface* source);
+  void AssignContent(rtl::TPersistent* source);
+  void AssignContentInterface(IInterface* source);
+  virtual void Reset() { Clear(); }
+  virtual void Clear() {}
+  virtual bool IsEmpty() { return true; }
+  virtual void Lock() { monitor_.Lock(); }
+  virtual void Unlock() { monitor_.Unlock(); }
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+ protected:
+  virtual void Init() {}
+  // Copies own fields from a source of this class, then returns the inherited result.
+  virtual bool DoAssign(rtl::TPersistent* source) { return true; }
+  virtual bool DoAssignInterface(IInterface* source) { return false; }
+  void Construct() override;
+  bool IsContentOnly() const { return state_ & psContentOnly; }
+
+ private:
+  uint8_t state_ = psConstructing;
+  ObjectMonitor monitor_;
+};
+
+class TXManagedPersistent : public TXManagedMixin<TXPersistent> {
+  RTL_CLASS(TXManagedPersistent, TXPersistent)
+ public:
+  TXManagedPersistent() = default;
+};
+
+class TXNamedPersistent : public TXManagedPersistent, public virtual IXNameable {
+  RTL_CLASS(TXNamedPersistent, TXManagedPersistent)
+ public:
+  TXNamedPersistent() = default;
+
+  String Name() const { return name_; }
+  virtual void SetName(const String& value) override { name_ = value; }
+  String GetName() override { return name_; }
+  void Assign(rtl::TPersistent* source) override { TXPersistent::Assign(source); }
+  void AssignInterface(IInterface* source) override { TXPersistent::AssignInterface(source); }
+  void AssignContent(rtl::TPersistent* source) override { TXPersistent::AssignContent(source); }
+  void AssignContentInterface(IInterface* source) override { TXPersistent::AssignContentInterface(source); }
+
+ protected:
+  bool DoAssign(rtl::TPersistent* source) override;
+  bool DoAssignInterface(IInterface* source) override;
+
+ private:
+  String name_;
+};
+
+// ---- Collection items ------------------------------------------------------------------------------------
+
+class TXCollectionItem : public rtl::TCollectionItem, public virtual IXNameable, public virtual rtl::IXObjectRef {
+  RTL_CLASS(TXCollectionItem, rtl::TCollectionItem)
+ public:
+  explicit TXCollectionItem(rtl::TCollection* collection);
+
+  uint8_t State() const { return state_; }
+  bool StoreData() const { return storeData_; }
+  virtual void SetStoreData(bool value) { storeData_ = value; }
+  String Name() const { return name_; }
+  String GetDisplayName() override { return name_; }
+  void SetDisplayName(const String& value) override;
+
+  void Assign(rtl::TPersistent* source) override;
+  void AssignInterface(IInterface* source) override;
+  void AssignContent(rtl::TPersistent* source) override;
+  void AssignContentInterface(IInterface* source) override;
+  String GetName() override { return name_; }
+  void SetName(const String& value) override { SetDisplayName(value); }
+  virtual void Reset() { Clear(); }
+  virtual void Clear() { name_.clear(); }
+  virtual bool IsEmpty() { return true; }
+
+  // Uncounted: interface references do not keep an item alive.
+  int32_t QueryInterface(const TGUID& iid, void** obj) override;
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+  rtl::TObject* GetObject() override { return this; }
+  IInterface* AsInterface() override { return static_cast<rtl::IXObjectRef*>(this); }
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+ protected:
+  virtual void Init() {}
+  virtual bool DoAssign(rtl::TPersistent* source);
+  virtual bool DoAssignInterface(IInterface* source);
+  void Construct() override;
+  bool IsContentOnly() const { return state_ & psContentOnly; }
+
+ private:
+  uint8_t state_ = psConstructing;
+  bool storeData_ = false;
+  String name_;
+};
+
+class TXManagedCollectionItem : public TXCollectionItem {
+  RTL_CLASS(TXManagedCollectionItem, TXCollectionItem)
+ public:
+  explicit TXManagedCollectionItem(rtl::TCollection* collection) : TXCollectionItem(collection) {}
+
+  int32_t _AddRef() override { return counter_.AddRef(); }
+  int32_t _Release() override {
+    int32_t n = counter_.Release();
+    if (n == 0) rtl::Free(this);
+    return n;
+  }
+  uint8_t CountMode() const { return counter_.CountMode(); }
+  int32_t RefCount() const { return counter_.RefCount(); }
+  void InitCountMode(uint8_t mode) { counter_.SetMode(mode); }
+  void AfterConstruction() override;
+  void BeforeDestruction() override;
+
+ private:
+  RefCounter counter_;
+};
+
+// ---- Components ------------------------------------------------------------------------------------------
+
+class TXComponent : public rtl::TComponent {
+  RTL_CLASS(TXComponent, rtl::TComponent)
+ public:
+  explicit TXComponent(rtl::TComponent* owner) : rtl::TComponent(owner) {}
+  void Assign(rtl::TPersistent* source) override;
+  void AssignInterface(IInterface* source);
+
+ protected:
+  virtual bool DoAssign(rtl::TPersistent* source) { return true; }
+  virtual bool DoAssignInterface(IInterface* source) { return false; }
+};
+
+// ---- Functions -------------------------------------------------------------------------------------------
+
+// Asks an object for an interface: its own QueryInterface, then its class's interface table.
+bool SupportsInterface(rtl::TObject* obj, const TGUID& iid, void** intf);
+template <class I>
+IPtr<I> Supports(rtl::TObject* obj) {
+  return rtl::Supports<I>(obj);
+}
+
+// Creates an instance through the constructor its family needs, without owner or collection.
+rtl::TObject* CreateObjectOfClass(TClass cls);
+
+// BaseName, or BaseName followed by 1, 2, ... until the owner's rename validation accepts it.
+void UniqueComponentName(rtl::TComponent* component, const String& baseName, String& name);
+
+// Registers the classes of this unit.
+void RegisterClassesUnit();
+
+}  // namespace vl

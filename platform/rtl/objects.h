@@ -1,0 +1,496 @@
+// Root classes of the run-time library that the framework extends: the root object, interfaces and their
+// smart pointer, persistent, collection and collection item, component, string lists and object lists.
+//
+// Objects are created through rtl::New<T>(...) (or Cls::NewInstance(...)): the constructor builds the object,
+// then the family's construction hooks run (Construct) and then AfterConstruction. They are destroyed with
+// rtl::Free(obj), which runs BeforeDestruction (that may refuse) and then deletes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/guid.h"
+#include "platform/rtl/strings.h"
+#include "platform/rtl/typinfo.h"
+
+namespace rtl {
+
+class TStream;
+class TObject;
+
+// ---- Interfaces ------------------------------------------------------------------------------------------
+
+constexpr int32_t S_OK = 0;
+constexpr int32_t E_NOINTERFACE = static_cast<int32_t>(0x80004002u);
+
+struct IInterface {
+  static constexpr TGUID IID = MakeGUID("{00000000-0000-0000-C000-000000000046}");
+  virtual int32_t QueryInterface(const TGUID& iid, void** obj) = 0;  // adds a reference on success
+  virtual int32_t _AddRef() = 0;
+  virtual int32_t _Release() = 0;
+
+ protected:
+  ~IInterface() = default;
+};
+
+// Interfaces derive virtually from IInterface so that a class implementing several has one IInterface.
+#define RTL_INTERFACE(Name, guid) \
+  static constexpr ::rtl::TGUID IID = ::rtl::MakeGUID(guid);
+
+// Intrusive smart pointer over anything with _AddRef/_Release (interfaces and counted objects).
+template <class T>
+class IPtr {
+ public:
+  IPtr() = default;
+  IPtr(std::nullptr_t) {}
+  IPtr(T* p) : p_(p) { if (p_) p_->_AddRef(); }
+  IPtr(const IPtr& o) : IPtr(o.p_) {}
+  IPtr(IPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  IPtr(const IPtr<U>& o) : IPtr(static_cast<T*>(o.Get())) {}
+  ~IPtr() { Reset(); }
+  IPtr& operator=(IPtr o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  // Adopts a pointer that already carries a reference (as QueryInterface hands it out).
+  static IPtr Adopt(T* p) {
+    IPtr r;
+    r.p_ = p;
+    return r;
+  }
+  void Reset() {
+    if (T* p = std::exchange(p_, nullptr)) p->_Release();
+  }
+  T* Get() const { return p_; }
+  T* operator->() const { return p_; }
+  T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  friend bool operator==(const IPtr& a, const IPtr& b) { return a.p_ == b.p_; }
+  friend bool operator==(const IPtr& a, std::nullptr_t) { return a.p_ == nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// ---- Root object -----------------------------------------------------------------------------------------
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+
+  static const ClassInfo& StaticClass();
+  virtual const ClassInfo& ClassType() const { return StaticClass(); }
+  String ClassName() const { return ClassType().Name(); }
+  bool InheritsFrom(const ClassInfo& cls) const { return ClassType().InheritsFrom(&cls); }
+
+  // Looks the interface up in the class's interface table (no reference is added).
+  void* GetInterfaceEntry(const TGUID& iid);
+
+  // The object's own IInterface, when it implements one.
+  virtual IInterface* AsInterface() { return nullptr; }
+
+  // Runs just before destruction; may raise to refuse it (counted objects still referenced).
+  virtual void BeforeDestruction() {}
+  virtual void AfterConstruction() {}
+
+ protected:
+  TObject() = default;
+  // The family's construction hooks (Init, Reset, ...), run by rtl::New after the constructor.
+  virtual void Construct() {}
+
+  template <class T, class... A>
+  friend T* New(A&&... a);
+  friend void ConstructObject(TObject* obj);
+};
+
+void ConstructObject(TObject* obj);  // Construct then AfterConstruction
+
+template <class T, class... A>
+T* New(A&&... a) {
+  T* p = new T(std::forward<A>(a)...);
+  try {
+    ConstructObject(p);
+  } catch (...) {
+    delete p;
+    throw;
+  }
+  return p;
+}
+
+// Destroys an object: BeforeDestruction (which may raise, leaving the object alive), then delete.
+void Free(TObject* obj);
+template <class T>
+void FreeAndNil(T*& obj) {
+  T* p = std::exchange(obj, nullptr);
+  Free(p);
+}
+
+struct FreeDeleter {
+  // A counted object that still has references refuses destruction; an owner cannot raise from here, so the
+  // object is left to its remaining references.
+  void operator()(TObject* p) const noexcept;
+};
+template <class T>
+using Owned = std::unique_ptr<T, FreeDeleter>;
+template <class T, class... A>
+Owned<T> MakeOwned(A&&... a) {
+  return Owned<T>(New<T>(std::forward<A>(a)...));
+}
+
+// Asks an object for an interface: its own QueryInterface when it has one, else its class's interface table.
+bool SupportsInterface(TObject* obj, const TGUID& iid, void** out);  // *out carries a reference when counted
+template <class I>
+IPtr<I> Supports(TObject* obj) {
+  void* p = nullptr;
+  if (!SupportsInterface(obj, I::IID, &p)) return nullptr;
+  return IPtr<I>::Adopt(static_cast<I*>(p));
+}
+// The object behind an interface, when it is one of ours (through IXObjectRef below).
+TObject* ObjectOfInterface(IInterface* intf);
+
+// Implemented by every counted or interface-handing object of ours, so interfaces lead back to their object.
+struct IXObjectRef : public virtual IInterface {
+  RTL_INTERFACE(IXObjectRef, "{3C0F6E52-9D8B-4B0E-8E51-7A3E2F6C1D10}")
+  virtual TObject* GetObject() = 0;
+};
+
+// ---- Persistent ------------------------------------------------------------------------------------------
+
+// The definer that DefineProperties talks to: object writers and readers implement it.
+class TFiler {
+ public:
+  virtual ~TFiler() = default;
+  using StreamProc = std::function<void(TStream&)>;
+  // Binary property: read receives the payload stream, write fills one. hasData false: nothing to write.
+  virtual void DefineBinaryProperty(StringView name, StreamProc read, StreamProc write, bool hasData) = 0;
+  // Non-binary property in text form.
+  virtual void DefineProperty(StringView name, std::function<void(const String&)> read, std::function<String()> write,
+                              bool hasData) {}
+};
+
+class TPersistent : public TObject {
+ public:
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
+
+  // Copies from Source; the base hands the work to Source's AssignTo.
+  virtual void Assign(TPersistent* source);
+  virtual void DefineProperties(TFiler& filer) {}
+  virtual TPersistent* GetOwner() { return nullptr; }
+  virtual String GetNamePath();
+  // Reverse assignment: the base raises the assignment error.
+  virtual void AssignTo(TPersistent* dest);
+
+ protected:
+  TPersistent() = default;
+  void AssignError(TPersistent* source);  // "Cannot assign a <source class or nil> to a <class>"
+};
+
+class TCollection;
+
+class TCollectionItem : public TPersistent {
+ public:
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
+  ~TCollectionItem() override;
+
+  TCollection* Collection() const { return collection_; }
+  virtual void SetCollection(TCollection* value);
+  int Index() const;
+  virtual void SetIndex(int value);
+  int ID() const { return id_; }
+  virtual String GetDisplayName();
+  virtual void SetDisplayName(const String& value);
+  String DisplayName() { return GetDisplayName(); }
+  TPersistent* GetOwner() override;
+
+ public:
+  explicit TCollectionItem(TCollection* collection);
+
+ protected:
+  void Changed(bool allItems);
+
+ private:
+  friend class TCollection;
+  TCollection* collection_ = nullptr;
+  int id_ = 0;
+};
+
+enum class TCollectionNotification { cnAdded, cnExtracting, cnDeleting };
+
+class TCollection : public TPersistent {
+ public:
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
+  TCollection(TClass itemClass, TPersistent* owner = nullptr);
+  ~TCollection() override;
+
+  TClass ItemClass() const { return itemClass_; }
+  int Count() const { return static_cast<int>(items_.size()); }
+  TCollectionItem* GetItem(int index) const;  // raises EListError when out of range
+  TCollectionItem* Add();
+  TCollectionItem* Insert(int index);
+  void Delete(int index);
+  void Clear();
+  void Exchange(int a, int b);
+  TCollectionItem* FindItemID(int id) const;
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return updateCount_; }
+  void Assign(TPersistent* source) override;
+  TPersistent* GetOwner() override { return owner_; }
+  void SetOwner(TPersistent* owner) { owner_ = owner; }
+  const std::vector<TCollectionItem*>& Items() const { return items_; }
+
+ protected:
+  virtual void Update(TCollectionItem* item) {}
+  virtual void Notify(TCollectionItem* item, TCollectionNotification action) {}
+  void Changed();
+  void SetItemClass(TClass itemClass) { itemClass_ = itemClass; }
+
+ private:
+  friend class TCollectionItem;
+  void InsertItem(TCollectionItem* item);
+  void RemoveItem(TCollectionItem* item);
+  void MoveItem(int from, int to);
+
+  TClass itemClass_;
+  TPersistent* owner_;
+  std::vector<TCollectionItem*> items_;
+  int nextId_ = 0;
+  int updateCount_ = 0;
+};
+
+// ---- Component -------------------------------------------------------------------------------------------
+
+enum TComponentStateFlag : uint32_t {
+  csLoading = 1u << 0,
+  csReading = 1u << 1,
+  csWriting = 1u << 2,
+  csDestroying = 1u << 3,
+  csDesigning = 1u << 4,
+  csUpdating = 1u << 5,
+  csFreeNotification = 1u << 6,
+};
+enum class TOperation { opInsert, opRemove };
+
+bool IsValidIdent(StringView ident);
+
+class TComponent : public TPersistent {
+ public:
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+
+  TComponent* Owner() const { return owner_; }
+  const String& Name() const { return name_; }
+  virtual void SetName(const String& value);  // validates and asks the owner (EComponentError)
+  intptr_t Tag() const { return tag_; }
+  void SetTag(intptr_t value) { tag_ = value; }
+  uint32_t ComponentState() const { return state_; }
+  bool IsLoading() const { return state_ & csLoading; }
+  bool IsDestroying() const { return state_ & csDestroying; }
+
+  int ComponentCount() const { return static_cast<int>(components_.size()); }
+  TComponent* Components(int index) const { return components_.at(static_cast<size_t>(index)); }
+  int ComponentIndex() const;
+  TComponent* FindComponent(StringView name) const;  // case-insensitive
+  void InsertComponent(TComponent* component);
+  void RemoveComponent(TComponent* component);
+  void DestroyComponents();
+
+  // Raises EComponentError when newName is taken by another component of this owner.
+  virtual void ValidateRename(TComponent* component, const String& curName, const String& newName);
+
+  void FreeNotification(TComponent* component);
+  void RemoveFreeNotification(TComponent* component);
+
+  // Loading brackets, as a reader sets them.
+  void SetLoading(bool on);
+  virtual void Loaded();
+  void Destroying();  // marks this and every owned component as destroying
+
+  void BeforeDestruction() override;
+  String GetNamePath() override { return name_; }
+  TPersistent* GetOwner() override { return owner_; }
+
+ protected:
+  // Told when a component is inserted or removed here, or when a watched component is freed.
+  virtual void Notification(TComponent* component, TOperation operation);
+  void SetComponentState(uint32_t flags, bool on) { state_ = on ? (state_ | flags) : (state_ & ~flags); }
+
+ private:
+  void Insert(TComponent* c);
+  void Remove(TComponent* c);
+
+  TComponent* owner_ = nullptr;
+  String name_;
+  intptr_t tag_ = 0;
+  uint32_t state_ = 0;
+  std::vector<TComponent*> components_;
+  std::vector<TComponent*> freeNotifies_;
+};
+
+// ---- String lists ----------------------------------------------------------------------------------------
+
+class TStrings : public TPersistent {
+ public:
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
+
+  virtual int Count() const = 0;
+  virtual String Get(int index) const = 0;
+  virtual void Put(int index, const String& s) = 0;
+  virtual TObject* GetObject(int index) const = 0;
+  virtual void PutObject(int index, TObject* obj) = 0;
+  virtual void Insert(int index, const String& s) = 0;
+  virtual void InsertObject(int index, const String& s, TObject* obj);
+  virtual void Delete(int index) = 0;
+  virtual void Clear() = 0;
+  virtual int IndexOf(StringView s) const;  // case-insensitive unless CaseSensitive
+  int Add(const String& s);
+  virtual int AddObject(const String& s, TObject* obj);
+  void AddStrings(const TStrings& other);
+  String operator[](int index) const { return Get(index); }
+
+  // Lines joined by CRLF, each followed by one; SetText splits at CRLF, CR or LF.
+  String Text() const;
+  virtual void SetText(StringView text);
+  // "Name=Value" lines.
+  String Names(int index) const;
+  String ValueFromIndex(int index) const;
+  int IndexOfName(StringView name) const;
+  String Values(StringView name) const;
+  void SetValue(StringView name, const String& value);  // empty value removes the line
+
+  bool CaseSensitive() const { return caseSensitive_; }
+  virtual void SetCaseSensitive(bool v) { caseSensitive_ = v; }
+  void BeginUpdate() { ++updateCount_; }
+  void EndUpdate() { --updateCount_; }
+  void Assign(TPersistent* source) override;
+  bool Equals(const TStrings& other) const;
+
+ protected:
+  TStrings() = default;
+  int CompareStrings(StringView a, StringView b) const {
+    return caseSensitive_ ? CompareStr(a, b) : CompareText(a, b);
+  }
+  bool caseSensitive_ = false;
+  int updateCount_ = 0;
+};
+
+enum class TDuplicates { dupIgnore, dupAccept, dupError };
+
+class TStringList : public TStrings {
+  RTL_CLASS(TStringList, TStrings)
+ public:
+  TStringList() = default;
+  ~TStringList() override;
+
+  int Count() const override { return static_cast<int>(items_.size()); }
+  String Get(int index) const override;
+  void Put(int index, const String& s) override;
+  TObject* GetObject(int index) const override;
+  void PutObject(int index, TObject* obj) override;
+  void Insert(int index, const String& s) override;
+  void Delete(int index) override;
+  void Clear() override;
+  int IndexOf(StringView s) const override;
+  int AddObject(const String& s, TObject* obj) override;
+  bool Find(StringView s, int& index) const;  // sorted lists: binary search
+  void Sort();
+  void Exchange(int a, int b);
+
+  bool Sorted() const { return sorted_; }
+  void SetSorted(bool v);
+  TDuplicates Duplicates() const { return duplicates_; }
+  void SetDuplicates(TDuplicates d) { duplicates_ = d; }
+  bool OwnsObjects() const { return ownsObjects_; }
+  void SetOwnsObjects(bool v) { ownsObjects_ = v; }
+  void SetCaseSensitive(bool v) override;
+
+ private:
+  struct Item {
+    String s;
+    TObject* obj;
+  };
+  void CheckIndex(int index) const;
+  std::vector<Item> items_;
+  bool sorted_ = false;
+  bool ownsObjects_ = false;
+  TDuplicates duplicates_ = TDuplicates::dupIgnore;
+};
+
+// ---- Object lists ----------------------------------------------------------------------------------------
+
+// A list of objects that frees them when OwnsObjects is set (the default).
+class TObjectList : public TObject {
+  RTL_CLASS(TObjectList, TObject)
+ public:
+  explicit TObjectList(bool ownsObjects = true) : ownsObjects_(ownsObjects) {}
+  ~TObjectList() override;
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TObject* GetItem(int index) const;
+  int Add(TObject* obj);
+  void Insert(int index, TObject* obj);
+  void Delete(int index);        // frees when owning
+  int Remove(TObject* obj);      // frees when owning; returns the former index or -1
+  TObject* Extract(TObject* obj);  // takes out without freeing
+  int IndexOf(const TObject* obj) const;
+  void Clear();
+  void Move(int from, int to);
+  bool OwnsObjects() const { return ownsObjects_; }
+  void SetOwnsObjects(bool v) { ownsObjects_ = v; }
+  const std::vector<TObject*>& Items() const { return items_; }
+
+ protected:
+  virtual void Notify(TObject* obj, bool added) {}
+
+ private:
+  std::vector<TObject*> items_;
+  bool ownsObjects_;
+};
+
+// A list of components that drops a component when it is freed elsewhere.
+class TComponentList : public TObjectList {
+  RTL_CLASS(TComponentList, TObjectList)
+ public:
+  explicit TComponentList(bool ownsObjects = true);
+  ~TComponentList() override;
+  TComponent* GetItem(int index) const { return static_cast<TComponent*>(TObjectList::GetItem(index)); }
+
+ protected:
+  void Notify(TObject* obj, bool added) override;
+
+ private:
+  class Nexus;
+  Owned<TComponent> nexus_;
+};
+
+// ---- Factories by family ---------------------------------------------------------------------------------
+
+template <class C>
+void FillFactories(ClassInfo& info) {
+  if constexpr (!std::is_abstract_v<C>) {
+    if constexpr (std::is_base_of_v<TCollectionItem, C> && std::is_constructible_v<C, TCollection*>) {
+      info.NewItem = [](TCollection* c) -> TCollectionItem* { return New<C>(c); };
+    } else if constexpr (std::is_base_of_v<TComponent, C> && std::is_constructible_v<C, TComponent*>) {
+      info.NewComponent = [](TComponent* owner) -> TComponent* { return New<C>(owner); };
+    } else if constexpr (std::is_default_constructible_v<C>) {
+      info.NewDefault = []() -> TObject* { return New<C>(); };
+    }
+  }
+}
+
+// Creates an instance of any class with no owner and no collection; null for abstract classes.
+TObject* CreateInstance(TClass cls);
+
+}  // namespace rtl

@@ -1,0 +1,11 @@
+#include "platform/rtl/register.h"
+
+#include "platform/rtl/objects.h"
+#include "platform/rtl/streams.h"
+
+namespace rtl {
+void RegisterRtlClasses() {
+  RegisterClasses({&TCollectionItem::StaticClass(), &TComponent::StaticClass(), &TStringList::StaticClass(),
+                   &TObjectList::StaticClass(), &TComponentList::StaticClass(), &TMemoryStream::StaticClass()});
+}
+}  // namespace rtl

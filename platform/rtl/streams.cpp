@@ -1,0 +1,95 @@
+#include "platform/rtl/streams.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace rtl {
+
+const ClassInfo& TStream::StaticClass() {
+  static const ClassInfo* info = new ClassInfo(u"TStream", &TObject::StaticClass());
+  return *info;
+}
+
+int64_t TStream::Size() {
+  int64_t pos = Seek(0, TSeekOrigin::soCurrent);
+  int64_t end = Seek(0, TSeekOrigin::soEnd);
+  Seek(pos, TSeekOrigin::soBeginning);
+  return end;
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+  if (count > 0 && Read(buffer, count) != count) throw EReadError(u"Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+  if (count > 0 && Write(buffer, count) != count) throw EWriteError(u"Stream write error");
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  int64_t done = 0;
+  std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(count, 1), 1 << 20)));
+  while (done < count) {
+    int64_t n = std::min<int64_t>(count - done, static_cast<int64_t>(buf.size()));
+    source.ReadBuffer(buf.data(), n);
+    WriteBuffer(buf.data(), n);
+    done += n;
+  }
+  return done;
+}
+
+RTL_DEFINE_CLASS(TMemoryStream) {}
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+  int64_t size = Size();
+  if (count <= 0 || pos_ >= size) return 0;
+  int64_t n = std::min(count, size - pos_);
+  std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
+  pos_ += n;
+  return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0 || pos_ < 0) return 0;
+  int64_t end = pos_ + count;
+  if (end > Size()) data_.resize(static_cast<size_t>(end));
+  std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
+  pos_ = end;
+  return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  switch (origin) {
+    case TSeekOrigin::soBeginning: pos_ = offset; break;
+    case TSeekOrigin::soCurrent: pos_ += offset; break;
+    case TSeekOrigin::soEnd: pos_ = Size() + offset; break;
+  }
+  return pos_;
+}
+
+void TMemoryStream::SetSize(int64_t newSize) {
+  if (newSize < 0) newSize = 0;
+  data_.resize(static_cast<size_t>(newSize));
+  if (pos_ > newSize) pos_ = newSize;
+}
+
+void TMemoryStream::Clear() {
+  data_.clear();
+  data_.shrink_to_fit();
+  pos_ = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+  source.SetPosition(0);
+  int64_t n = source.Size();
+  SetSize(n);
+  source.ReadBuffer(data_.data(), n);
+  pos_ = 0;
+}
+
+void TMemoryStream::SaveToStream(TStream& dest) { dest.WriteBuffer(data_.data(), Size()); }
+
+}  // namespace rtl

@@ -1,0 +1,62 @@
+// The abstract stream of the run-time library (64-bit sizes and positions) and the memory stream.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/rtl/objects.h"
+
+namespace rtl {
+
+enum class TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+
+class TStream : public TObject {
+ public:
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
+
+  // Read and Write move up to count bytes and return how many moved (0 at the end or on failure).
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+  virtual int64_t Size();
+  virtual void SetSize(int64_t newSize) = 0;
+
+  int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
+
+  // Exact transfers: EReadError "Stream read error" / EWriteError "Stream write error" when short.
+  void ReadBuffer(void* buffer, int64_t count);
+  void WriteBuffer(const void* buffer, int64_t count);
+  // Copies count bytes from source's position; count 0 copies the whole source from its start.
+  int64_t CopyFrom(TStream& source, int64_t count);
+
+ protected:
+  TStream() = default;
+};
+
+class TMemoryStream : public TStream {
+  RTL_CLASS(TMemoryStream, TStream)
+ public:
+  TMemoryStream() = default;
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+  void SetSize(int64_t newSize) override;
+  void Clear();
+
+  uint8_t* Memory() { return data_.data(); }
+  const uint8_t* Memory() const { return data_.data(); }
+  const std::vector<uint8_t>& Bytes() const { return data_; }
+  std::vector<uint8_t>& Bytes() { return data_; }
+  void LoadFromStream(TStream& source);  // replaces the content with the whole source
+  void SaveToStream(TStream& dest);      // writes the whole content
+
+ private:
+  std::vector<uint8_t> data_;
+  int64_t pos_ = 0;
+};
+
+}  // namespace rtl
