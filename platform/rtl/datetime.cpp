@@ -12,15 +12,17 @@ namespace rtl {
 
 namespace {
 
-constexpr int64_t kDateDelta = 693594;  // days from 0001-01-01 (day 1) to 1899-12-30
+constexpr int64_t kDateDelta = 693594;   // days from 0001-01-01 (day 1) to 1899-12-30
 constexpr double kMaxAbsDateTime = 1e9;  // keeps the millisecond count far inside int64
+constexpr int64_t kMaxSteps =
+    static_cast<int64_t>(kMaxAbsDateTime) * kMSecsPerDay;  // in ms, for IncDay/IncMinute
 
 constexpr int kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
                                    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 
-constexpr const char16_t* kLongMonths[12] = {u"January", u"February", u"March",     u"April",
-                                             u"May",     u"June",     u"July",      u"August",
-                                             u"September", u"October", u"November", u"December"};
+constexpr const char16_t* kLongMonths[12] = {u"January",   u"February", u"March",    u"April",
+                                             u"May",       u"June",     u"July",     u"August",
+                                             u"September", u"October",  u"November", u"December"};
 constexpr const char16_t* kLongDays[7] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                           u"Thursday", u"Friday", u"Saturday"};
 
@@ -211,13 +213,19 @@ TDateTime DateOf(TDateTime dt) { return std::trunc(dt); }
 
 TDateTime TimeOf(TDateTime dt) { return dt - std::trunc(dt); }
 
+// Steps are taken on the millisecond time line, so a value just below a whole negative day (which decodes as
+// that day) moves like the day it shows.
 TDateTime IncDay(TDateTime dt, int64_t days) {
-  if (!std::isfinite(dt)) return dt;
-  const double day = std::trunc(dt);
-  return Compose(static_cast<int64_t>(day) + days, std::fabs(dt - day));
+  if (days > kMaxSteps / kMSecsPerDay || days < -kMaxSteps / kMSecsPerDay)
+    throw EConvertError(u"Invalid argument to date encode");
+  return FromLinear(ToLinear(dt) + days * kMSecsPerDay);
 }
 
-TDateTime IncMinute(TDateTime dt, int64_t minutes) { return FromLinear(ToLinear(dt) + minutes * 60000); }
+TDateTime IncMinute(TDateTime dt, int64_t minutes) {
+  if (minutes > kMaxSteps / 60000 || minutes < -kMaxSteps / 60000)
+    throw EConvertError(u"Invalid argument to date encode");
+  return FromLinear(ToLinear(dt) + minutes * 60000);
+}
 
 int64_t MinutesBetween(TDateTime a, TDateTime b) {
   int64_t diff = ToLinear(a) - ToLinear(b);

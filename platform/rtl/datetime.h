@@ -1,6 +1,6 @@
-// Date and time as in the Delphi run-time library: TDateTime counts days since 1899-12-30, its fraction is the
-// time of day. Before that day the integer part is still the day (counted towards the past) and the fraction's
-// absolute value is the time: -1.25 is 1899-12-29 06:00.
+// Date and time as in the Delphi run-time library: TDateTime counts days since 1899-12-30, its fraction is
+// the time of day. Before that day the integer part is still the day (counted towards the past) and the
+// fraction's absolute value is the time: -1.25 is 1899-12-29 06:00.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,9 @@ int DaysInMonth(TDateTime dt);         // days in dt's month
 // Year 1..9999, month 1..12, day 1..days in the month; hour < 24, minute < 60, second < 60, ms < 1000.
 bool TryEncodeDate(int year, int month, int day, TDateTime& out);
 bool TryEncodeTime(int hour, int minute, int second, int ms, TDateTime& out);
-TDateTime EncodeDate(int year, int month, int day);          // EConvertError "Invalid argument to date encode"
-TDateTime EncodeTime(int hour, int minute, int second, int ms);  // EConvertError "Invalid argument to time encode"
+TDateTime EncodeDate(int year, int month, int day);  // EConvertError "Invalid argument to date encode"
+TDateTime EncodeTime(int hour, int minute, int second,
+                     int ms);  // EConvertError "Invalid argument to time encode"
 
 // Both round to the millisecond first, so 23:59:59.9996 is the next day's 00:00:00.000. A date before year 1
 // decodes as 0/0/0. Raise EConvertError for NaN, infinities and values far outside the calendar.
@@ -32,7 +33,7 @@ int DayOfWeek(TDateTime dt);  // 1 = Sunday .. 7 = Saturday
 
 TDateTime DateOf(TDateTime dt);  // the integer part
 TDateTime TimeOf(TDateTime dt);  // the fractional part (negative for a negative dt)
-// Both step along the calendar, so they also stay right across 1899-12-30.
+// Both step along the calendar in whole milliseconds, so they also stay right across 1899-12-30.
 TDateTime IncDay(TDateTime dt, int64_t days = 1);
 TDateTime IncMinute(TDateTime dt, int64_t minutes = 1);
 int64_t MinutesBetween(TDateTime a, TDateTime b);  // whole minutes, never negative
@@ -63,7 +64,7 @@ class TimeSource {
   virtual uint64_t TickCount() const = 0;  // milliseconds, monotonic
 };
 
-TimeSource& CurrentTimeSource();     // the real clock unless replaced
+TimeSource& CurrentTimeSource();      // the real clock unless replaced
 void SetTimeSource(TimeSource* src);  // nullptr restores the real clock; not owned
 
 TDateTime Now();

@@ -314,7 +314,8 @@ class Formatter {
       case u'n': {
         if (a.kind != K::Float) InvalidFormat(pattern_);
         const char fmt = static_cast<char>(type);
-        if (fmt == 'e' || fmt == 'g') return Ascii(FloatToText(a.d, fmt, prec < 0 ? 15 : prec, fmt == 'e' ? 3 : 0));
+        if (fmt == 'e' || fmt == 'g')
+          return Ascii(FloatToText(a.d, fmt, prec < 0 ? 15 : prec, fmt == 'e' ? 3 : 0));
         return Ascii(FloatToText(a.d, fmt, 18, prec < 0 ? 2 : prec));
       }
       case u'p': {
@@ -348,7 +349,9 @@ class Formatter {
 
 }  // namespace
 
-String Format(StringView pattern, std::initializer_list<FormatArg> args) { return Formatter(pattern, args).Run(); }
+String Format(StringView pattern, std::initializer_list<FormatArg> args) {
+  return Formatter(pattern, args).Run();
+}
 
 String FloatToStr(double v) { return Ascii(FloatToText(v, 'g', 15, 0)); }
 
@@ -404,7 +407,7 @@ bool TryStrToFloat(StringView s, double& out) {
   if (r.ptr != text.data() + text.size()) return false;
   if (r.ec == std::errc::result_out_of_range) {
     if (magnitude > 0) return false;  // overflow
-    v = text[0] == '-' ? -0.0 : 0.0;   // underflow reads as zero
+    v = text[0] == '-' ? -0.0 : 0.0;  // underflow reads as zero
   } else if (r.ec != std::errc()) {
     return false;
   }

@@ -26,13 +26,14 @@ struct FormatArg {
   FormatArg(unsigned long v)
       : kind(Kind::Integer), i(static_cast<int64_t>(v)), is64(sizeof(long) > 4), isUnsigned(true) {}
   FormatArg(long long v) : kind(Kind::Integer), i(v), is64(true) {}
-  FormatArg(unsigned long long v) : kind(Kind::Integer), i(static_cast<int64_t>(v)), is64(true), isUnsigned(true) {}
+  FormatArg(unsigned long long v)
+      : kind(Kind::Integer), i(static_cast<int64_t>(v)), is64(true), isUnsigned(true) {}
   FormatArg(double v) : kind(Kind::Float), d(v) {}
   FormatArg(const char16_t* v) : kind(Kind::Text16), s16(v ? StringView(v) : StringView()) {}
   FormatArg(const String& v) : kind(Kind::Text16), s16(v) {}
   FormatArg(StringView v) : kind(Kind::Text16), s16(v) {}
   FormatArg(const char* v) : kind(Kind::Text8), s8(v ? std::string_view(v) : std::string_view()) {}  // UTF-8
-  FormatArg(const std::string& v) : kind(Kind::Text8), s8(v) {}                                     // UTF-8
+  FormatArg(const std::string& v) : kind(Kind::Text8), s8(v) {}                                      // UTF-8
   FormatArg(const void* v) : kind(Kind::Pointer), p(v) {}
   // Single characters are neither numbers nor strings here; pass a string.
   FormatArg(char) = delete;
@@ -61,10 +62,12 @@ String Fmt(StringView pattern, const A&... a) {
   return Format(pattern, {FormatArg(a)...});
 }
 
-// Delphi general format with 15 significant digits: "0.5", "1E-5", "1E16", "-12.25", "0"; "NAN", "INF", "-INF".
+// Delphi general format with 15 significant digits: "0.5", "1E-5", "1E16", "-12.25", "0"; "NAN", "INF",
+// "-INF".
 String FloatToStr(double v);
 // fmt: 'f' fixed, 'e' scientific, 'g' general, 'n' fixed with thousands separators (anything else: 'g').
-// precision: significant digits (1..18); digits: decimals for 'f'/'n', minimum exponent digits for 'e'/'g' (0..4).
+// precision: significant digits (1..18); digits: decimals for 'f'/'n', minimum exponent digits for 'e'/'g'
+// (0..4).
 String FloatToStrF(double v, char fmt, int precision, int digits);
 // "." decimal separator, optional sign and exponent, surrounding blanks allowed; false on anything else.
 bool TryStrToFloat(StringView s, double& out);

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,16 +67,16 @@ TEST(Format, FloatingPoint) {
       {Fmt(u"%e", 0.0), u"0.00000000000000E+000"},
       {Fmt(u"%.1e", 1e100), u"1E+100"},
       {Fmt(u"%f", 3.14159), u"3.14"},
-      {Fmt(u"%.0f", 2.5), u"3"},        // halves round away from zero
+      {Fmt(u"%.0f", 2.5), u"3"},  // halves round away from zero
       {Fmt(u"%.0f", -2.5), u"-3"},
       {Fmt(u"%.2f", 0.125), u"0.13"},
-      {Fmt(u"%.2f", 2.675), u"2.67"},   // the double is 2.67499999999999982...
-      {Fmt(u"%.2f", 0.995), u"0.99"},   // 0.99499999999999999555...
+      {Fmt(u"%.2f", 2.675), u"2.67"},  // the double is 2.67499999999999982...
+      {Fmt(u"%.2f", 0.995), u"0.99"},  // 0.99499999999999999555...
       {Fmt(u"%.3f", 1.0), u"1.000"},
       {Fmt(u"%.2f", -0.001), u"0.00"},  // no negative zero
       {Fmt(u"%8.2f|", -3.14159), u"   -3.14|"},
       {Fmt(u"%-8.1f|", 9.96), u"10.0    |"},
-      {Fmt(u"%f", 1e20), u"1E20"},      // too large for fixed notation
+      {Fmt(u"%f", 1e20), u"1E20"},  // too large for fixed notation
       {Fmt(u"%f", 123456789012.5), u"123456789012.50"},
       {Fmt(u"%g", 1e20), u"1E20"},
       {Fmt(u"%g", 1e-5), u"1E-5"},
@@ -121,7 +121,8 @@ TEST(Format, StringsPointersAndLiterals) {
 
 TEST(Format, IndexAndStar) {
   ExpectAll({
-      {Fmt(u"%1:s %0:s %s", u"a", u"b"), u"b a b"},  // after an index the next specifier takes the following one
+      {Fmt(u"%1:s %0:s %s", u"a", u"b"),
+       u"b a b"},  // after an index the next specifier takes the following one
       {Fmt(u"%0:s-%0:s", u"x"), u"x-x"},
       {Fmt(u"%*d|", 5, 42), u"   42|"},
       {Fmt(u"%-*d|", 5, 42), u"42   |"},
@@ -148,19 +149,13 @@ TEST(Format, MismatchedOrUnknownTypesRaise) {
     std::function<String()> call;
   };
   const ErrorCase cases[] = {
-      {u"%d", [] { return Fmt(u"%d", u"x"); }},
-      {u"%x", [] { return Fmt(u"%x", 1.5); }},
-      {u"%s", [] { return Fmt(u"%s", 5); }},
-      {u"%f", [] { return Fmt(u"%f", u"x"); }},
+      {u"%d", [] { return Fmt(u"%d", u"x"); }},  {u"%x", [] { return Fmt(u"%x", 1.5); }},
+      {u"%s", [] { return Fmt(u"%s", 5); }},     {u"%f", [] { return Fmt(u"%f", u"x"); }},
       {u"%f", [] { return Fmt(u"%f", 5); }},  // an integer is no floating-point argument
-      {u"%e", [] { return Fmt(u"%e", 5LL); }},
-      {u"%g", [] { return Fmt(u"%g", 5u); }},
-      {u"%n", [] { return Fmt(u"%n", true); }},
-      {u"%p", [] { return Fmt(u"%p", 5); }},
-      {u"%k", [] { return Fmt(u"%k", 5); }},
-      {u"abc%", [] { return Fmt(u"abc%", 5); }},
-      {u"%5", [] { return Fmt(u"%5", 5); }},
-      {u"%*d", [] { return Fmt(u"%*d", u"x", 5); }},
+      {u"%e", [] { return Fmt(u"%e", 5LL); }},   {u"%g", [] { return Fmt(u"%g", 5u); }},
+      {u"%n", [] { return Fmt(u"%n", true); }},  {u"%p", [] { return Fmt(u"%p", 5); }},
+      {u"%k", [] { return Fmt(u"%k", 5); }},     {u"abc%", [] { return Fmt(u"abc%", 5); }},
+      {u"%5", [] { return Fmt(u"%5", 5); }},     {u"%*d", [] { return Fmt(u"%*d", u"x", 5); }},
       {u"%5-d", [] { return Fmt(u"%5-d", 5); }},
   };
   for (const auto& c : cases) {
@@ -254,7 +249,7 @@ class CommaLocale : public testing::Test {
   };
 
   bool TrySet(const char* name) {
-    if (!std::setlocale(LC_ALL, name)) return false;
+    if (!std::setlocale(LC_NUMERIC, name)) return false;
     haveC_ = std::localeconv()->decimal_point[0] == ',';
     return haveC_;
   }
@@ -262,13 +257,15 @@ class CommaLocale : public testing::Test {
   void BuildLocale() {
     dir_ = std::filesystem::temp_directory_path() / ("rtl-locale-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "comma.def") << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
-                                         "END LC_NUMERIC\n";
-    const std::string cmd = "localedef -c -i '" + (dir_ / "comma.def").string() + "' -f UTF-8 '" +
-                            (dir_ / "xx_XX.UTF-8").string() + "' >/dev/null 2>&1";
-    (void)std::system(cmd.c_str());  // exits non-zero on its warnings about missing categories
+    std::ofstream(dir_ / "comma.def")
+        << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
+           "END LC_NUMERIC\n";
+    // Only LC_NUMERIC is defined and the default charmap is used, so no locale sources need be installed.
+    const std::string cmd = "localedef -c -i '" + (dir_ / "comma.def").string() + "' '" +
+                            (dir_ / "xx_XX").string() + "' >/dev/null 2>&1";
+    (void)std::system(cmd.c_str());  // exits non-zero on its warnings about the missing categories
     setenv("LOCPATH", dir_.c_str(), 1);
-    TrySet("xx_XX.UTF-8");
+    TrySet("xx_XX");
   }
 
   std::locale oldCpp_;
@@ -301,36 +298,26 @@ TEST(StrToFloat, AcceptsDecimalTextOnly) {
     double value;
   };
   const ParseCase cases[] = {
-      {u"0.5", true, 0.5},
-      {u"  -12.25\t", true, -12.25},
-      {u"+3", true, 3},
-      {u".5", true, 0.5},
-      {u"5.", true, 5},
-      {u"1E20", true, 1e20},
-      {u"1e-5", true, 1e-5},
-      {u"2.5E+3", true, 2500},
-      {u"1e-400", true, 0},  // underflow reads as zero
-      {u"0.1", true, 0.1},
-      {u"1e400", false, 0},  // overflow
-      {u"", false, 0},
-      {u" ", false, 0},
-      {u".", false, 0},
-      {u"-", false, 0},
-      {u"1e", false, 0},
-      {u"1e+", false, 0},
-      {u"0,5", false, 0},
-      {u"1,000", false, 0},
-      {u"1.2.3", false, 0},
-      {u"12abc", false, 0},
-      {u"inf", false, 0},
-      {u"nan", false, 0},
-      {u"0x10", false, 0},
-      {u"1 2", false, 0},
+      {u"0.5", true, 0.5},   {u"  -12.25\t", true, -12.25},
+      {u"+3", true, 3},      {u".5", true, 0.5},
+      {u"5.", true, 5},      {u"1E20", true, 1e20},
+      {u"1e-5", true, 1e-5}, {u"2.5E+3", true, 2500},
+      {u"1e-400", true, 0},                         // underflow reads as zero
+      {u"0.1", true, 0.1},   {u"1e400", false, 0},  // overflow
+      {u"", false, 0},       {u" ", false, 0},
+      {u".", false, 0},      {u"-", false, 0},
+      {u"1e", false, 0},     {u"1e+", false, 0},
+      {u"0,5", false, 0},    {u"1,000", false, 0},
+      {u"1.2.3", false, 0},  {u"12abc", false, 0},
+      {u"inf", false, 0},    {u"nan", false, 0},
+      {u"0x10", false, 0},   {u"1 2", false, 0},
   };
   for (const auto& c : cases) {
     double v = -99;
     EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << StringToUtf8(c.text);
-    if (c.ok) EXPECT_EQ(v, c.value) << StringToUtf8(c.text);
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << StringToUtf8(c.text);
+    }
     EXPECT_EQ(StrToFloatDef(c.text, -7), c.ok ? c.value : -7) << StringToUtf8(c.text);
   }
   EXPECT_EQ(StrToFloat(u"2.5"), 2.5);

@@ -18,7 +18,7 @@ TEST(Utf8, WellFormedTextRoundTrips) {
   const Case cases[] = {
       {"", u""},
       {"plain ASCII", u"plain ASCII"},
-      {"caf\xC3\xA9", u"caf\u00E9"},                                  // é, two bytes
+      {"caf\xC3\xA9", u"caf\u00E9"},                                 // é, two bytes
       {"\xE2\x82\xAC 5", u"\u20AC 5"},                               // €, three bytes
       {"\xEF\xBF\xBF", u"\uFFFF"},                                   // last BMP unit
       {"a\xF0\x9F\x98\x80z", u"a\xD83D\xDE00z"},                     // U+1F600, a surrogate pair
@@ -37,17 +37,21 @@ TEST(Utf8, MalformedInputBecomesOneReplacementPerBadSubsequence) {
     String text;
   };
   const Case cases[] = {
-      {"\x80", u"\uFFFD"},                                   // stray continuation byte
-      {"a\xC3" "b", u"a\uFFFDb"},                            // lead byte without its continuation
-      {"\xC3", u"\uFFFD"},                                   // truncated at the end
-      {"\xE2\x82", u"\uFFFD"},                               // truncated three-byte sequence: one replacement
-      {"\xF0\x9F\x98", u"\uFFFD"},                           // truncated four-byte sequence
-      {"\xE2\x82" "A", u"\uFFFDA"},                          // the byte that breaks a sequence is kept
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},                         // overlong '/'
-      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},               // overlong three-byte form
-      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},               // encoded surrogate
-      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},     // above U+10FFFF
-      {"\xFE\xFF", u"\uFFFD\uFFFD"},                         // bytes that never occur
+      {"\x80", u"\uFFFD"},  // stray continuation byte
+      {"a\xC3"
+       "b",
+       u"a\uFFFDb"},                // lead byte without its continuation
+      {"\xC3", u"\uFFFD"},          // truncated at the end
+      {"\xE2\x82", u"\uFFFD"},      // truncated three-byte sequence: one replacement
+      {"\xF0\x9F\x98", u"\uFFFD"},  // truncated four-byte sequence
+      {"\xE2\x82"
+       "A",
+       u"\uFFFDA"},                                           // the byte that breaks a sequence is kept
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},                          // overlong '/'
+      {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},                // overlong three-byte form
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},                // encoded surrogate
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},      // above U+10FFFF
+      {"\xFE\xFF", u"\uFFFD\uFFFD"},                          // bytes that never occur
       {"ok\xF0\x9F\x98\x80\xFF!", u"ok\xD83D\xDE00\uFFFD!"},  // good pair next to junk
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToString(c.utf8), c.text) << testing::PrintToString(c.utf8);
@@ -74,12 +78,28 @@ TEST(Ansi, HighControlRangeUsesWindows1252) {
     char16_t unit;
   };
   const Case cases[] = {
-      {0x80, 0x20AC}, {0x82, 0x201A}, {0x85, 0x2026}, {0x8A, 0x0160}, {0x8C, 0x0152}, {0x91, 0x2018},
-      {0x93, 0x201C}, {0x96, 0x2013}, {0x99, 0x2122}, {0x9C, 0x0153}, {0x9E, 0x017E}, {0x9F, 0x0178},
+      {0x80, 0x20AC},
+      {0x82, 0x201A},
+      {0x85, 0x2026},
+      {0x8A, 0x0160},
+      {0x8C, 0x0152},
+      {0x91, 0x2018},
+      {0x93, 0x201C},
+      {0x96, 0x2013},
+      {0x99, 0x2122},
+      {0x9C, 0x0153},
+      {0x9E, 0x017E},
+      {0x9F, 0x0178},
       // undefined in the code page: kept as the C1 control of the same number
-      {0x81, 0x0081}, {0x8D, 0x008D}, {0x8F, 0x008F}, {0x90, 0x0090}, {0x9D, 0x009D},
+      {0x81, 0x0081},
+      {0x8D, 0x008D},
+      {0x8F, 0x008F},
+      {0x90, 0x0090},
+      {0x9D, 0x009D},
       // Latin-1 part is the identity
-      {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF},
+      {0xA0, 0x00A0},
+      {0xE9, 0x00E9},
+      {0xFF, 0x00FF},
   };
   for (const auto& c : cases) {
     std::string byte(1, static_cast<char>(c.byte));
@@ -91,7 +111,7 @@ TEST(Ansi, HighControlRangeUsesWindows1252) {
 TEST(Ansi, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   EXPECT_EQ(StringToAnsi(u"\u20AC caf\u00E9"), "\x80 caf\xE9");
   EXPECT_EQ(StringToAnsi(u"\u4E2D"), "?");
-  EXPECT_EQ(StringToAnsi(u"\u0080"), "?");  // 0x80 is the euro sign, not U+0080
+  EXPECT_EQ(StringToAnsi(u"\u0080"), "?");            // 0x80 is the euro sign, not U+0080
   EXPECT_EQ(StringToAnsi(u"a\xD83D\xDE00z"), "a?z");  // one character, one '?'
   EXPECT_EQ(StringToAnsi(u"\xD800z"), "?z");
 }
@@ -102,7 +122,7 @@ TEST(Trim, RemovesControlsAndBlanksOnlyAtTheChosenEnds) {
   EXPECT_EQ(TrimRight(u"  x  "), u"  x");
   EXPECT_EQ(Trim(u" \t "), u"");
   EXPECT_EQ(Trim(u"\u00A0x\u00A0"), u"\u00A0x\u00A0");  // no-break space is above U+0020
-  EXPECT_EQ(TrimRaw(" \t\xA0x\xE9\r\n"), "\xA0x\xE9");   // bytes above 0x7F are not blanks
+  EXPECT_EQ(TrimRaw(" \t\xA0x\xE9\r\n"), "\xA0x\xE9");  // bytes above 0x7F are not blanks
 }
 
 TEST(CaseMapping, PairsMapBothWays) {
@@ -111,12 +131,29 @@ TEST(CaseMapping, PairsMapBothWays) {
     char16_t upper;
   };
   const Case cases[] = {
-      {u'a', u'A'},           {u'z', u'Z'},           {0x00E0, 0x00C0} /* à */, {0x00E9, 0x00C9} /* é */,
-      {0x00FE, 0x00DE} /*þ*/, {0x00FF, 0x0178} /*ÿ*/, {0x0101, 0x0100} /* ā */, {0x0142, 0x0141} /* ł */,
-      {0x0151, 0x0150} /*ő*/, {0x017E, 0x017D} /*ž*/, {0x01C6, 0x01C4} /* dž */,  {0x0253, 0x0181} /* ɓ */,
-      {0x03B1, 0x0391} /*α*/, {0x03C9, 0x03A9} /*ω*/, {0x03AC, 0x0386} /* ά */, {0x0430, 0x0410} /* а */,
-      {0x044F, 0x042F} /*я*/, {0x0451, 0x0401} /*ё*/, {0x0491, 0x0490} /* ґ */, {0x0561, 0x0531} /* ա */,
-      {0x1EA1, 0x1EA0} /*ạ*/, {0xFF41, 0xFF21} /*ａ*/, {0xFF5A, 0xFF3A} /* ｚ */,
+      {u'a', u'A'},
+      {u'z', u'Z'},
+      {0x00E0, 0x00C0} /* à */,
+      {0x00E9, 0x00C9} /* é */,
+      {0x00FE, 0x00DE} /*þ*/,
+      {0x00FF, 0x0178} /*ÿ*/,
+      {0x0101, 0x0100} /* ā */,
+      {0x0142, 0x0141} /* ł */,
+      {0x0151, 0x0150} /*ő*/,
+      {0x017E, 0x017D} /*ž*/,
+      {0x01C6, 0x01C4} /* dž */,
+      {0x0253, 0x0181} /* ɓ */,
+      {0x03B1, 0x0391} /*α*/,
+      {0x03C9, 0x03A9} /*ω*/,
+      {0x03AC, 0x0386} /* ά */,
+      {0x0430, 0x0410} /* а */,
+      {0x044F, 0x042F} /*я*/,
+      {0x0451, 0x0401} /*ё*/,
+      {0x0491, 0x0490} /* ґ */,
+      {0x0561, 0x0531} /* ա */,
+      {0x1EA1, 0x1EA0} /*ạ*/,
+      {0xFF41, 0xFF21} /*ａ*/,
+      {0xFF5A, 0xFF3A} /* ｚ */,
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UpCaseChar(c.lower), c.upper) << std::hex << int(c.lower);
@@ -151,7 +188,7 @@ TEST(CompareText, IgnoresCaseAndComparesUnitsOrdinally) {
   EXPECT_GT(CompareText(u"b", u"A"), 0);
   EXPECT_LT(CompareText(u"ab", u"ABC"), 0);
   EXPECT_GT(CompareText(u"\u00E9", u"z"), 0);  // ordinal: É (U+00C9) sorts after Z
-  EXPECT_GT(CompareText(u"_", u"a"), 0);        // compared with 'A' (0x41), so '_' (0x5F) sorts after
+  EXPECT_GT(CompareText(u"_", u"a"), 0);       // compared with 'A' (0x41), so '_' (0x5F) sorts after
   EXPECT_TRUE(SameText(u"Zentick", u"zENTICK"));
   EXPECT_FALSE(SameText(u"\u00DF", u"SS"));
   EXPECT_FALSE(SameText(u"abc", u"abcd"));
@@ -207,7 +244,9 @@ TEST(IntegerText, ParsesInt32) {
   for (const auto& c : cases) {
     int32_t v = 12345;
     EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << StringToUtf8(c.text);
-    if (c.ok) EXPECT_EQ(v, c.value) << StringToUtf8(c.text);
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << StringToUtf8(c.text);
+    }
     EXPECT_EQ(StrToIntDef(c.text, -99), c.ok ? c.value : -99) << StringToUtf8(c.text);
   }
 }
