@@ -199,7 +199,8 @@ void TXCollectionItem::SetDisplayName(const String& value) {
 
 int32_t TXCollectionItem::QueryInterface(const TGUID& iid, void** obj) {
   *obj = nullptr;
-  if (iid == IInterface::IID || iid == rtl::IXObjectRef::IID) *obj = static_cast<rtl::IXObjectRef*>(this);
+  if (iid == IInterface::IID) *obj = static_cast<IInterface*>(static_cast<rtl::IXObjectRef*>(this));
+  else if (iid == rtl::IXObjectRef::IID) *obj = static_cast<rtl::IXObjectRef*>(this);
   else *obj = GetInterfaceEntry(iid);
   if (!*obj) return rtl::E_NOINTERFACE;
   _AddRef();
@@ -269,10 +270,6 @@ void TXComponent::AssignInterface(IInterface* source) {
 }
 
 // ---- Functions -------------------------------------------------------------------------------------------
-
-bool SupportsInterface(rtl::TObject* obj, const TGUID& iid, void** intf) {
-  return rtl::SupportsInterface(obj, iid, intf);
-}
 
 rtl::TObject* CreateObjectOfClass(TClass cls) { return rtl::CreateInstance(cls); }
 

@@ -109,7 +109,9 @@ class TXManagedMixin : public Base, public virtual rtl::IXObjectRef {
 
   int32_t QueryInterface(const TGUID& iid, void** obj) override {
     *obj = nullptr;
-    if (iid == IInterface::IID || iid == rtl::IXObjectRef::IID) *obj = static_cast<rtl::IXObjectRef*>(this);
+    // Each interface as its own sub-object: IInterface is a virtual base, at its own address.
+    if (iid == IInterface::IID) *obj = static_cast<IInterface*>(static_cast<rtl::IXObjectRef*>(this));
+    else if (iid == rtl::IXObjectRef::IID) *obj = static_cast<rtl::IXObjectRef*>(this);
     else *obj = this->GetInterfaceEntry(iid);
     if (!*obj) return rtl::E_NOINTERFACE;
     _AddRef();
@@ -311,12 +313,10 @@ class TXComponent : public rtl::TComponent {
 
 // ---- Functions -------------------------------------------------------------------------------------------
 
-// Asks an object for an interface: its own QueryInterface, then its class's interface table.
-bool SupportsInterface(rtl::TObject* obj, const TGUID& iid, void** intf);
-template <class I>
-IPtr<I> Supports(rtl::TObject* obj) {
-  return rtl::Supports<I>(obj);
-}
+// Asks an object for an interface: its own QueryInterface, then its class's interface table. The platform's
+// functions themselves, so that unqualified calls found by argument lookup are not ambiguous.
+using rtl::Supports;
+using rtl::SupportsInterface;
 
 // Creates an instance through the constructor its family needs, without owner or collection.
 rtl::TObject* CreateObjectOfClass(TClass cls);

@@ -52,11 +52,11 @@ bool SupportsInterface(TObject* obj, const TGUID& iid, void** out) {
   if (IInterface* own = obj->AsInterface()) {
     if (own->QueryInterface(iid, out) == S_OK && *out) return true;
   }
-  void* p = obj->GetInterfaceEntry(iid);
-  if (!p) return false;
+  const InterfaceEntry* e = obj->ClassType().FindInterface(iid);
+  if (!e) return false;
   // Interfaces from the class table of an uncounted object: a reference changes nothing, but is balanced.
-  static_cast<IInterface*>(p)->_AddRef();
-  *out = p;
+  e->Unknown(obj)->_AddRef();
+  *out = e->Cast(obj);
   return true;
 }
 
@@ -159,7 +159,15 @@ TCollection::TCollection(TClass itemClass, TPersistent* owner) : itemClass_(item
 
 TCollection::~TCollection() {
   updateCount_ = 1;
-  while (!items_.empty()) FreeQuietly(items_.back());
+  while (!items_.empty()) {
+    TCollectionItem* item = items_.back();
+    try {
+      Free(item);
+    } catch (...) {
+      // A counted item that is still referenced refuses: it lives on without a collection.
+      RemoveItem(item);
+    }
+  }
 }
 
 TCollectionItem* TCollection::GetItem(int index) const {

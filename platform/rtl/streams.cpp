@@ -45,7 +45,7 @@ RTL_DEFINE_CLASS(TMemoryStream) {}
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   int64_t size = Size();
-  if (count <= 0 || pos_ >= size) return 0;
+  if (count <= 0 || pos_ < 0 || pos_ >= size) return 0;  // a seek may leave the position before the start
   int64_t n = std::min(count, size - pos_);
   std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
   pos_ += n;

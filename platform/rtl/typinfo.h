@@ -28,6 +28,7 @@
 namespace rtl {
 
 class TObject;
+struct IInterface;
 class TCollection;
 class TCollectionItem;
 class TComponent;
@@ -104,6 +105,8 @@ struct MethodInfo {
 struct InterfaceEntry {
   TGUID IID;
   void* (*Cast)(TObject*);  // pointer to the interface sub-object
+  // The same sub-object as its IInterface: a virtual base, not at the same address in general.
+  IInterface* (*Unknown)(TObject*);
 };
 
 class ClassInfo {
@@ -186,7 +189,8 @@ class ClassBuilder {
 
   template <class I>
   ClassBuilder& Implements() {
-    info_.AddInterface({I::IID, [](TObject* o) -> void* { return static_cast<I*>(static_cast<C*>(o)); }});
+    info_.AddInterface({I::IID, [](TObject* o) -> void* { return static_cast<I*>(static_cast<C*>(o)); },
+                        [](TObject* o) -> IInterface* { return static_cast<I*>(static_cast<C*>(o)); }});
     return *this;
   }
 
