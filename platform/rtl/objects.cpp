@@ -253,8 +253,9 @@ void TCollection::InsertItem(TCollectionItem* item) {
 }
 
 void TCollection::RemoveItem(TCollectionItem* item) {
-  auto it = std::find(items_.begin(), items_.end(), item);
-  if (it != items_.end()) items_.erase(it);
+  // From the back: clearing frees the last item first.
+  auto rit = std::find(items_.rbegin(), items_.rend(), item);
+  if (rit != items_.rend()) items_.erase(std::next(rit).base());
   item->collection_ = nullptr;
   Changed();
 }

@@ -66,6 +66,20 @@ struct SetTypeInfo {
   const EnumTypeInfo* Element;
 };
 
+// The declared class of an object property, looked up at first use: a class may publish a property of its own
+// type, whose type information is still being built when the property is declared.
+struct LazyClass {
+  TClass (*Get)() = nullptr;
+  TClass Fixed = nullptr;
+  operator TClass() const { return Get ? Get() : Fixed; }
+  TClass operator->() const { return *this; }
+  LazyClass& operator=(TClass c) {
+    Fixed = c;
+    Get = nullptr;
+    return *this;
+  }
+};
+
 // One published property. Accessors are type-erased over the ordinal, float, text, object and method forms.
 struct PropInfo {
   String Name;
@@ -73,7 +87,7 @@ struct PropInfo {
   FloatType FloatKind = FloatType::Double;
   const EnumTypeInfo* EnumType = nullptr;
   const SetTypeInfo* SetType = nullptr;
-  TClass PropClass = nullptr;  // declared class of an object or class-reference property
+  LazyClass PropClass;  // declared class of an object or class-reference property
   std::optional<int64_t> Default;  // ordinals and sets: the declared default; none means "always stored"
   int Index = 0;                   // position in the class's full published list
 
@@ -260,7 +274,7 @@ class ClassBuilder {
   PropInfo& Object(StringView name, G get, S set) {
     using R = std::remove_cv_t<std::remove_pointer_t<std::invoke_result_t<G, const C*>>>;
     auto p = NewProp(name, TypeKind::Class);
-    p->PropClass = &R::StaticClass();
+    p->PropClass.Get = []() -> TClass { return &R::StaticClass(); };
     p->GetObj = [get](const TObject* o) -> TObject* {
       return const_cast<R*>(static_cast<const R*>((static_cast<const C*>(o)->*get)()));
     };

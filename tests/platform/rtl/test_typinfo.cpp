@@ -323,3 +323,32 @@ TEST(Interfaces, FoundThroughTheClassTableOfTheClassAndItsDescendants) {
 
 }  // namespace
 }  // namespace rtl
+
+namespace rtl {
+namespace {
+
+// A class whose published object property has the class's own type: its type information is complete
+// although the property's class is still being built when the property is declared.
+class TSelfLinked : public TPersistent {
+  RTL_CLASS(TSelfLinked, TPersistent)
+ public:
+  TSelfLinked() = default;
+  TSelfLinked* Peer() const { return peer_; }
+  void SetPeer(TSelfLinked* p) { peer_ = p; }
+
+ private:
+  TSelfLinked* peer_ = nullptr;
+};
+RTL_DEFINE_CLASS(TSelfLinked) { b.Object(u"Peer", &TSelfLinked::Peer, &TSelfLinked::SetPeer); }
+
+TEST(TypeInfoSelfReference, PropertyOfOwnClassResolvesLazily) {
+  const PropInfo* p = TSelfLinked::StaticClass().FindProperty(u"Peer");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(static_cast<TClass>(p->PropClass), &TSelfLinked::StaticClass());
+  Owned<TSelfLinked> a(New<TSelfLinked>()), b(New<TSelfLinked>());
+  SetObjectProp(a.get(), *p, b.get());
+  EXPECT_EQ(a->Peer(), b.get());
+}
+
+}  // namespace
+}  // namespace rtl

@@ -1,0 +1,774 @@
+#include "framework/persistence/xmldoc.h"
+
+#include <climits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/core/classes.h"
+#include "platform/rtl/format.h"
+
+namespace vl {
+
+namespace {
+
+using rtl::PropInfo;
+using rtl::TObject;
+using rtl::TypeKind;
+
+// Documents come from files and servers: nesting deeper than any object tree of ours is not followed, so a
+// hostile document cannot exhaust the stack. The writer stops at the same depth on cyclic object graphs.
+constexpr int kMaxDepth = 200;
+
+std::string U8(rtl::StringView s) { return rtl::StringToUtf8(s); }
+
+// Document text is mostly ASCII: widened in place, the rest through the full decoder.
+String U16(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return rtl::Utf8ToString(s);
+  return String(s.begin(), s.end());
+}
+
+// The one-character tag of an element: 'p', 'o', 'i', or 0 for any other element.
+char Tag(const xml::TXMLNode& n) {
+  const char* name = n.NodeNameZ();
+  char c = name[0];
+  if (c != 'p' && c != 'o' && c != 'i') return 0;
+  return name[1] == 0 ? c : 0;
+}
+
+std::string_view AttrOrEmpty(const xml::TXMLNode& n, std::string_view name) {
+  std::string_view v;
+  n.FindAttribute(name, v);
+  return v;
+}
+
+// ---- Hex payloads ----------------------------------------------------------------------------------------
+
+constexpr int kHexBytesPerLine = 32;
+
+std::string BytesToHexLines(const uint8_t* data, size_t size) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(size * 2 + (size / kHexBytesPerLine) * 2);
+  for (size_t i = 0; i < size; ++i) {
+    if (i > 0 && i % kHexBytesPerLine == 0) out += "\r\n";
+    out += kDigits[data[i] >> 4];
+    out += kDigits[data[i] & 15];
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;  // not a digit: the byte comes out wrong, as documented for hand-edited payloads
+}
+
+// Backspace, line feed, carriage return and blank between byte pairs are skipped; an odd last digit is
+// dropped.
+std::vector<uint8_t> HexLinesToBytes(std::string_view text) {
+  std::vector<uint8_t> out;
+  out.reserve(text.size() / 2);
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\b' || c == '\n' || c == '\r' || c == ' ') {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= text.size()) break;
+    out.push_back(static_cast<uint8_t>(HexDigit(c) << 4 | HexDigit(text[i + 1])));
+    i += 2;
+  }
+  return out;
+}
+
+// ---- Lookups by name -------------------------------------------------------------------------------------
+
+char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Whether an identifier equals ASCII text, ignoring case.
+bool SameAsciiText(const String& ident, std::string_view ascii) {
+  if (ident.size() != ascii.size()) return false;
+  for (size_t k = 0; k < ascii.size(); ++k)
+    if (AsciiUpper(ident[k]) != AsciiUpper(static_cast<char16_t>(ascii[k]))) return false;
+  return true;
+}
+
+// The ordinal of an enumeration member, ignoring case; -1 when unknown.
+int EnumIndex(const rtl::EnumTypeInfo& type, std::string_view name) {
+  if (IsAscii(name))
+    for (size_t i = 0; i < type.Names.size(); ++i)
+      if (SameAsciiText(type.Names[i], name)) return static_cast<int>(i);
+  return type.IndexOf(U16(name));
+}
+
+std::string_view TrimBytes(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
+  return s;
+}
+
+// "[a,b]": members joined by ","; false when a member is unknown.
+bool ParseSet(const rtl::SetTypeInfo& type, std::string_view text, uint32_t& value) {
+  std::string_view t = TrimBytes(text);
+  if (!t.empty() && t.front() == '[') t.remove_prefix(1);
+  if (!t.empty() && t.back() == ']') t.remove_suffix(1);
+  value = 0;
+  while (true) {
+    size_t comma = t.find(',');
+    std::string_view member = TrimBytes(t.substr(0, comma));
+    if (!member.empty()) {
+      int i = EnumIndex(*type.Element, member);
+      if (i < 0 || i >= 32) return false;
+      value |= 1u << i;
+    }
+    if (comma == std::string_view::npos) return true;
+    t.remove_prefix(comma + 1);
+  }
+}
+
+// The published property of that name, ignoring case. Names are ASCII identifiers in practice, so they are
+// compared in place; anything else goes through the class's own lookup. Documents list properties in class
+// order, so the one after the last found (next) is tried first, against the names as UTF-8 (utf8Names).
+const PropInfo* FindProperty(const rtl::ClassInfo& cls, const std::vector<std::string>& utf8Names,
+                             std::string_view name, size_t& next) {
+  const auto& props = cls.Properties();
+  if (next < props.size() && props[next] && utf8Names[next] == name) return props[next++];
+  if (IsAscii(name))
+    for (size_t k = 0; k < props.size(); ++k)
+      if (props[k] && SameAsciiText(props[k]->Name, name)) {
+        next = k + 1;
+        return props[k];
+      }
+  return cls.FindProperty(U16(name));
+}
+
+// Plain decimal text ("-" and up to 18 digits, nothing else), the common case of numbers in documents.
+bool ParseDecimal(std::string_view s, int64_t& v) {
+  bool negative = !s.empty() && s[0] == '-';
+  if (negative) s.remove_prefix(1);
+  if (s.empty() || s.size() > 18) return false;
+  int64_t r = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    r = r * 10 + (c - '0');
+  }
+  v = negative ? -r : r;
+  return true;
+}
+
+// The object as T when its class says it is one.
+template <class T>
+T* As(TObject* obj, const rtl::ClassInfo& cls) {
+  return cls.InheritsFrom(&T::StaticClass()) ? dynamic_cast<T*>(obj) : nullptr;
+}
+
+// ---- Binary defined properties ---------------------------------------------------------------------------
+
+// Carries an object's binary definitions into its element: one `p` of hex lines each.
+class TXMLWriter : public rtl::TFiler {
+ public:
+  explicit TXMLWriter(xml::TXMLNode element) : element_(element) {}
+
+  void DefineBinaryProperty(rtl::StringView name, StreamProc read, StreamProc write, bool hasData) override {
+    if (!hasData || !write) return;
+    scratch_.Clear();
+    write(scratch_);
+    xml::TXMLNode p = element_.AppendElement("p");
+    p.SetAttribute("name", U8(name));
+    p.SetText(BytesToHexLines(scratch_.Memory(), static_cast<size_t>(scratch_.Size())));
+  }
+
+ private:
+  xml::TXMLNode element_;
+  rtl::TMemoryStream scratch_;
+};
+
+// Hands each binary definition the bytes of the first child element that bears its name.
+class TXMLReader : public rtl::TFiler {
+ public:
+  explicit TXMLReader(xml::TXMLNode element) : element_(element) {}
+
+  void DefineBinaryProperty(rtl::StringView name, StreamProc read, StreamProc write, bool hasData) override {
+    if (!read) return;
+    for (xml::TXMLNode c = element_.FirstChildElement(); c; c = c.NextSiblingElement()) {
+      if (!Tag(c) || !rtl::SameText(U16(AttrOrEmpty(c, "name")), name)) continue;
+      std::string scratch;
+      std::string_view text = c.Text(scratch);
+      if (text.empty()) return;
+      rtl::TMemoryStream data;
+      data.Bytes() = HexLinesToBytes(text);
+      data.SetPosition(0);
+      read(data);
+      return;
+    }
+  }
+
+ private:
+  xml::TXMLNode element_;
+};
+
+// ---- Writing ---------------------------------------------------------------------------------------------
+
+class ObjectWriter {
+ public:
+  explicit ObjectWriter(bool full) : full_(full) {}
+
+  bool Write(TObject* obj, xml::TXMLNode element, int depth) {
+    if (!obj || !element) return true;
+    if (depth > kMaxDepth) return false;
+    bool ok = true;
+    for (const PropInfo* p : obj->ClassType().Properties()) {
+      if (!p) break;
+      try {
+        ok &= WriteProperty(obj, *p, element, depth);
+      } catch (const std::exception&) {
+        // A property that cannot be written is left out; the rest of the object still is.
+      }
+    }
+    try {
+      if (auto* coll = dynamic_cast<rtl::TCollection*>(obj)) {
+        for (rtl::TCollectionItem* item : coll->Items()) {
+          xml::TXMLNode i = element.AppendElement("i");
+          i.SetAttribute("name", U8(item->GetDisplayName()));
+          ok &= Write(item, i, depth + 1);
+        }
+      } else if (auto* list = dynamic_cast<rtl::TObjectList*>(obj)) {
+        for (TObject* e : list->Items()) {
+          if (!e) continue;
+          xml::TXMLNode i = element.AppendElement("i");
+          i.SetAttribute("type", U8(e->ClassName()));
+          ok &= Write(e, i, depth + 1);
+        }
+      } else if (full_) {
+        if (auto* pers = dynamic_cast<rtl::TPersistent*>(obj)) {
+          TXMLWriter writer(element);
+          pers->DefineProperties(writer);
+        }
+      }
+    } catch (const std::exception&) {
+      return false;
+    }
+    return ok;
+  }
+
+ private:
+  bool WriteProperty(TObject* obj, const PropInfo& p, xml::TXMLNode element, int depth) {
+    if (!p.IsStored(obj)) return true;
+    switch (p.Kind) {
+      case TypeKind::Class: {
+        TObject* sub = rtl::GetObjectProp(obj, p);
+        if (auto* strings = dynamic_cast<rtl::TStrings*>(sub)) {
+          AddProperty(element, p, U8(strings->Text()));
+          return true;
+        }
+        if (dynamic_cast<rtl::TStream*>(sub)) return true;
+        return Write(sub, AddObject(element, p), depth + 1);
+      }
+      case TypeKind::Interface: {
+        TObject* sub = rtl::GetObjectProp(obj, p);
+        return sub ? Write(sub, AddObject(element, p), depth + 1) : true;
+      }
+      case TypeKind::Char:
+      case TypeKind::ClassRef:
+      case TypeKind::Method:
+        return true;
+      default:
+        break;
+    }
+    if (rtl::IsDefaultValue(obj, p)) return true;
+    AddProperty(element, p, ValueText(obj, p));
+    return true;
+  }
+
+  static std::string ValueText(TObject* obj, const PropInfo& p) {
+    switch (p.Kind) {
+      case TypeKind::Integer:
+      case TypeKind::Int64:
+        return std::to_string(rtl::GetOrdProp(obj, p));
+      case TypeKind::Enumeration:
+        return U8(rtl::GetEnumProp(obj, p));
+      case TypeKind::Set:
+        return p.SetType ? U8(rtl::SetToString(*p.SetType, static_cast<uint32_t>(rtl::GetOrdProp(obj, p))))
+                         : std::string("[]");
+      case TypeKind::Float:
+        return U8(rtl::FloatToStr(rtl::GetFloatProp(obj, p)));
+      case TypeKind::String:
+        return U8(rtl::GetStrProp(obj, p));
+      default:
+        return {};
+    }
+  }
+
+  static void AddProperty(xml::TXMLNode element, const PropInfo& p, std::string_view text) {
+    xml::TXMLNode e = element.AppendElement("p");
+    e.SetAttribute("name", U8(p.Name));
+    e.SetText(text);
+  }
+
+  static xml::TXMLNode AddObject(xml::TXMLNode element, const PropInfo& p) {
+    xml::TXMLNode e = element.AppendElement("o");
+    e.SetAttribute("name", U8(p.Name));
+    return e;
+  }
+
+  bool full_;
+};
+
+// ---- Reading ---------------------------------------------------------------------------------------------
+
+class ObjectReader {
+ public:
+  explicit ObjectReader(bool full) : full_(full) {}
+
+  bool Read(TObject* obj, xml::TXMLNode element, int depth) {
+    if (!obj || !element || depth > kMaxDepth) return false;
+    const rtl::ClassInfo& cls = obj->ClassType();
+    const std::vector<std::string>& names = Utf8Names(cls);
+    size_t next = 0;
+    for (xml::TXMLNode child = element.FirstChildElement(); child; child = child.NextSiblingElement()) {
+      char tag = Tag(child);
+      if (!tag) continue;
+      const PropInfo* p = FindProperty(cls, names, AttrOrEmpty(child, "name"), next);
+      if (!p) continue;
+      try {
+        if (tag != 'o') {
+          ReadValue(obj, *p, child.Text(scratch_));
+        } else if (p->Kind == TypeKind::Class || p->Kind == TypeKind::Interface) {
+          // Read into the object the property already holds; nothing is created here.
+          if (TObject* sub = rtl::GetObjectProp(obj, *p)) Read(sub, child, depth + 1);
+        }
+      } catch (const std::exception&) {
+        // Only this child is lost.
+      }
+    }
+    try {
+      if (auto* coll = As<rtl::TCollection>(obj, cls)) {
+        coll->Clear();
+        if (depth >= kMaxDepth) return true;
+        for (xml::TXMLNode i = element.FirstChildElement(); i; i = i.NextSiblingElement()) {
+          if (Tag(i) != 'i') continue;
+          rtl::TCollectionItem* item = coll->Add();
+          item->SetDisplayName(U16(AttrOrEmpty(i, "name")));
+          Read(item, i, depth + 1);
+        }
+      } else if (auto* list = As<rtl::TObjectList>(obj, cls)) {
+        if (depth < kMaxDepth) ReadListElements(list, element, depth);
+      } else if (full_) {
+        if (auto* pers = As<rtl::TPersistent>(obj, cls)) {
+          TXMLReader reader(element);
+          pers->DefineProperties(reader);
+        }
+      }
+    } catch (const std::exception&) {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // Elements are appended to what the list holds. A class is created only when it is registered and descends
+  // from the class the list expects.
+  void ReadListElements(rtl::TObjectList* list, xml::TXMLNode element, int depth) {
+    TClass expected = &TObject::StaticClass();
+    if (auto* provider = dynamic_cast<const ListItemClassProvider*>(list))
+      if (TClass c = provider->ListItemClass()) expected = c;
+    for (xml::TXMLNode i = element.FirstChildElement(); i; i = i.NextSiblingElement()) {
+      if (Tag(i) != 'i') continue;
+      TClass cls = ClassOf(AttrOrEmpty(i, "type"));
+      if (!cls || !cls->InheritsFrom(expected)) continue;
+      TObject* e = nullptr;
+      try {
+        e = CreateObjectOfClass(cls);
+      } catch (const std::exception&) {
+        continue;
+      }
+      if (!e) continue;
+      try {
+        list->Add(e);
+      } catch (...) {
+        rtl::FreeDeleter{}(e);
+        throw;
+      }
+      Read(e, i, depth + 1);
+    }
+  }
+
+  // The class's property names as UTF-8, in published order.
+  const std::vector<std::string>& Utf8Names(const rtl::ClassInfo& cls) {
+    if (&cls == lastClass_) return *lastNames_;
+    auto [it, added] = names_.try_emplace(&cls);
+    if (added)
+      for (const PropInfo* p : cls.Properties()) it->second.push_back(p ? U8(p->Name) : std::string());
+    lastClass_ = &cls;
+    lastNames_ = &it->second;
+    return it->second;
+  }
+
+  // Registered classes by name; lists hold many elements of few classes.
+  TClass ClassOf(std::string_view name) {
+    for (const auto& [n, c] : classes_)
+      if (n == name) return c;
+    TClass c = rtl::GetClass(U16(name));
+    if (classes_.size() < 64) classes_.emplace_back(std::string(name), c);
+    return c;
+  }
+
+  void ReadValue(TObject* obj, const PropInfo& p, std::string_view text) {
+    switch (p.Kind) {
+      case TypeKind::Integer: {
+        int64_t v = 0;
+        if (ParseDecimal(text, v) && v >= INT32_MIN && v <= INT32_MAX)
+          rtl::SetOrdProp(obj, p, v);
+        else
+          rtl::SetOrdProp(obj, p, rtl::StrToIntDef(U16(text), 0));
+        break;
+      }
+      case TypeKind::Int64: {
+        int64_t v = 0;
+        if (ParseDecimal(text, v))
+          rtl::SetOrdProp(obj, p, v);
+        else
+          rtl::SetOrdProp(obj, p, rtl::StrToInt64Def(U16(text), 0));
+        break;
+      }
+      case TypeKind::Enumeration:
+        if (p.EnumType)
+          if (int i = EnumIndex(*p.EnumType, text); i >= 0) rtl::SetOrdProp(obj, p, i);  // unknown: unchanged
+        break;
+      case TypeKind::Set: {
+        uint32_t v = 0;
+        if (p.SetType && ParseSet(*p.SetType, text, v))
+          rtl::SetOrdProp(obj, p, v);  // unknown member: unchanged
+        break;
+      }
+      case TypeKind::Float:
+        rtl::SetFloatProp(obj, p, rtl::StrToFloatDef(U16(text), 0.0));
+        break;
+      case TypeKind::String:
+        rtl::SetStrProp(obj, p, U16(text));
+        break;
+      case TypeKind::Class:
+        if (auto* strings = dynamic_cast<rtl::TStrings*>(rtl::GetObjectProp(obj, p)))
+          strings->SetText(U16(text));
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool full_;
+  std::string scratch_;
+  std::vector<std::pair<std::string, TClass>> classes_;
+  std::unordered_map<const rtl::ClassInfo*, std::vector<std::string>> names_;
+  const rtl::ClassInfo* lastClass_ = nullptr;
+  const std::vector<std::string>* lastNames_ = nullptr;
+};
+
+// ---- Document bytes --------------------------------------------------------------------------------------
+
+void AppendEscaped(std::string& out, std::string_view s, bool attribute) {
+  size_t plain = 0;
+  for (size_t k = 0; k < s.size(); ++k) {
+    const char* rep = nullptr;
+    switch (s[k]) {
+      case '&':
+        rep = "&amp;";
+        break;
+      case '<':
+        rep = "&lt;";
+        break;
+      case '>':
+        rep = "&gt;";
+        break;
+      case '"':
+        rep = attribute ? "&quot;" : nullptr;
+        break;
+      // Line ends and tabs in attribute values would come back as blanks.
+      case '\r':
+        rep = attribute ? "&#13;" : nullptr;
+        break;
+      case '\n':
+        rep = attribute ? "&#10;" : nullptr;
+        break;
+      case '\t':
+        rep = attribute ? "&#9;" : nullptr;
+        break;
+      default:
+        break;
+    }
+    if (!rep) continue;
+    out.append(s.substr(plain, k - plain));
+    out += rep;
+    plain = k + 1;
+  }
+  out.append(s.substr(plain));
+}
+
+bool HasElementChild(const xml::TXMLNode& n) { return static_cast<bool>(n.FirstChildElement()); }
+
+void AppendIndent(std::string& out, int level) {
+  out += "\r\n";
+  out.append(static_cast<size_t>(level) * 2, ' ');
+}
+
+// Opens an element; returns true when its children follow (false: it was closed at once).
+bool OpenElement(std::string& out, const xml::TXMLNode& n) {
+  out += '<';
+  out.append(n.NodeName());
+  for (xml::TXMLAttribute a = n.FirstAttribute(); a; a = a.Next()) {
+    out += ' ';
+    out.append(a.Name());
+    out += "=\"";
+    AppendEscaped(out, a.Value(), true);
+    out += '"';
+  }
+  std::string_view lead = n.NodeValue();
+  if (lead.empty() && !n.FirstChild()) {
+    out += "/>";
+    return false;
+  }
+  out += '>';
+  AppendEscaped(out, lead, false);
+  return true;
+}
+
+void CloseElement(std::string& out, const xml::TXMLNode& n) {
+  out += "</";
+  out.append(n.NodeName());
+  out += '>';
+}
+
+}  // namespace
+
+// ---- Data binding ----------------------------------------------------------------------------------------
+
+namespace {
+xml::TXMLNode NthChild(xml::TXMLNode parent, std::string_view tag, int index) {
+  if (index < 0) return {};
+  for (xml::TXMLNode c = parent.FirstChildElement(); c; c = c.NextSiblingElement())
+    if (c.NodeName() == tag && index-- == 0) return c;
+  return {};
+}
+int CountChildren(xml::TXMLNode parent, std::string_view tag) {
+  int n = 0;
+  for (xml::TXMLNode c = parent.FirstChildElement(); c; c = c.NextSiblingElement())
+    if (c.NodeName() == tag) ++n;
+  return n;
+}
+xml::TXMLNode InsertChild(xml::TXMLNode parent, const char* tag, int index) {
+  xml::TXMLNode before = NthChild(parent, tag, index);
+  return before ? parent.InsertElementBefore(tag, before) : parent.AppendElement(tag);
+}
+String AttrText(xml::TXMLNode n, const char* name) { return n ? U16(AttrOrEmpty(n, name)) : String(); }
+String NodeText(xml::TXMLNode n) {
+  if (!n) return {};
+  std::string scratch;
+  return U16(n.Text(scratch));
+}
+}  // namespace
+
+TXMLPropertyType TXMLPropertyTypeList::Add() const { return TXMLPropertyType(parent_.AppendElement("p")); }
+TXMLPropertyType TXMLPropertyTypeList::Insert(int index) const {
+  return TXMLPropertyType(InsertChild(parent_, "p", index));
+}
+TXMLPropertyType TXMLPropertyTypeList::Items(int index) const {
+  return TXMLPropertyType(NthChild(parent_, "p", index));
+}
+int TXMLPropertyTypeList::Count() const { return CountChildren(parent_, "p"); }
+
+TXMLObjectType TXMLObjectTypeList::Add() const { return TXMLObjectType(parent_.AppendElement(tag_)); }
+TXMLObjectType TXMLObjectTypeList::Insert(int index) const {
+  return TXMLObjectType(InsertChild(parent_, tag_, index));
+}
+TXMLObjectType TXMLObjectTypeList::Items(int index) const {
+  return TXMLObjectType(NthChild(parent_, tag_, index));
+}
+int TXMLObjectTypeList::Count() const { return CountChildren(parent_, tag_); }
+
+String TXMLPropertyType::Name() const { return AttrText(node_, "name"); }
+void TXMLPropertyType::SetName(const String& value) const { node_.SetAttribute("name", U8(value)); }
+String TXMLPropertyType::Type() const { return AttrText(node_, "type"); }
+void TXMLPropertyType::SetType(const String& value) const { node_.SetAttribute("type", U8(value)); }
+String TXMLPropertyType::Text() const { return NodeText(node_); }
+void TXMLPropertyType::SetText(const String& value) const { node_.SetText(U8(value)); }
+
+String TXMLObjectType::Name() const { return AttrText(node_, "name"); }
+void TXMLObjectType::SetName(const String& value) const { node_.SetAttribute("name", U8(value)); }
+String TXMLObjectType::Type() const { return AttrText(node_, "type"); }
+void TXMLObjectType::SetType(const String& value) const { node_.SetAttribute("type", U8(value)); }
+
+TXMLObjectType TXMLObjectsType::O() const { return TXMLObjectType(NthChild(node_, "o", 0)); }
+TXMLObjectType TXMLObjectsType::AddO() const { return TXMLObjectType(node_.AppendElement("o")); }
+
+TXMLObjectsType NewObjects(xml::TXMLDocument& doc) {
+  return TXMLObjectsType(doc.CreateDocumentElement("objects"));
+}
+
+TXMLObjectsType GetObjects(const xml::TXMLDocument& doc) {
+  xml::TXMLNode root = doc.DocumentElement();
+  return root && root.NodeName() == "objects" ? TXMLObjectsType(root) : TXMLObjectsType();
+}
+
+rtl::RawByteString XMLDocumentBytes(const xml::TXMLDocument& doc, bool indented) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+  xml::TXMLNode root = doc.DocumentElement();
+  if (root) {
+    // Walked without recursion. Each open element remembers whether its children stand on lines of their own.
+    struct Open {
+      xml::TXMLNode node;
+      bool block;
+    };
+    std::vector<Open> open;
+    xml::TXMLNode n = root;
+    while (n) {
+      bool parentBlock = !open.empty() && open.back().block;
+      if (indented && parentBlock) AppendIndent(out, static_cast<int>(open.size()));
+      bool descend = false;
+      switch (n.NodeType()) {
+        case xml::TNodeType::ntElement:
+          if (OpenElement(out, n)) {
+            if (n.FirstChild()) {
+              open.push_back({n, indented && HasElementChild(n)});
+              descend = true;
+            } else {
+              CloseElement(out, n);  // leading text only
+            }
+          }
+          break;
+        case xml::TNodeType::ntText:
+        case xml::TNodeType::ntCData:
+          AppendEscaped(out, n.NodeValue(), false);
+          break;
+        default:
+          break;
+      }
+      if (descend) {
+        n = n.FirstChild();
+        continue;
+      }
+      // Climb to the next node, closing every element that has no further child.
+      xml::TXMLNode next = n == root ? xml::TXMLNode() : n.NextSibling();
+      while (!next && !open.empty()) {
+        Open done = open.back();
+        open.pop_back();
+        if (done.block) AppendIndent(out, static_cast<int>(open.size()));
+        CloseElement(out, done.node);
+        if (done.node != root) next = done.node.NextSibling();
+      }
+      n = next;
+    }
+  }
+  out += "\r\n";
+  return out;
+}
+
+// ---- Full generation -------------------------------------------------------------------------------------
+
+namespace {
+
+void SaveToStream(TObject* obj, rtl::TStream& stream, bool indented, bool full) {
+  xml::TXMLDocument doc;
+  TXMLObjectType o = NewObjects(doc).AddO();
+  if (auto* component = dynamic_cast<rtl::TComponent*>(obj)) o.SetName(component->Name());
+  ObjectWriter(full).Write(obj, o.Node(), 0);
+  rtl::RawByteString bytes = XMLDocumentBytes(doc, indented);
+  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void LoadFromBytes(TObject* obj, std::string_view bytes, bool full) {
+  if (bytes.empty()) return;
+  xml::TXMLDocument doc;
+  doc.LoadFromBytes(bytes);
+  TXMLObjectsType objects = GetObjects(doc);
+  if (!objects) return;
+  if (TXMLObjectType o = objects.O()) ObjectReader(full).Read(obj, o.Node(), 0);
+}
+
+void LoadFromStream(TObject* obj, rtl::TStream& stream, bool full) {
+  int64_t size = stream.Size();
+  if (size <= 0) return;
+  if (auto* memory = dynamic_cast<rtl::TMemoryStream*>(&stream)) {
+    // Parsed where it lies: the parser takes its own copy anyway.
+    memory->SetPosition(0);
+    LoadFromBytes(
+        obj, std::string_view(reinterpret_cast<const char*>(memory->Memory()), memory->Bytes().size()), full);
+    return;
+  }
+  std::string bytes(static_cast<size_t>(size), '\0');
+  stream.SetPosition(0);
+  stream.ReadBuffer(bytes.data(), size);
+  LoadFromBytes(obj, bytes, full);
+}
+
+}  // namespace
+
+void SaveObjectToXMLStream(TObject* obj, rtl::TStream& stream, bool indented) {
+  SaveToStream(obj, stream, indented, true);
+}
+
+void LoadObjectFromXMLStream(TObject* obj, rtl::TStream& stream) { LoadFromStream(obj, stream, true); }
+
+bool WriteObjectToXML(TObject* obj, TXMLObjectType element) {
+  return ObjectWriter(true).Write(obj, element.Node(), 0);
+}
+
+bool ReadObjectFromXML(TObject* obj, TXMLObjectType element) {
+  return ObjectReader(true).Read(obj, element.Node(), 0);
+}
+
+RTL_DEFINE_CLASS(TXCustomObjectFiler) {}
+RTL_DEFINE_CLASS(xCompactXMLObjectFiler) {}
+RTL_DEFINE_CLASS(xXMLObjectFiler) {}
+
+bool xCompactXMLObjectFiler::LoadFromStream(TObject* obj, rtl::TStream& stream) {
+  LoadObjectFromXMLStream(obj, stream);
+  return true;
+}
+
+bool xCompactXMLObjectFiler::SaveToStream(TObject* obj, rtl::TStream& stream) {
+  SaveObjectToXMLStream(obj, stream, false);
+  return true;
+}
+
+bool xXMLObjectFiler::SaveToStream(TObject* obj, rtl::TStream& stream) {
+  SaveObjectToXMLStream(obj, stream, true);
+  return true;
+}
+
+// ---- Plain generation ------------------------------------------------------------------------------------
+
+void SavePublishedToXMLStream(TObject* obj, rtl::TStream& stream, bool indented) {
+  SaveToStream(obj, stream, indented, false);
+}
+
+void SavePublishedToXMLText(TObject* obj, bool indented, rtl::RawByteString& text) {
+  rtl::TMemoryStream stream;
+  SaveToStream(obj, stream, indented, false);
+  text.assign(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+void LoadPublishedFromXMLStream(TObject* obj, rtl::TStream& stream) { LoadFromStream(obj, stream, false); }
+
+void LoadPublishedFromXMLText(TObject* obj, const rtl::RawByteString& text) {
+  LoadFromBytes(obj, text, false);
+}
+
+bool WritePublishedToXML(TObject* obj, TXMLObjectType element) {
+  return ObjectWriter(false).Write(obj, element.Node(), 0);
+}
+
+bool ReadPublishedFromXML(TObject* obj, TXMLObjectType element) {
+  return ObjectReader(false).Read(obj, element.Node(), 0);
+}
+
+}  // namespace vl
