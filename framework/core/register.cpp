@@ -1,7 +1,12 @@
 #include "framework/core/register.h"
 
+#include "framework/core/app.h"
+#include "framework/core/aspects.h"
 #include "framework/core/classes.h"
 #include "framework/core/collections.h"
+#include "framework/core/engine.h"
+#include "framework/core/locale.h"
+#include "framework/core/strings_x.h"
 #include "platform/rtl/register.h"
 
 namespace vl {
@@ -9,5 +14,10 @@ void RegisterCoreClasses() {
   rtl::RegisterRtlClasses();
   RegisterClassesUnit();
   RegisterCollectionClasses();
+  RegisterStringsClasses();
+  RegisterAspectClasses();
+  RegisterEngineClasses();
+  RegisterLocaleClasses();
+  RegisterAppClasses();
 }
 }  // namespace vl

@@ -1,0 +1,139 @@
+#include "platform/os/process.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+
+#ifndef ZT_PROGRAM_VERSION
+#define ZT_PROGRAM_VERSION "0.0.0"
+#endif
+
+namespace os {
+
+namespace {
+
+std::mutex g_argsLock;
+bool g_argsCaptured = false;
+std::vector<std::string> g_args;
+
+std::vector<std::string> KernelCommandLine() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  return args;
+}
+
+// Reads up to four dot-separated decimal parts, each kept to 16 bits as a version resource holds them.
+void ParseCompiledVersion(const char* text, uint16_t parts[4]) {
+  for (int i = 0; i < 4; ++i) parts[i] = 0;
+  int i = 0;
+  uint32_t v = 0;
+  for (const char* p = text; *p && i < 4; ++p) {
+    if (*p == '.') {
+      parts[i++] = static_cast<uint16_t>(v);
+      v = 0;
+    } else if (*p >= '0' && *p <= '9') {
+      v = v * 10 + static_cast<uint32_t>(*p - '0');
+      if (v > 0xFFFF) v = 0xFFFF;
+    }
+  }
+  if (i < 4) parts[i] = static_cast<uint16_t>(v);
+}
+
+}  // namespace
+
+rtl::String ProgramPath() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return {};
+  return rtl::Utf8ToString(std::string_view(buf, static_cast<size_t>(n)));
+}
+
+void SetCommandLine(int argc, const char* const* argv) {
+  std::lock_guard g(g_argsLock);
+  g_args.clear();
+  for (int i = 0; i < argc && argv; ++i) g_args.emplace_back(argv[i] ? argv[i] : "");
+  g_argsCaptured = true;
+}
+
+std::vector<rtl::String> CommandLineArgs() {
+  std::vector<std::string> raw;
+  {
+    std::lock_guard g(g_argsLock);
+    raw = g_argsCaptured ? g_args : KernelCommandLine();
+  }
+  std::vector<rtl::String> args;
+  args.reserve(raw.size() + 1);
+  args.push_back(ProgramPath());
+  for (size_t i = 1; i < raw.size(); ++i) args.push_back(rtl::Utf8ToString(raw[i]));
+  return args;
+}
+
+rtl::String GetEnvironmentVariable(rtl::StringView name) {
+  std::string key = rtl::StringToUtf8(name);
+  if (key.empty() || key.find('=') != std::string::npos) return {};
+  const char* v = std::getenv(key.c_str());
+  return v ? rtl::Utf8ToString(v) : rtl::String();
+}
+
+bool HasEnvironmentVariable(rtl::StringView name) {
+  std::string key = rtl::StringToUtf8(name);
+  if (key.empty() || key.find('=') != std::string::npos) return false;
+  return std::getenv(key.c_str()) != nullptr;
+}
+
+rtl::String ExpandEnvironmentStrings(rtl::StringView text) {
+  rtl::String out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] != u'%') {
+      out.push_back(text[i++]);
+      continue;
+    }
+    size_t close = text.find(u'%', i + 1);
+    if (close == rtl::StringView::npos) {
+      out.append(text.substr(i));
+      break;
+    }
+    rtl::StringView name = text.substr(i + 1, close - i - 1);
+    if (!name.empty() && HasEnvironmentVariable(name)) {
+      out += GetEnvironmentVariable(name);
+      i = close + 1;
+    } else {
+      // Not a reference: keep the first "%" and its text; the closing one may open the next reference.
+      out.push_back(u'%');
+      out.append(name);
+      i = close;
+    }
+  }
+  return out;
+}
+
+rtl::String ProgramVersionText() { return rtl::Utf8ToString(ZT_PROGRAM_VERSION); }
+
+bool GetFileVersionInfo(rtl::StringView fileName, uint32_t& mostSignificant, uint32_t& leastSignificant) {
+  mostSignificant = leastSignificant = 0;
+  struct stat file {}, self {};
+  if (stat(rtl::StringToUtf8(fileName).c_str(), &file) != 0 || stat("/proc/self/exe", &self) != 0) return false;
+  if (file.st_dev != self.st_dev || file.st_ino != self.st_ino) return false;
+  uint16_t parts[4];
+  ParseCompiledVersion(ZT_PROGRAM_VERSION, parts);
+  mostSignificant = (static_cast<uint32_t>(parts[0]) << 16) | parts[1];
+  leastSignificant = (static_cast<uint32_t>(parts[2]) << 16) | parts[3];
+  return true;
+}
+
+}  // namespace os

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "platform/os/named_mutex.h"
+
+namespace os {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Points XDG_RUNTIME_DIR at a fresh private folder for the test.
+class RuntimeDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = getenv("XDG_RUNTIME_DIR");
+    if (old) saved_ = old;
+    char tmpl[] = "/tmp/zt-os-run-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_) setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(dir_);
+  }
+  std::string dir_;
+  std::optional<std::string> saved_;
+};
+
+TEST_F(RuntimeDir, TheRuntimeFolderIsPrivateAndInsideXdgRuntimeDir) {
+  std::string folder = RuntimeFolder();
+  EXPECT_EQ(folder, dir_ + "/zentick");
+  struct stat st {};
+  ASSERT_EQ(stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(RuntimeDir, AnOpenMissingOrRelativeXdgRuntimeDirFallsBackToTmp) {
+  const std::string fallback = "/tmp/" + std::to_string(getuid()) + "-zentick";
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  EXPECT_EQ(RuntimeFolder(), fallback);
+  setenv("XDG_RUNTIME_DIR", (dir_ + "/not-there").c_str(), 1);
+  EXPECT_EQ(RuntimeFolder(), fallback);
+  setenv("XDG_RUNTIME_DIR", "relative/dir", 1);
+  EXPECT_EQ(RuntimeFolder(), fallback);
+  struct stat st {};
+  ASSERT_EQ(lstat(fallback.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST_F(RuntimeDir, NamesMapToDistinctPlainFilesInTheFolder) {
+  const rtl::String names[] = {u"Local\\Zentick", u"Local\\Zentick ", u"Local/Zentick", u"Local\\..",
+                               u"Local\\%5C", u"Local\\zentick", u"Local\\\u00E9", rtl::String(400, u'x')};
+  std::set<std::string> paths;
+  for (const auto& n : names) {
+    std::string p = NamedMutexPath(n);
+    ASSERT_EQ(p.rfind(dir_ + "/zentick/", 0), 0u) << p;
+    std::string file = p.substr(dir_.size() + 9);
+    EXPECT_EQ(file.find('/'), std::string::npos) << file;
+    EXPECT_EQ(file.find(".."), std::string::npos) << file;
+    EXPECT_LE(file.size(), 255u);
+    paths.insert(p);
+  }
+  EXPECT_EQ(paths.size(), std::size(names));
+}
+
+TEST_F(RuntimeDir, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
+  const rtl::String name = u"Local\\Zentick";
+  EXPECT_FALSE(NamedMutexExists(name));
+  bool exists = true;
+  auto first = TNamedMutex::Create(name, exists);
+  ASSERT_TRUE(first);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(first->Name(), name);
+  EXPECT_TRUE(NamedMutexExists(name));
+  EXPECT_FALSE(NamedMutexExists(u"Local\\Other"));
+
+  auto second = TNamedMutex::Create(name, exists);
+  EXPECT_FALSE(second);
+  EXPECT_TRUE(exists);
+  EXPECT_TRUE(NamedMutexExists(name));  // the refused attempt took nothing away
+
+  first.reset();
+  EXPECT_FALSE(NamedMutexExists(name));
+  EXPECT_FALSE(fs::exists(NamedMutexPath(name)));  // letting go cleans up the file
+  auto third = TNamedMutex::Create(name, exists);
+  EXPECT_TRUE(third);
+  EXPECT_FALSE(exists);
+}
+
+// The single-instance case across processes: a second process is refused while the first holds the mutex,
+// and the mutex is gone as soon as the first process is killed.
+TEST_F(RuntimeDir, TheLockDiesWithItsProcess) {
+  const rtl::String name = u"Local\\Zentick two-process test";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    bool exists = false;
+    auto held = TNamedMutex::Create(name, exists);
+    char c = held ? '1' : '0';
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  EXPECT_EQ(c, '1');
+
+  EXPECT_TRUE(NamedMutexExists(name));
+  bool exists = false;
+  EXPECT_FALSE(TNamedMutex::Create(name, exists));
+  EXPECT_TRUE(exists);
+
+  ASSERT_EQ(kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+
+  EXPECT_FALSE(NamedMutexExists(name));  // the stale file holds no lock
+  auto mine = TNamedMutex::Create(name, exists);
+  EXPECT_TRUE(mine);
+  EXPECT_FALSE(exists);
+}
+
+}  // namespace
+}  // namespace os
