@@ -6,6 +6,8 @@
 #include "framework/core/collections.h"
 #include "framework/core/engine.h"
 #include "framework/core/locale.h"
+#include "framework/core/streamobjects.h"
+#include "framework/core/streams_x.h"
 #include "framework/core/strings_x.h"
 #include "platform/rtl/register.h"
 
@@ -19,5 +21,7 @@ void RegisterCoreClasses() {
   RegisterEngineClasses();
   RegisterLocaleClasses();
   RegisterAppClasses();
+  RegisterStreamClasses();
+  RegisterStreamObjectClasses();
 }
 }  // namespace vl

@@ -1,5 +1,6 @@
 #include "platform/rtl/register.h"
 
+#include "platform/rtl/filestreams.h"
 #include "platform/rtl/objects.h"
 #include "platform/rtl/streams.h"
 
@@ -7,5 +8,6 @@ namespace rtl {
 void RegisterRtlClasses() {
   RegisterClasses({&TCollectionItem::StaticClass(), &TComponent::StaticClass(), &TStringList::StaticClass(),
                    &TObjectList::StaticClass(), &TComponentList::StaticClass(), &TMemoryStream::StaticClass()});
+  RegisterFileStreamClasses();
 }
 }  // namespace rtl

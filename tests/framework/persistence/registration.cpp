@@ -1,11 +1,11 @@
 #include "tests/support/registration.h"
 
-#include "framework/core/register.h"
+#include "framework/persistence/register.h"
 #include "tests/framework/persistence/fixtures.h"
 
 namespace zt::test {
 void RegisterAllClasses() {
-  vl::RegisterCoreClasses();
+  vl::RegisterPersistenceClasses();
   vl::test::RegisterPersistenceTestClasses();
 }
 }  // namespace zt::test

@@ -1,0 +1,11 @@
+#include "framework/persistence/register.h"
+
+#include "framework/core/register.h"
+#include "framework/persistence/rstream.h"
+
+namespace vl {
+void RegisterPersistenceClasses() {
+  RegisterCoreClasses();
+  RegisterRecordContainerClasses();
+}
+}  // namespace vl
