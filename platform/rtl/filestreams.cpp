@@ -134,44 +134,14 @@ void TFileStream::SetSize(int64_t newSize) {
 
 // ---- TStringStream ---------------------------------------------------------------------------------------
 
-int64_t TStringStream::Read(void* buffer, int64_t count) {
-  int64_t size = Size();
-  if (count <= 0 || pos_ < 0 || pos_ >= size) return 0;
-  int64_t n = std::min(count, size - pos_);
-  std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
-  pos_ += n;
-  return n;
-}
-
+int64_t TStringStream::Read(void* buffer, int64_t count) { return detail::BufferRead(data_, pos_, buffer, count); }
 int64_t TStringStream::Write(const void* buffer, int64_t count) {
-  if (count <= 0 || pos_ < 0) return 0;
-  int64_t end = pos_ + count;
-  if (end > Size()) data_.resize(static_cast<size_t>(end));
-  std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
-  pos_ = end;
-  return count;
+  return detail::BufferWrite(data_, pos_, buffer, count);
 }
-
 int64_t TStringStream::Seek(int64_t offset, TSeekOrigin origin) {
-  switch (origin) {
-    case TSeekOrigin::soBeginning:
-      pos_ = offset;
-      break;
-    case TSeekOrigin::soCurrent:
-      pos_ += offset;
-      break;
-    case TSeekOrigin::soEnd:
-      pos_ = Size() + offset;
-      break;
-  }
-  return pos_;
+  return detail::BufferSeek(pos_, Size(), offset, origin);
 }
-
-void TStringStream::SetSize(int64_t newSize) {
-  if (newSize < 0) newSize = 0;
-  data_.resize(static_cast<size_t>(newSize));
-  if (pos_ > newSize) pos_ = newSize;
-}
+void TStringStream::SetSize(int64_t newSize) { detail::BufferSetSize(data_, pos_, newSize); }
 
 void RegisterFileStreamClasses() {
   RegisterClasses({&TFileStream::StaticClass(), &TStringStream::StaticClass()});

@@ -43,38 +43,23 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 
 RTL_DEFINE_CLASS(TMemoryStream) {}
 
-int64_t TMemoryStream::Read(void* buffer, int64_t count) {
-  int64_t size = Size();
-  if (count <= 0 || pos_ < 0 || pos_ >= size) return 0;  // a seek may leave the position before the start
-  int64_t n = std::min(count, size - pos_);
-  std::memcpy(buffer, data_.data() + pos_, static_cast<size_t>(n));
-  pos_ += n;
-  return n;
-}
-
-int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
-  if (count <= 0 || pos_ < 0) return 0;
-  int64_t end = pos_ + count;
-  if (end > Size()) data_.resize(static_cast<size_t>(end));
-  std::memcpy(data_.data() + pos_, buffer, static_cast<size_t>(count));
-  pos_ = end;
-  return count;
-}
-
-int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+int64_t detail::BufferSeek(int64_t& pos, int64_t size, int64_t offset, TSeekOrigin origin) {
   switch (origin) {
-    case TSeekOrigin::soBeginning: pos_ = offset; break;
-    case TSeekOrigin::soCurrent: pos_ += offset; break;
-    case TSeekOrigin::soEnd: pos_ = Size() + offset; break;
+    case TSeekOrigin::soBeginning: pos = offset; break;
+    case TSeekOrigin::soCurrent: pos += offset; break;
+    case TSeekOrigin::soEnd: pos = size + offset; break;
   }
-  return pos_;
+  return pos;
 }
 
-void TMemoryStream::SetSize(int64_t newSize) {
-  if (newSize < 0) newSize = 0;
-  data_.resize(static_cast<size_t>(newSize));
-  if (pos_ > newSize) pos_ = newSize;
+int64_t TMemoryStream::Read(void* buffer, int64_t count) { return detail::BufferRead(data_, pos_, buffer, count); }
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+  return detail::BufferWrite(data_, pos_, buffer, count);
 }
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  return detail::BufferSeek(pos_, Size(), offset, origin);
+}
+void TMemoryStream::SetSize(int64_t newSize) { detail::BufferSetSize(data_, pos_, newSize); }
 
 void TMemoryStream::Clear() {
   data_.clear();

@@ -1,7 +1,9 @@
 // The abstract stream of the run-time library (64-bit sizes and positions) and the memory stream.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/rtl/objects.h"
@@ -34,6 +36,36 @@ class TStream : public TObject {
  protected:
   TStream() = default;
 };
+
+namespace detail {
+// The byte-buffer logic shared by the memory and string streams. A position before the start (after a
+// negative seek) reads and writes nothing.
+template <class Buf>
+int64_t BufferRead(const Buf& data, int64_t& pos, void* buffer, int64_t count) {
+  auto size = static_cast<int64_t>(data.size());
+  if (count <= 0 || pos < 0 || pos >= size) return 0;
+  int64_t n = std::min(count, size - pos);
+  std::memcpy(buffer, data.data() + pos, static_cast<size_t>(n));
+  pos += n;
+  return n;
+}
+template <class Buf>
+int64_t BufferWrite(Buf& data, int64_t& pos, const void* buffer, int64_t count) {
+  if (count <= 0 || pos < 0) return 0;
+  int64_t end = pos + count;
+  if (end > static_cast<int64_t>(data.size())) data.resize(static_cast<size_t>(end));
+  std::memcpy(data.data() + pos, buffer, static_cast<size_t>(count));
+  pos = end;
+  return count;
+}
+template <class Buf>
+void BufferSetSize(Buf& data, int64_t& pos, int64_t newSize) {
+  if (newSize < 0) newSize = 0;
+  data.resize(static_cast<size_t>(newSize));
+  if (pos > newSize) pos = newSize;
+}
+int64_t BufferSeek(int64_t& pos, int64_t size, int64_t offset, TSeekOrigin origin);
+}  // namespace detail
 
 class TMemoryStream : public TStream {
   RTL_CLASS(TMemoryStream, TStream)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/locale_env.h"
+
 #include <stdlib.h>
 
 #include <optional>
@@ -142,24 +144,7 @@ TEST(LocaleIDList, DefaultLanguageNumbersAndAssignment) {
   EXPECT_EQ(copy->DefaultLgID(), 1031u);
 }
 
-class UserLocale : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* v : kVars) {
-      const char* old = getenv(v);
-      saved_.push_back(old ? std::optional<std::string>(old) : std::nullopt);
-      unsetenv(v);
-    }
-  }
-  void TearDown() override {
-    for (size_t i = 0; i < 3; ++i) {
-      if (saved_[i]) setenv(kVars[i], saved_[i]->c_str(), 1);
-      else unsetenv(kVars[i]);
-    }
-  }
-  static constexpr const char* kVars[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  std::vector<std::optional<std::string>> saved_;
-};
+using UserLocale = zt::test::LocaleEnvironment;
 
 TEST_F(UserLocale, TheLocaleObjectReadsTheUsersLanguage) {
   setenv("LANG", "de_CH.UTF-8", 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/locale_env.h"
+
 #include <stdlib.h>
 
 #include <optional>
@@ -50,24 +52,7 @@ TEST(LangID, ISONamesOfSpecificAndNeutralIdentifiers) {
   }
 }
 
-class LocaleEnvironment : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* v : kVars) {
-      const char* old = getenv(v);
-      saved_.push_back(old ? std::optional<std::string>(old) : std::nullopt);
-      unsetenv(v);
-    }
-  }
-  void TearDown() override {
-    for (size_t i = 0; i < 3; ++i) {
-      if (saved_[i]) setenv(kVars[i], saved_[i]->c_str(), 1);
-      else unsetenv(kVars[i]);
-    }
-  }
-  static constexpr const char* kVars[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  std::vector<std::optional<std::string>> saved_;
-};
+using LocaleEnvironment = zt::test::LocaleEnvironment;
 
 TEST_F(LocaleEnvironment, UserLanguageFollowsThePosixPrecedence) {
   EXPECT_EQ(UserDefaultLangID(), kLangEnglishUS);
