@@ -23,10 +23,10 @@ std::atomic<int64_t> gDecompressionLimit{kDefaultDecompressionLimit};
 
 std::unique_ptr<uint8_t[]> NewChunk() { return std::unique_ptr<uint8_t[]>(new uint8_t[kChunk]); }
 
-void Report(IXPercentProgress* progress, int64_t done, int64_t total) {
+void Report(IXProgress* progress, int64_t done, int64_t total) {
   if (!progress || total <= 0) return;
   double percent = std::round(static_cast<double>(done) * 100.0 / static_cast<double>(total));
-  progress->SetPercent(static_cast<int>(std::clamp(percent, 0.0, 100.0)));
+  progress->SetPercent(static_cast<uint32_t>(std::clamp(percent, 0.0, 100.0)));
 }
 
 int ZLevel(TXCompressionLevel level) {
@@ -79,7 +79,7 @@ void CopyRaw(rtl::TStream& source, rtl::TStream& dest, int64_t count) {
 }
 
 // Unpacks into dest from its start and returns the bytes written.
-int64_t UnpackToStream(rtl::TStream& source, rtl::TStream& dest, bool compressed, IXPercentProgress* progress,
+int64_t UnpackToStream(rtl::TStream& source, rtl::TStream& dest, bool compressed, IXProgress* progress,
                        int64_t storedSize, int64_t position) {
   source.Seek(position, rtl::TSeekOrigin::soBeginning);
   dest.Seek(0, rtl::TSeekOrigin::soBeginning);
@@ -201,7 +201,7 @@ void TXZCompressionStream::Failing(F&& step) {
 }
 
 void TXZCompressionStream::Deflate(const uint8_t* data, int64_t size, int flush,
-                                   IXPercentProgress* progress) {
+                                   IXProgress* progress) {
   if (finished_ || failed_) throw EZCompressionError(u"Compression stream already finished");
   do {
     // zlib counts in 32 bits: feed at most one chunk of input at a time.
@@ -221,7 +221,7 @@ void TXZCompressionStream::Deflate(const uint8_t* data, int64_t size, int flush,
   } while (size > 0);
 }
 
-void TXZCompressionStream::Write(const void* buffer, int64_t count, IXPercentProgress* progress) {
+void TXZCompressionStream::Write(const void* buffer, int64_t count, IXProgress* progress) {
   if (count <= 0) return;
   if (!buffer) throw EZCompressionError(u"No data to compress");
   opStart_ = BytesIn();
@@ -229,7 +229,7 @@ void TXZCompressionStream::Write(const void* buffer, int64_t count, IXPercentPro
   Failing([&] { Deflate(static_cast<const uint8_t*>(buffer), count, Z_NO_FLUSH, progress); });
 }
 
-void TXZCompressionStream::CopyFrom(rtl::TStream& source, int64_t count, IXPercentProgress* progress) {
+void TXZCompressionStream::CopyFrom(rtl::TStream& source, int64_t count, IXProgress* progress) {
   if (count == 0) {
     source.Seek(0, rtl::TSeekOrigin::soBeginning);
     count = source.Size();
@@ -322,7 +322,7 @@ int64_t TXZDecompressionStream::Inflate(uint8_t* out, int64_t count) {
   return done;
 }
 
-int64_t TXZDecompressionStream::Read(void* buffer, int64_t count, IXPercentProgress* progress) {
+int64_t TXZDecompressionStream::Read(void* buffer, int64_t count, IXProgress* progress) {
   if (count <= 0 || ended_) return 0;
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t allowed = limit_ - produced_;
@@ -340,7 +340,7 @@ int64_t TXZDecompressionStream::Read(void* buffer, int64_t count, IXPercentProgr
   return n;
 }
 
-int64_t TXZDecompressionStream::CopyTo(rtl::TStream& dest, IXPercentProgress* progress, int64_t total) {
+int64_t TXZDecompressionStream::CopyTo(rtl::TStream& dest, IXProgress* progress, int64_t total) {
   if (auto* memory = dynamic_cast<rtl::TMemoryStream*>(&dest); memory && memory->Position() >= 0)
     return CopyToMemory(*memory, progress, total);
   auto buf = NewChunk();
@@ -358,7 +358,7 @@ int64_t TXZDecompressionStream::CopyTo(rtl::TStream& dest, IXPercentProgress* pr
 
 // Inflates straight into the memory stream's bytes, which grow step by step just ahead of the output (the
 // caller's own target is the one place that holds the whole result).
-int64_t TXZDecompressionStream::CopyToMemory(rtl::TMemoryStream& dest, IXPercentProgress* progress,
+int64_t TXZDecompressionStream::CopyToMemory(rtl::TMemoryStream& dest, IXProgress* progress,
                                              int64_t total) {
   // The step grows from 4 KiB, so small items do not pay for a large zero-filled buffer.
   constexpr size_t kMaxStep = 4 * kChunk;
@@ -394,7 +394,7 @@ int64_t TXZDecompressionStream::CopyToMemory(rtl::TMemoryStream& dest, IXPercent
 // ---- Packing ---------------------------------------------------------------------------------------------
 
 bool WriteBufferPacked(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, bool raise,
-                       IXPercentProgress* progress, TXCompressionLevel level, int64_t size,
+                       IXProgress* progress, TXCompressionLevel level, int64_t size,
                        const void* buffer) {
   startPos = 0;
   storedSize = 0;
@@ -410,7 +410,7 @@ bool WriteBufferPacked(rtl::TStream& dest, int64_t& startPos, int64_t& storedSiz
 }
 
 bool WriteStreamRangePacked(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, bool raise,
-                            IXPercentProgress* progress, TXCompressionLevel level, int64_t count,
+                            IXProgress* progress, TXCompressionLevel level, int64_t count,
                             int64_t sourcePosition, rtl::TStream& source) {
   startPos = 0;
   storedSize = 0;
@@ -427,7 +427,7 @@ bool WriteStreamRangePacked(rtl::TStream& dest, int64_t& startPos, int64_t& stor
 }
 
 bool WriteStreamPacked(rtl::TStream& dest, rtl::TStream& source, TXCompressionLevel level, bool raise,
-                       IXPercentProgress* progress) {
+                       IXProgress* progress) {
   int64_t startPos, storedSize, size = 0;
   try {
     size = source.Size();
@@ -439,7 +439,7 @@ bool WriteStreamPacked(rtl::TStream& dest, rtl::TStream& source, TXCompressionLe
 }
 
 bool WriteBufferPackedCrc(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, uint32_t& crc,
-                          bool raise, IXPercentProgress* progress, TXCompressionLevel level, int64_t size,
+                          bool raise, IXProgress* progress, TXCompressionLevel level, int64_t size,
                           const void* buffer) {
   startPos = 0;
   storedSize = 0;
@@ -448,7 +448,7 @@ bool WriteBufferPackedCrc(rtl::TStream& dest, int64_t& startPos, int64_t& stored
 }
 
 bool WriteStreamRangePackedCrc(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, uint32_t& crc,
-                               bool raise, IXPercentProgress* progress, TXCompressionLevel level,
+                               bool raise, IXProgress* progress, TXCompressionLevel level,
                                int64_t count, int64_t sourcePosition, rtl::TStream& source) {
   startPos = 0;
   storedSize = 0;
@@ -458,7 +458,7 @@ bool WriteStreamRangePackedCrc(rtl::TStream& dest, int64_t& startPos, int64_t& s
 }
 
 bool WriteStreamPackedCrc(rtl::TStream& dest, rtl::TStream& source, uint32_t& crc, TXCompressionLevel level,
-                          bool raise, IXPercentProgress* progress) {
+                          bool raise, IXProgress* progress) {
   if (!WholeStreamCrc32(crc, source, raise)) return false;
   return WriteStreamPacked(dest, source, level, raise, progress);
 }
@@ -466,7 +466,7 @@ bool WriteStreamPackedCrc(rtl::TStream& dest, rtl::TStream& source, uint32_t& cr
 // ---- Unpacking -------------------------------------------------------------------------------------------
 
 bool ReadBufferPacked(rtl::TStream& source, void* buffer, bool compressed, bool raise,
-                      IXPercentProgress* progress, int64_t size, int64_t position) {
+                      IXProgress* progress, int64_t size, int64_t position) {
   return Guarded(errRead, raise, [&] {
     source.Seek(position, rtl::TSeekOrigin::soBeginning);
     if (size <= 0) return true;
@@ -483,7 +483,7 @@ bool ReadBufferPacked(rtl::TStream& source, void* buffer, bool compressed, bool 
 }
 
 bool ReadStreamPacked(rtl::TStream& source, rtl::TStream& dest, bool compressed, bool raise,
-                      IXPercentProgress* progress, int64_t storedSize, int64_t position) {
+                      IXProgress* progress, int64_t storedSize, int64_t position) {
   return Guarded(errRead, raise, [&] {
     int64_t written = UnpackToStream(source, dest, compressed, progress, storedSize, position);
     // A reused, longer destination must not keep a stale tail.
@@ -493,7 +493,7 @@ bool ReadStreamPacked(rtl::TStream& source, rtl::TStream& dest, bool compressed,
 }
 
 bool ReadStringPacked(rtl::TStream& source, rtl::String& text, bool compressed, bool raise,
-                      IXPercentProgress* progress, int64_t storedSize, int64_t position) {
+                      IXProgress* progress, int64_t storedSize, int64_t position) {
   return Guarded(errRead, raise, [&] {
     rtl::TStringStream bytes;
     UnpackToStream(source, bytes, compressed, progress, storedSize, position);
@@ -503,7 +503,7 @@ bool ReadStringPacked(rtl::TStream& source, rtl::String& text, bool compressed, 
 }
 
 bool ReadWholeStringPacked(rtl::TStream& source, rtl::String& text, bool compressed, bool raise,
-                           IXPercentProgress* progress) {
+                           IXProgress* progress) {
   int64_t size = 0;
   try {
     size = source.Size();
@@ -515,13 +515,13 @@ bool ReadWholeStringPacked(rtl::TStream& source, rtl::String& text, bool compres
 }
 
 bool ReadBufferPackedChecked(rtl::TStream& source, void* buffer, uint32_t crc, bool compressed, bool raise,
-                             IXPercentProgress* progress, int64_t size, int64_t position) {
+                             IXProgress* progress, int64_t size, int64_t position) {
   if (!ReadBufferPacked(source, buffer, compressed, raise, progress, size, position)) return false;
   return CheckBufferCrc32(crc, buffer, size, raise);
 }
 
 bool ReadStreamPackedChecked(rtl::TStream& source, rtl::TStream& dest, uint32_t crc, bool compressed,
-                             bool raise, IXPercentProgress* progress, int64_t storedSize, int64_t position) {
+                             bool raise, IXProgress* progress, int64_t storedSize, int64_t position) {
   if (!ReadStreamPacked(source, dest, compressed, raise, progress, storedSize, position)) return false;
   return CheckStreamCrc32(crc, dest, raise);
 }

@@ -17,20 +17,12 @@
 #include <memory>
 
 #include "framework/core/errors.h"
+#include "framework/core/workers.h"
 #include "platform/rtl/streams.h"
 
 struct z_stream_s;
 
 namespace vl {
-
-// The progress sink of the packing routines: told the percentage (0..100) of the current operation.
-// Optional everywhere (null: nothing is reported).
-struct IXPercentProgress {
-  virtual void SetPercent(int percent) = 0;
-
- protected:
-  ~IXPercentProgress() = default;
-};
 
 // Compression levels, as stored in containers: none, fastest, default, maximum (zlib 0, 1, -1, 9).
 using TXCompressionLevel = uint8_t;
@@ -70,16 +62,16 @@ class TXZCompressionStream {
   TXZCompressionStream& operator=(const TXZCompressionStream&) = delete;
 
   // Compresses count bytes, count being the expected total for progress.
-  void Write(const void* buffer, int64_t count, IXPercentProgress* progress = nullptr);
+  void Write(const void* buffer, int64_t count, IXProgress* progress = nullptr);
   // Compresses count bytes of source from its position; count 0: the whole source from its start.
-  void CopyFrom(rtl::TStream& source, int64_t count, IXPercentProgress* progress = nullptr);
+  void CopyFrom(rtl::TStream& source, int64_t count, IXProgress* progress = nullptr);
   void Finish();
 
   int64_t BytesIn() const;
   int64_t BytesOut() const;
 
  private:
-  void Deflate(const uint8_t* data, int64_t size, int flush, IXPercentProgress* progress);
+  void Deflate(const uint8_t* data, int64_t size, int flush, IXProgress* progress);
   void Drain();
   // Runs a step; a failure marks the stream failed and travels on.
   template <class F>
@@ -105,15 +97,15 @@ class TXZDecompressionStream {
   TXZDecompressionStream& operator=(const TXZDecompressionStream&) = delete;
 
   // Up to count bytes; fewer only at the end of the zlib stream. Progress: bytes delivered against count.
-  int64_t Read(void* buffer, int64_t count, IXPercentProgress* progress = nullptr);
+  int64_t Read(void* buffer, int64_t count, IXProgress* progress = nullptr);
   // Everything that remains into dest, through a 64 KB buffer; returns the bytes written. Progress:
   // compressed bytes consumed against total.
-  int64_t CopyTo(rtl::TStream& dest, IXPercentProgress* progress, int64_t total);
+  int64_t CopyTo(rtl::TStream& dest, IXProgress* progress, int64_t total);
   bool Ended() const { return ended_; }
 
  private:
   int64_t Inflate(uint8_t* out, int64_t count);
-  int64_t CopyToMemory(rtl::TMemoryStream& dest, IXPercentProgress* progress, int64_t total);
+  int64_t CopyToMemory(rtl::TMemoryStream& dest, IXProgress* progress, int64_t total);
 
   rtl::TStream& source_;
   std::unique_ptr<z_stream_s> zs_;
@@ -129,42 +121,42 @@ class TXZDecompressionStream {
 // ---- Packing (at dest's position; startPos is that position, storedSize the bytes written) ---------------
 
 bool WriteBufferPacked(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, bool raise,
-                       IXPercentProgress* progress, TXCompressionLevel level, int64_t size,
+                       IXProgress* progress, TXCompressionLevel level, int64_t size,
                        const void* buffer);
 // Count 0 (or less) writes nothing and gives storedSize 0.
 bool WriteStreamRangePacked(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, bool raise,
-                            IXPercentProgress* progress, TXCompressionLevel level, int64_t count,
+                            IXProgress* progress, TXCompressionLevel level, int64_t count,
                             int64_t sourcePosition, rtl::TStream& source);
 bool WriteStreamPacked(rtl::TStream& dest, rtl::TStream& source, TXCompressionLevel level, bool raise = false,
-                       IXPercentProgress* progress = nullptr);
+                       IXProgress* progress = nullptr);
 // The same, first computing the CRC-32 of the plain bytes; a checksum failure stops before writing.
 bool WriteBufferPackedCrc(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, uint32_t& crc,
-                          bool raise, IXPercentProgress* progress, TXCompressionLevel level, int64_t size,
+                          bool raise, IXProgress* progress, TXCompressionLevel level, int64_t size,
                           const void* buffer);
 bool WriteStreamRangePackedCrc(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, uint32_t& crc,
-                               bool raise, IXPercentProgress* progress, TXCompressionLevel level,
+                               bool raise, IXProgress* progress, TXCompressionLevel level,
                                int64_t count, int64_t sourcePosition, rtl::TStream& source);
 bool WriteStreamPackedCrc(rtl::TStream& dest, rtl::TStream& source, uint32_t& crc, TXCompressionLevel level,
-                          bool raise = false, IXPercentProgress* progress = nullptr);
+                          bool raise = false, IXProgress* progress = nullptr);
 
 // ---- Unpacking (each seeks source to position first) -----------------------------------------------------
 
 // Raw: exactly size bytes; compressed: up to size bytes of the zlib stream.
 bool ReadBufferPacked(rtl::TStream& source, void* buffer, bool compressed, bool raise,
-                      IXPercentProgress* progress, int64_t size, int64_t position);
+                      IXProgress* progress, int64_t size, int64_t position);
 // Into dest from its start, then dest is truncated to what was written (stored size 0 leaves it empty).
 // Compressed data is read through a window of exactly storedSize bytes.
 bool ReadStreamPacked(rtl::TStream& source, rtl::TStream& dest, bool compressed, bool raise,
-                      IXPercentProgress* progress, int64_t storedSize, int64_t position);
+                      IXProgress* progress, int64_t storedSize, int64_t position);
 // The bytes as 8-bit text in the ANSI code page; text is replaced only on success.
 bool ReadStringPacked(rtl::TStream& source, rtl::String& text, bool compressed, bool raise,
-                      IXPercentProgress* progress, int64_t storedSize, int64_t position);
+                      IXProgress* progress, int64_t storedSize, int64_t position);
 bool ReadWholeStringPacked(rtl::TStream& source, rtl::String& text, bool compressed, bool raise = false,
-                           IXPercentProgress* progress = nullptr);
+                           IXProgress* progress = nullptr);
 // The unpack, then the CRC-32 over the size bytes of the buffer / over dest's whole content.
 bool ReadBufferPackedChecked(rtl::TStream& source, void* buffer, uint32_t crc, bool compressed, bool raise,
-                             IXPercentProgress* progress, int64_t size, int64_t position);
+                             IXProgress* progress, int64_t size, int64_t position);
 bool ReadStreamPackedChecked(rtl::TStream& source, rtl::TStream& dest, uint32_t crc, bool compressed,
-                             bool raise, IXPercentProgress* progress, int64_t storedSize, int64_t position);
+                             bool raise, IXProgress* progress, int64_t storedSize, int64_t position);
 
 }  // namespace vl

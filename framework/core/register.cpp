@@ -5,10 +5,13 @@
 #include "framework/core/classes.h"
 #include "framework/core/collections.h"
 #include "framework/core/engine.h"
+#include "framework/core/filerable.h"
+#include "framework/core/language.h"
 #include "framework/core/locale.h"
 #include "framework/core/streamobjects.h"
 #include "framework/core/streams_x.h"
 #include "framework/core/strings_x.h"
+#include "framework/core/workers.h"
 #include "platform/rtl/register.h"
 
 namespace vl {
@@ -23,5 +26,8 @@ void RegisterCoreClasses() {
   RegisterAppClasses();
   RegisterStreamClasses();
   RegisterStreamObjectClasses();
+  RegisterWorkerClasses();
+  RegisterFilerableClasses();
+  RegisterLanguageClasses();
 }
 }  // namespace vl

@@ -212,7 +212,7 @@ bool TXQGroupObject::ReadData(rtl::TStream& stream, uint64_t base) {
   return ok && Crc(Data().Memory(), static_cast<size_t>(Data().Size())) == Body.DataCrc;
 }
 
-bool TXQGroupObject::WriteData(rtl::TStream& dest, IXPercentProgress* progress) {
+bool TXQGroupObject::WriteData(rtl::TStream& dest, IXProgress* progress) {
   int64_t start = 0, stored = 0;
   bool ok;
   {
@@ -400,7 +400,7 @@ void TXRStream::WriteLinkRecord(uint64_t newEnd) {
   WriteEndRecord();
 }
 
-bool TXRStream::OpenOn(TXRStreamMode mode, rtl::TStream* stream, IXPercentProgress* progress, uint64_t baseOffset,
+bool TXRStream::OpenOn(TXRStreamMode mode, rtl::TStream* stream, IXProgress* progress, uint64_t baseOffset,
                        bool append) {
   if (!stream) return false;
   stream_ = stream;
@@ -428,7 +428,7 @@ bool TXRStream::OpenOn(TXRStreamMode mode, rtl::TStream* stream, IXPercentProgre
   return ok;
 }
 
-bool TXRStream::OpenStream(TXRStreamMode mode, rtl::TStream* stream, bool raise, IXPercentProgress* progress,
+bool TXRStream::OpenStream(TXRStreamMode mode, rtl::TStream* stream, bool raise, IXProgress* progress,
                            uint64_t baseOffset) {
   Reset();
   if (!OpenOn(mode, stream, progress, baseOffset, false)) return Fail(errRead, raise);
@@ -436,13 +436,13 @@ bool TXRStream::OpenStream(TXRStreamMode mode, rtl::TStream* stream, bool raise,
 }
 
 bool TXRStream::OpenStreamForAppend(TXRStreamMode mode, rtl::TStream* stream, bool raise,
-                                    IXPercentProgress* progress, uint64_t baseOffset) {
+                                    IXProgress* progress, uint64_t baseOffset) {
   Reset();
   if (!OpenOn(mode, stream, progress, baseOffset, true)) return Fail(errRead, raise);
   return true;
 }
 
-bool TXRStream::OpenFileAs(TXRStreamMode mode, const String& fileName, bool raise, IXPercentProgress* progress,
+bool TXRStream::OpenFileAs(TXRStreamMode mode, const String& fileName, bool raise, IXProgress* progress,
                            uint64_t baseOffset, bool append) {
   Reset();
   bool ok = false;
@@ -470,13 +470,13 @@ bool TXRStream::OpenFileAs(TXRStreamMode mode, const String& fileName, bool rais
   return true;
 }
 
-bool TXRStream::OpenFile(TXRStreamMode mode, const String& fileName, bool raise, IXPercentProgress* progress,
+bool TXRStream::OpenFile(TXRStreamMode mode, const String& fileName, bool raise, IXProgress* progress,
                          uint64_t baseOffset) {
   return OpenFileAs(mode, fileName, raise, progress, baseOffset, false);
 }
 
 bool TXRStream::OpenFileForAppend(TXRStreamMode mode, const String& fileName, bool raise,
-                                  IXPercentProgress* progress, uint64_t baseOffset) {
+                                  IXProgress* progress, uint64_t baseOffset) {
   return OpenFileAs(mode, fileName, raise, progress, baseOffset, true);
 }
 
@@ -506,7 +506,7 @@ TXRGroupObject* TXRStream::FindGroup(const String& name) const { return groups_.
 
 TXRGroupObject* TXRStream::SelectGroup(const String& name) { return groups_.Select(AnsiName(name)); }
 
-bool TXRStream::AddGroup(const String& name, rtl::TStream& data, bool raise, IXPercentProgress* progress) {
+bool TXRStream::AddGroup(const String& name, rtl::TStream& data, bool raise, IXProgress* progress) {
   if (!CanWrite()) return Fail(errWrite, raise);
   if (FindGroup(name)) return true;
   uint32_t id = groups_.MaxId();
@@ -516,12 +516,12 @@ bool TXRStream::AddGroup(const String& name, rtl::TStream& data, bool raise, IXP
 }
 
 bool TXRStream::AddGroupFromString(const String& name, const String& text, bool raise,
-                                   IXPercentProgress* progress) {
+                                   IXProgress* progress) {
   rtl::TStringStream data(rtl::StringToAnsi(text));
   return AddGroup(name, data, raise, progress);
 }
 
-bool TXRStream::BeginItems(const String& groupName, uint32_t kind, bool raise, IXPercentProgress* progress,
+bool TXRStream::BeginItems(const String& groupName, uint32_t kind, bool raise, IXProgress* progress,
                            uint16_t count) {
   if (!CanWrite()) return Fail(errWrite, raise);
   TXRGroupObject* group = SelectGroup(groupName);
@@ -529,7 +529,7 @@ bool TXRStream::BeginItems(const String& groupName, uint32_t kind, bool raise, I
   return true;
 }
 
-bool TXRStream::WriteItemFromStream(int32_t id, rtl::TStream& stream, bool raise, IXPercentProgress* progress) {
+bool TXRStream::WriteItemFromStream(int32_t id, rtl::TStream& stream, bool raise, IXProgress* progress) {
   if (!CanWrite()) return Fail(errWrite, raise);
   bool ok = false;
   try {
@@ -540,26 +540,26 @@ bool TXRStream::WriteItemFromStream(int32_t id, rtl::TStream& stream, bool raise
   return ok || Fail(errWrite, raise);
 }
 
-bool TXRStream::WriteItemFromString(int32_t id, const String& text, bool raise, IXPercentProgress* progress) {
+bool TXRStream::WriteItemFromString(int32_t id, const String& text, bool raise, IXProgress* progress) {
   if (!CanWrite()) return Fail(errWrite, raise);
   rtl::RawByteString bytes = rtl::StringToAnsi(text);
   if (!WriteItemData(id, progress, static_cast<int64_t>(bytes.size()), bytes.data())) return Fail(errWrite, raise);
   return true;
 }
 
-bool TXRStream::EndItems(bool raise, IXPercentProgress* progress) {
+bool TXRStream::EndItems(bool raise, IXProgress* progress) {
   if (!CanWrite() || !CommitItemHeader(progress)) return Fail(errWrite, raise);
   return true;
 }
 
 bool TXRStream::WriteSingleItem(const String& groupName, uint32_t kind, int32_t id, rtl::TStream& stream, bool raise,
-                                IXPercentProgress* progress) {
+                                IXProgress* progress) {
   // The item's own write is the long step; the header steps are too short to report.
   return BeginItems(groupName, kind, raise, nullptr, 1) && WriteItemFromStream(id, stream, raise, progress) &&
          EndItems(raise, nullptr);
 }
 
-bool TXRStream::ReadItem(const String& groupName, int headerIndex, bool raise, IXPercentProgress* progress,
+bool TXRStream::ReadItem(const String& groupName, int headerIndex, bool raise, IXProgress* progress,
                          rtl::TStream& dest, int entryIndex) {
   if (!CanRead()) return Fail(errRead, raise);
   TXRGroupObject* group = SelectGroup(groupName);
@@ -568,7 +568,7 @@ bool TXRStream::ReadItem(const String& groupName, int headerIndex, bool raise, I
   return true;
 }
 
-bool TXRStream::ReadItemToString(const String& groupName, int headerIndex, bool raise, IXPercentProgress* progress,
+bool TXRStream::ReadItemToString(const String& groupName, int headerIndex, bool raise, IXProgress* progress,
                                  String& text, int entryIndex) {
   text.clear();
   rtl::TMemoryStream bytes;
@@ -578,7 +578,7 @@ bool TXRStream::ReadItemToString(const String& groupName, int headerIndex, bool 
   return true;
 }
 
-bool TXRStream::ReadItemChecked(const String& groupName, int32_t id, bool raise, IXPercentProgress* progress,
+bool TXRStream::ReadItemChecked(const String& groupName, int32_t id, bool raise, IXProgress* progress,
                                 rtl::TStream& dest, int entryIndex, int headerIndex) {
   if (!CanRead()) return Fail(errRead, raise);
   TXRGroupObject* group = SelectGroup(groupName);
@@ -605,7 +605,7 @@ void TXQStream::SetSignature(uint32_t signature) {
   SetTags(s + KindFile, s + KindLink, s + KindGroup, s + KindHeader, s + KindEnd);
 }
 
-bool TXQStream::ReadIndex(IXPercentProgress* progress) {
+bool TXQStream::ReadIndex(IXProgress* progress) {
   SetEndFound(false);
   SetReadFailed(false);
   Groups().Clear();
@@ -727,7 +727,7 @@ void TXQStream::ReadHeaderRecord(uint64_t pos, uint64_t next, const uint8_t* dat
   header.release();
 }
 
-bool TXQStream::WriteGroup(uint32_t id, const String& name, rtl::TStream& data, IXPercentProgress* progress) {
+bool TXQStream::WriteGroup(uint32_t id, const String& name, rtl::TStream& data, IXProgress* progress) {
   if (!CanWrite()) return Fail(errWrite, false);
   rtl::Owned<TXRGroupObject> group;
   try {
@@ -767,7 +767,7 @@ void TXQStream::WriteHeaderRecord(TXRHeaderObject& header) {
   WriteAt(BaseOffset() + header.Offset(), record.data(), record.size());
 }
 
-bool TXQStream::BeginItemHeader(uint32_t groupId, uint32_t kind, uint16_t count, IXPercentProgress* progress) {
+bool TXQStream::BeginItemHeader(uint32_t groupId, uint32_t kind, uint16_t count, IXProgress* progress) {
   pendingHeader_.reset();
   if (!CanWrite()) return Fail(errWrite, false);
   try {
@@ -796,7 +796,7 @@ TXREntry* TXQStream::WritableEntry() {
   return &pendingHeader_->Entries[entryIndex_];
 }
 
-bool TXQStream::WriteItemData(int32_t id, IXPercentProgress* progress, int64_t size, const void* buffer) {
+bool TXQStream::WriteItemData(int32_t id, IXProgress* progress, int64_t size, const void* buffer) {
   try {
     TXREntry* entry = WritableEntry();
     if (!entry || size < 0 || (size > 0 && !buffer)) return Fail(errWrite, false);
@@ -825,7 +825,7 @@ bool TXQStream::WriteItemData(int32_t id, IXPercentProgress* progress, int64_t s
   }
 }
 
-bool TXQStream::WriteItemStream(int32_t id, IXPercentProgress* progress, int64_t count, int64_t sourcePosition,
+bool TXQStream::WriteItemStream(int32_t id, IXProgress* progress, int64_t count, int64_t sourcePosition,
                                 rtl::TStream& source) {
   try {
     TXREntry* entry = WritableEntry();
@@ -860,7 +860,7 @@ bool TXQStream::WriteItemStream(int32_t id, IXPercentProgress* progress, int64_t
   }
 }
 
-bool TXQStream::CommitItemHeader(IXPercentProgress* progress) {
+bool TXQStream::CommitItemHeader(IXProgress* progress) {
   if (!pendingHeader_ || !CanWrite()) return Fail(errWrite, false);
   rtl::Owned<TXRHeaderObject> header = std::move(pendingHeader_);
   try {
@@ -880,7 +880,7 @@ bool TXQStream::CommitItemHeader(IXPercentProgress* progress) {
   }
 }
 
-bool TXQStream::ReadItemData(TXRHeaderObject* header, int entryIndex, IXPercentProgress* progress,
+bool TXQStream::ReadItemData(TXRHeaderObject* header, int entryIndex, IXProgress* progress,
                              rtl::TStream& dest) {
   if (!header || !Stream() || entryIndex < 0 || static_cast<size_t>(entryIndex) >= header->Entries.size())
     return Fail(errRead, false);
@@ -900,7 +900,7 @@ bool TXQStream::ReadItemData(TXRHeaderObject* header, int entryIndex, IXPercentP
   return ok;
 }
 
-bool TXQStream::ReadItemBuffer(TXRHeaderObject* header, int entryIndex, IXPercentProgress* progress, void* buffer,
+bool TXQStream::ReadItemBuffer(TXRHeaderObject* header, int entryIndex, IXProgress* progress, void* buffer,
                                int64_t bufferSize) {
   if (!header || !Stream() || entryIndex < 0 || static_cast<size_t>(entryIndex) >= header->Entries.size())
     return Fail(errRead, false);
@@ -916,7 +916,7 @@ bool TXQStream::ReadItemBuffer(TXRHeaderObject* header, int entryIndex, IXPercen
   return ok || Fail(errRead, false);
 }
 
-bool TXQStream::CompactTo(rtl::TStream& dest, IXPercentProgress* progress, bool raise) {
+bool TXQStream::CompactTo(rtl::TStream& dest, IXProgress* progress, bool raise) {
   if (!CanRead()) return Fail(errRead, raise);
   bool ok = false;
   try {

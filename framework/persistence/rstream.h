@@ -162,7 +162,7 @@ class TXRGroupObject : public TXRObject {
   // Unpacks the stored data that follows the record at base + Offset() into Data and checks its CRC.
   virtual bool ReadData(rtl::TStream& stream, uint64_t base) = 0;
   // Packs Data into dest at its position and sets Body.StoredSize; empty data writes nothing.
-  virtual bool WriteData(rtl::TStream& dest, IXPercentProgress* progress) = 0;
+  virtual bool WriteData(rtl::TStream& dest, IXProgress* progress) = 0;
 
  protected:
   TXRGroupObject();
@@ -177,7 +177,7 @@ class TXQGroupObject : public TXRGroupObject {
  public:
   TXQGroupObject() = default;
   bool ReadData(rtl::TStream& stream, uint64_t base) override;
-  bool WriteData(rtl::TStream& dest, IXPercentProgress* progress) override;
+  bool WriteData(rtl::TStream& dest, IXProgress* progress) override;
 };
 
 // The container's groups, owned, with a current group.
@@ -263,17 +263,17 @@ class TXRStream : public TXPersistent {
   // reads the index otherwise; without either the index is read. The stream stays the caller's. When reading
   // the chain fails part-way, the records read before stay readable and the container is not writable.
   virtual bool OpenStream(TXRStreamMode mode, rtl::TStream* stream, bool raise = false,
-                          IXPercentProgress* progress = nullptr, uint64_t baseOffset = 0);
+                          IXProgress* progress = nullptr, uint64_t baseOffset = 0);
   // As OpenStream on a file that the container opens and owns.
   virtual bool OpenFile(TXRStreamMode mode, const String& fileName, bool raise = false,
-                        IXPercentProgress* progress = nullptr, uint64_t baseOffset = 0);
+                        IXProgress* progress = nullptr, uint64_t baseOffset = 0);
   // As the plain forms, for adding records after the existing chain. An existing container's whole chain is
   // read first, so new records go where its end record is and a new group never takes the id of a group that
   // is already there (a chain that cannot be read is not appended to).
   virtual bool OpenStreamForAppend(TXRStreamMode mode, rtl::TStream* stream, bool raise = false,
-                                   IXPercentProgress* progress = nullptr, uint64_t baseOffset = 0);
+                                   IXProgress* progress = nullptr, uint64_t baseOffset = 0);
   virtual bool OpenFileForAppend(TXRStreamMode mode, const String& fileName, bool raise = false,
-                                 IXPercentProgress* progress = nullptr, uint64_t baseOffset = 0);
+                                 IXProgress* progress = nullptr, uint64_t baseOffset = 0);
   void Close();
   // Frees the owned file, forgets the stream and the groups, clears the flags, version 1 and base 0; the
   // other header fields keep their values.
@@ -291,54 +291,54 @@ class TXRStream : public TXPersistent {
 
   // ---- Writing (each needs CanWrite; failures store 45) ----
   // Writes a group with the next free id and data's whole content; an existing name writes nothing.
-  bool AddGroup(const String& name, rtl::TStream& data, bool raise = false, IXPercentProgress* progress = nullptr);
+  bool AddGroup(const String& name, rtl::TStream& data, bool raise = false, IXProgress* progress = nullptr);
   bool AddGroupFromString(const String& name, const String& text, bool raise = false,
-                          IXPercentProgress* progress = nullptr);
+                          IXProgress* progress = nullptr);
   // Makes the group current and starts an item header of count entries.
-  bool BeginItems(const String& groupName, uint32_t kind, bool raise = false, IXPercentProgress* progress = nullptr,
+  bool BeginItems(const String& groupName, uint32_t kind, bool raise = false, IXProgress* progress = nullptr,
                   uint16_t count = 1);
   // The next entry from the stream's whole content / the text in ANSI.
   bool WriteItemFromStream(int32_t id, rtl::TStream& stream, bool raise = false,
-                           IXPercentProgress* progress = nullptr);
-  bool WriteItemFromString(int32_t id, const String& text, bool raise = false, IXPercentProgress* progress = nullptr);
-  bool EndItems(bool raise = false, IXPercentProgress* progress = nullptr);
+                           IXProgress* progress = nullptr);
+  bool WriteItemFromString(int32_t id, const String& text, bool raise = false, IXProgress* progress = nullptr);
+  bool EndItems(bool raise = false, IXProgress* progress = nullptr);
   bool WriteSingleItem(const String& groupName, uint32_t kind, int32_t id, rtl::TStream& stream, bool raise = false,
-                       IXPercentProgress* progress = nullptr);
+                       IXProgress* progress = nullptr);
 
   // ---- Reading (each needs CanRead; failures store 44, a checksum mismatch of the item 41) ----
   // Entry entryIndex of item header headerIndex of the group into dest from its start.
-  bool ReadItem(const String& groupName, int headerIndex, bool raise, IXPercentProgress* progress,
+  bool ReadItem(const String& groupName, int headerIndex, bool raise, IXProgress* progress,
                 rtl::TStream& dest, int entryIndex = 0);
   // The same as ANSI text; text is emptied first.
-  bool ReadItemToString(const String& groupName, int headerIndex, bool raise, IXPercentProgress* progress,
+  bool ReadItemToString(const String& groupName, int headerIndex, bool raise, IXProgress* progress,
                         String& text, int entryIndex = 0);
   // As ReadItem, only when the entry's id equals id up to its sign.
-  bool ReadItemChecked(const String& groupName, int32_t id, bool raise, IXPercentProgress* progress,
+  bool ReadItemChecked(const String& groupName, int32_t id, bool raise, IXProgress* progress,
                        rtl::TStream& dest, int entryIndex = 0, int headerIndex = 0);
   // A copy of the container into dest from its start, without removed, damaged or placeholder groups and
   // removed or damaged item headers. 45; 44 when the container cannot be read.
-  virtual bool CompactTo(rtl::TStream& dest, IXPercentProgress* progress = nullptr, bool raise = false) = 0;
+  virtual bool CompactTo(rtl::TStream& dest, IXProgress* progress = nullptr, bool raise = false) = 0;
 
   // ---- Records ----
-  virtual bool ReadIndex(IXPercentProgress* progress) = 0;
-  virtual bool WriteGroup(uint32_t id, const String& name, rtl::TStream& data, IXPercentProgress* progress) = 0;
-  virtual bool BeginItemHeader(uint32_t groupId, uint32_t kind, uint16_t count, IXPercentProgress* progress) = 0;
-  virtual bool WriteItemData(int32_t id, IXPercentProgress* progress, int64_t size, const void* buffer) = 0;
-  virtual bool WriteItemStream(int32_t id, IXPercentProgress* progress, int64_t count, int64_t sourcePosition,
+  virtual bool ReadIndex(IXProgress* progress) = 0;
+  virtual bool WriteGroup(uint32_t id, const String& name, rtl::TStream& data, IXProgress* progress) = 0;
+  virtual bool BeginItemHeader(uint32_t groupId, uint32_t kind, uint16_t count, IXProgress* progress) = 0;
+  virtual bool WriteItemData(int32_t id, IXProgress* progress, int64_t size, const void* buffer) = 0;
+  virtual bool WriteItemStream(int32_t id, IXProgress* progress, int64_t count, int64_t sourcePosition,
                                rtl::TStream& source) = 0;
-  virtual bool CommitItemHeader(IXPercentProgress* progress) = 0;
+  virtual bool CommitItemHeader(IXProgress* progress) = 0;
   // A raw entry into a buffer of bufferSize bytes (which must hold the stored size), checked by its CRC.
-  virtual bool ReadItemBuffer(TXRHeaderObject* header, int entryIndex, IXPercentProgress* progress, void* buffer,
+  virtual bool ReadItemBuffer(TXRHeaderObject* header, int entryIndex, IXProgress* progress, void* buffer,
                               int64_t bufferSize) = 0;
-  virtual bool ReadItemData(TXRHeaderObject* header, int entryIndex, IXPercentProgress* progress,
+  virtual bool ReadItemData(TXRHeaderObject* header, int entryIndex, IXProgress* progress,
                             rtl::TStream& dest) = 0;
 
  protected:
   TXRStream();
 
   // Open on a stream without resetting first (the file forms have set up their own stream).
-  bool OpenOn(TXRStreamMode mode, rtl::TStream* stream, IXPercentProgress* progress, uint64_t baseOffset, bool append);
-  bool OpenFileAs(TXRStreamMode mode, const String& fileName, bool raise, IXPercentProgress* progress,
+  bool OpenOn(TXRStreamMode mode, rtl::TStream* stream, IXProgress* progress, uint64_t baseOffset, bool append);
+  bool OpenFileAs(TXRStreamMode mode, const String& fileName, bool raise, IXProgress* progress,
                   uint64_t baseOffset, bool append);
 
   // The preamble at the base offset.
@@ -408,18 +408,18 @@ class TXQStream : public TXRStream {
   TXQStream() = default;
 
   void SetSignature(uint32_t signature) override;
-  bool CompactTo(rtl::TStream& dest, IXPercentProgress* progress = nullptr, bool raise = false) override;
+  bool CompactTo(rtl::TStream& dest, IXProgress* progress = nullptr, bool raise = false) override;
 
-  bool ReadIndex(IXPercentProgress* progress) override;
-  bool WriteGroup(uint32_t id, const String& name, rtl::TStream& data, IXPercentProgress* progress) override;
-  bool BeginItemHeader(uint32_t groupId, uint32_t kind, uint16_t count, IXPercentProgress* progress) override;
-  bool WriteItemData(int32_t id, IXPercentProgress* progress, int64_t size, const void* buffer) override;
-  bool WriteItemStream(int32_t id, IXPercentProgress* progress, int64_t count, int64_t sourcePosition,
+  bool ReadIndex(IXProgress* progress) override;
+  bool WriteGroup(uint32_t id, const String& name, rtl::TStream& data, IXProgress* progress) override;
+  bool BeginItemHeader(uint32_t groupId, uint32_t kind, uint16_t count, IXProgress* progress) override;
+  bool WriteItemData(int32_t id, IXProgress* progress, int64_t size, const void* buffer) override;
+  bool WriteItemStream(int32_t id, IXProgress* progress, int64_t count, int64_t sourcePosition,
                        rtl::TStream& source) override;
-  bool CommitItemHeader(IXPercentProgress* progress) override;
-  bool ReadItemBuffer(TXRHeaderObject* header, int entryIndex, IXPercentProgress* progress, void* buffer,
+  bool CommitItemHeader(IXProgress* progress) override;
+  bool ReadItemBuffer(TXRHeaderObject* header, int entryIndex, IXProgress* progress, void* buffer,
                       int64_t bufferSize) override;
-  bool ReadItemData(TXRHeaderObject* header, int entryIndex, IXPercentProgress* progress,
+  bool ReadItemData(TXRHeaderObject* header, int entryIndex, IXProgress* progress,
                     rtl::TStream& dest) override;
 
  protected:

@@ -39,9 +39,9 @@ struct LimitGuard {
   ~LimitGuard() { vl::SetDecompressionLimit(0); }
 };
 
-class TRecordingProgress : public vl::IXPercentProgress {
+class TRecordingProgress : public vl::TXEmptyProgress {
  public:
-  void SetPercent(int percent) override { seen.push_back(percent); }
+  void SetPercent(uint32_t percent) override { seen.push_back(static_cast<int>(percent)); }
   std::vector<int> seen;
 };
 
@@ -243,7 +243,8 @@ TEST(Packing, TextUnpacksAsAnsi) {
 TEST(Packing, ProgressRisesToOneHundred) {
   Bytes plain = MixedBytes(1 << 20, 4);
   for (bool pack : {true, false}) {
-    TRecordingProgress progress;
+    auto owned = rtl::MakeOwned<TRecordingProgress>();
+    TRecordingProgress& progress = *owned;
     rtl::TMemoryStream packed, out;
     int64_t start, stored;
     ASSERT_TRUE(vl::WriteBufferPacked(packed, start, stored, false, pack ? &progress : nullptr, vl::clFastest,
