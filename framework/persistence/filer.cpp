@@ -1,0 +1,779 @@
+#include "framework/persistence/filer.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "framework/core/errors.h"
+#include "platform/os/files.h"
+#include "platform/rtl/filestreams.h"
+
+namespace vl {
+
+namespace {
+
+// The range an entry point was given: ended exactly once when the entry point returns, however it returns.
+// Sections opened for callees are ended by the callees (entry points) or by Close (hooks).
+class ProgressRange {
+ public:
+  explicit ProgressRange(IXProgress* progress) : progress_(progress) {}
+  ProgressRange(const ProgressRange&) = delete;
+  ProgressRange& operator=(const ProgressRange&) = delete;
+  ~ProgressRange() {
+    try {
+      if (progress_) progress_->EndSection();
+    } catch (...) {
+    }
+  }
+  IXProgress* Get() const { return progress_; }
+  void SetMax(uint32_t count) {
+    if (progress_) progress_->SetMax(count);
+  }
+  // A section for a callee; null without progress.
+  IXProgress* Section(uint32_t percent) {
+    if (progress_) progress_->BeginSection(percent);
+    return progress_;
+  }
+  IXProgress* Step() {
+    if (progress_) progress_->BeginStep();
+    return progress_;
+  }
+  // Ends a section or step given to a hook (hooks do not end their range).
+  void Close() {
+    if (progress_) progress_->EndSection();
+  }
+
+ private:
+  IXProgress* progress_;
+};
+
+RawByteString ReadWholeStream(rtl::TStream& stream) {
+  const int64_t size = stream.Size();
+  RawByteString bytes;
+  if (size <= 0) return bytes;
+  bytes.resize(static_cast<size_t>(size));
+  stream.SetPosition(0);
+  stream.ReadBuffer(bytes.data(), size);
+  return bytes;
+}
+
+void WriteBytes(rtl::TStream& stream, const RawByteString& bytes) {
+  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+bool AllBelow0x80(const RawByteString& bytes) {
+  for (unsigned char c : bytes)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+// A fresh file beside the target that nothing else uses; empty when none could be made.
+String CreateTemporaryBeside(const String& fileName) {
+  const String stem = fileName + u".~tmp";
+  for (int i = 0; i < 100; ++i) {
+    String name = i == 0 ? stem : stem + rtl::IntToStr(i);
+    if (os::CreateNewFile(name)) return name;
+  }
+  return {};
+}
+
+bool RenameFile(const String& from, const String& to) {
+  return std::rename(rtl::StringToUtf8(from).c_str(), rtl::StringToUtf8(to).c_str()) == 0;
+}
+
+}  // namespace
+
+// ---- TXFilerGroup
+// ------------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TXFilerGroup) {}
+
+void TXFilerGroup::Construct() {
+  rtl::TPersistent::Construct();
+  Create();
+}
+
+void TXFilerGroup::Create() {
+  readSteps_ = kDefaultReadSteps;
+  writeSteps_ = kDefaultWriteSteps;
+  nameList_->Clear();
+}
+
+rtl::TCollection* TXFilerGroup::SubCollection() const {
+  return subObj_ && subObj_->InheritsFrom(rtl::TCollection::StaticClass())
+             ? static_cast<rtl::TCollection*>(subObj_)
+             : nullptr;
+}
+
+rtl::TObjectList* TXFilerGroup::SubList() const {
+  return subObj_ && subObj_->InheritsFrom(rtl::TObjectList::StaticClass())
+             ? static_cast<rtl::TObjectList*>(subObj_)
+             : nullptr;
+}
+
+int TXFilerGroup::ItemCount() const {
+  if (auto* c = SubCollection()) return c->Count();
+  if (auto* l = SubList()) return l->Count();
+  return 0;
+}
+
+rtl::TObject* TXFilerGroup::Item(int index) const {
+  if (auto* c = SubCollection()) return c->GetItem(index);
+  if (auto* l = SubList()) return l->GetItem(index);
+  throw rtl::EListError(u"List index out of bounds (" + rtl::IntToStr(index) + u")");
+}
+
+bool TXFilerGroup::NameListed(StringView name) const {
+  return nameList_->Count() == 0 || nameList_->IndexOf(name) >= 0;
+}
+
+void TXFilerGroup::ClearData() {
+  DoClearData();
+  if (auto* c = SubCollection())
+    c->Clear();
+  else if (auto* l = SubList())
+    l->Clear();
+}
+
+void TXFilerGroup::DiscardItem(rtl::TObject* item) {
+  if (!item) return;
+  if (auto* c = SubCollection()) {
+    for (int i = 0; i < c->Count(); ++i)
+      if (c->GetItem(i) == item) {
+        c->Delete(i);
+        return;
+      }
+  } else if (auto* l = SubList()) {
+    const int index = l->IndexOf(item);
+    if (index < 0) return;
+    if (l->OwnsObjects()) {
+      l->Delete(index);
+    } else {
+      l->Extract(item);
+      rtl::Free(item);
+    }
+  }
+}
+
+bool TXFilerGroup::SaveObjectToText(String& text, IXProgress*, bool) {
+  text.clear();
+  return true;
+}
+
+bool TXFilerGroup::SaveItemToText(rtl::TObject*, String& text, IXProgress*, bool) {
+  text.clear();
+  return true;
+}
+
+bool TXFilerGroup::SaveToText(String& text, IXProgress*, bool) {
+  text.clear();
+  return true;
+}
+
+bool TXFilerGroup::SaveToRawText(RawByteString& bytes, IXProgress*, bool) {
+  bytes.clear();
+  return true;
+}
+
+// ---- TXFilerGroupList
+// --------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TXFilerGroupList) {}
+
+TXFilerGroup* TXFilerGroupList::FindGroup(StringView name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (GetGroup(i)->Name() == name) return GetGroup(i);
+  return nullptr;
+}
+
+TXFilerGroup* TXFilerGroupList::AddNamedGroup(TClass groupClass, TXFiler* filer, rtl::TObject* obj,
+                                              rtl::TObject* subObj, const String& name) {
+  if (!groupClass || !groupClass->InheritsFrom(&TXFilerGroup::StaticClass()))
+    throw rtl::EInvalidOperation(u"Not a filer group class");
+  rtl::TObject* created = rtl::CreateInstance(groupClass);
+  if (!created) throw rtl::EInvalidOperation(u"Cannot create " + groupClass->Name());
+  auto* group = static_cast<TXFilerGroup*>(created);
+  group->SetFiler(filer);
+  group->SetObj(obj);
+  group->SetSubObj(subObj);
+  group->SetName(name);
+  try {
+    Add(group);
+  } catch (...) {
+    rtl::Free(group);
+    throw;
+  }
+  return group;
+}
+
+TXFilerGroup* TXFilerGroupList::AddGroup(TClass groupClass, TXFiler* filer, rtl::TObject* obj,
+                                         rtl::TObject* subObj) {
+  return AddNamedGroup(groupClass, filer, obj, subObj, {});
+}
+
+// ---- TXFiler
+// -----------------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TXFiler) {}
+
+TXFiler::~TXFiler() = default;
+
+void TXFiler::Construct() {
+  rtl::TPersistent::Construct();
+  Create();
+}
+
+void TXFiler::Init(rtl::TObject* obj, uint32_t mode, const TXFilerParams& params) {
+  obj_ = obj;
+  initMode_ = mode;
+  params_ = params;
+  groups_->Clear();
+}
+
+void TXFiler::ClearData() {
+  for (int i = 0; i < groups_->Count(); ++i) groups_->GetGroup(i)->ClearData();
+}
+
+bool TXFiler::LoadFromString(const String& text, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    rtl::TStringStream stream(rtl::StringToUtf8(text));
+    ok = LoadFromStream(stream, range.Section(100), false);
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorOrClear(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::LoadFromRawString(const RawByteString& bytes, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    rtl::TStringStream stream(bytes);
+    ok = LoadFromStream(stream, range.Section(100), false);
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorOrClear(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::LoadFromStream(rtl::TStream&, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  SetErrorIfClear(errRead, 0, {}, raise);
+  return false;
+}
+
+bool TXFiler::ImportFromString(const String& text, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    rtl::TStringStream stream(rtl::StringToUtf8(text));
+    ok = ImportFromStream(stream, range.Section(100), false);
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorOrClear(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::ImportFromRawString(const RawByteString& bytes, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    rtl::TStringStream stream(bytes);
+    ok = ImportFromStream(stream, range.Section(100), false);
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorOrClear(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::ImportFromStream(rtl::TStream&, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  SetErrorIfClear(errRead, 0, {}, raise);
+  return false;
+}
+
+bool TXFiler::LoadStringByMode(const String& text, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    rtl::TStringStream stream(rtl::StringToUtf8(text));
+    ok = LoadStreamByMode(stream, range.Section(100), false);
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorOrClear(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::LoadRawStringByMode(const RawByteString& bytes, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    rtl::TStringStream stream(bytes);
+    ok = LoadStreamByMode(stream, range.Section(100), false);
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorOrClear(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::LoadStreamByMode(rtl::TStream& stream, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  if (loadMode_ > lmImport) {
+    SetError(errRead, 0, {}, raise);
+    return false;
+  }
+  bool ok = false;
+  try {
+    switch (loadMode_) {
+      case lmClear:
+        ClearData();
+        ok = LoadFromStream(stream, range.Section(100), false);
+        break;
+      case lmOver:
+        ok = LoadFromStream(stream, range.Section(100), false);
+        break;
+      default:
+        ok = ImportFromStream(stream, range.Section(100), false);
+        break;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  // The form stored its own code; this one is for a form that failed without saying why.
+  SetErrorIfClearOnFailure(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::LoadFromFile(const String& fileName, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    rtl::TFileStream stream(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    ok = LoadStreamByMode(stream, range.Section(100), false);
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorIfClearOnFailure(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::SaveToString(String& text, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    rtl::TStringStream stream;
+    ok = SaveToStream(stream, range.Section(100), false);
+    // Only pure ASCII reads back as the same bytes through LoadFromString; anything else would come back
+    // altered, so the form's bytes are refused here rather than returned damaged.
+    if (ok && !AllBelow0x80(stream.DataString())) ok = false;
+    if (ok) text = rtl::AnsiToString(stream.DataString());
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorOrClear(ok, errWrite, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::SaveToRawString(RawByteString& bytes, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    rtl::TStringStream stream;
+    ok = SaveToStream(stream, range.Section(100), false);
+    if (ok) bytes = stream.DataString();
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorOrClear(ok, errWrite, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::SaveToStream(rtl::TStream&, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  SetErrorIfClear(errWrite, 0, {}, raise);
+  return false;
+}
+
+bool TXFiler::SaveToFile(const String& fileName, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  String temporary;
+  try {
+    temporary = CreateTemporaryBeside(fileName);
+    if (!temporary.empty()) {
+      auto stream = rtl::MakeOwned<rtl::TFileStream>(temporary, rtl::fmCreate | rtl::fmShareExclusive);
+      ok = SaveToStream(*stream, range.Section(100), false);
+      if (ok) ok = ::fsync(stream->Handle()) == 0;
+      stream.reset();
+      if (ok) ok = RenameFile(temporary, fileName);
+    }
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok && !temporary.empty()) os::DeleteFile(temporary);
+  SetErrorIfClearOnFailure(ok, errWrite, 0, {}, raise);
+  return ok;
+}
+
+bool TXFiler::SaveIntoFile(const String&, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  SetErrorIfClear(errWrite, 0, {}, raise);
+  return false;
+}
+
+bool TXFiler::AppendToFile(const String& fileName, IXProgress* progress, bool raise) {
+  return SaveIntoFile(fileName, progress, raise);
+}
+
+// ---- Text filer
+// ----------------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TXTextFilerGroup) {}
+
+bool TXTextFilerGroup::SaveToText(String& text, IXProgress* progress, bool raise) {
+  text.clear();
+  bool ok = BeforeSaveGroup(true);
+  rtl::TCollection* items = SubCollection();
+  const int count = items ? items->Count() : 0;
+  if (ok && progress) progress->SetMax(static_cast<uint32_t>(count) + 1);
+  auto step = [progress](auto&& hook) {
+    if (progress) progress->BeginStep();
+    bool result = false;
+    try {
+      result = hook();
+    } catch (...) {
+      if (progress) progress->EndSection();
+      throw;
+    }
+    if (progress) progress->EndSection();
+    return result;
+  };
+  if (ok) {
+    String part;
+    if (WriteSteps().Has(fstObject))
+      ok = step([&] { return SaveObjectToText(part, progress, false); });
+    else if (progress) {
+      progress->BeginStep();
+      progress->EndSection();
+    }
+    if (ok) text += part;
+  }
+  for (int i = 0; ok && i < count; ++i) {
+    String part;
+    ok = step([&] { return SaveItemToText(items->GetItem(i), part, progress, false); });
+    if (ok) text += part;
+  }
+  if (!ok) SetErrorIfClear(errWrite, 0, {}, raise);
+  return ok;
+}
+
+bool TXTextFilerGroup::SaveToRawText(RawByteString& bytes, IXProgress*, bool) {
+  bytes.clear();
+  return true;
+}
+
+RTL_DEFINE_CLASS(TXTextFiler) {}
+
+bool TXTextFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    String text = rtl::Utf8ToString(ReadWholeStream(stream));
+    ok = LoadFromString(text, range.Section(100), false);
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorIfClearOnFailure(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXTextFiler::ImportFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    String text = rtl::Utf8ToString(ReadWholeStream(stream));
+    ok = ImportFromString(text, range.Section(100), false);
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorIfClearOnFailure(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXTextFiler::LoadFromString(const String&, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  SetError(errRead, 0, {}, raise);
+  return false;
+}
+
+bool TXTextFiler::LoadFromRawString(const RawByteString&, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  SetError(errRead, 0, {}, raise);
+  return false;
+}
+
+bool TXTextFiler::ImportFromString(const String&, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  SetError(errRead, 0, {}, raise);
+  return false;
+}
+
+bool TXTextFiler::ImportFromRawString(const RawByteString&, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  SetError(errRead, 0, {}, raise);
+  return false;
+}
+
+bool TXTextFiler::LoadStringByMode(const String& text, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    switch (LoadMode()) {
+      case lmClear:
+        ClearData();
+        ok = LoadFromString(text, range.Section(100), false);
+        break;
+      case lmOver:
+        ok = LoadFromString(text, range.Section(100), false);
+        break;
+      case lmImport:
+        ok = ImportFromString(text, range.Section(100), false);
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorOrClear(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXTextFiler::LoadRawStringByMode(const RawByteString& bytes, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    switch (LoadMode()) {
+      case lmClear:
+        ClearData();
+        ok = LoadFromRawString(bytes, range.Section(100), false);
+        break;
+      case lmOver:
+        ok = LoadFromRawString(bytes, range.Section(100), false);
+        break;
+      case lmImport:
+        ok = ImportFromRawString(bytes, range.Section(100), false);
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorOrClear(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXTextFiler::SaveToString(String& text, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = true;
+  String result;
+  try {
+    const int count = Groups().Count();
+    range.SetMax(static_cast<uint32_t>(count));
+    for (int i = 0; ok && i < count; ++i) {
+      String part;
+      IXProgress* step = range.Step();
+      try {
+        ok = Groups().GetGroup(i)->SaveToText(part, step, false);
+      } catch (...) {
+        range.Close();
+        throw;
+      }
+      range.Close();
+      if (ok) result += part;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  if (ok) text = std::move(result);
+  SetErrorOrClear(ok, errWrite, 0, {}, raise);
+  return ok;
+}
+
+bool TXTextFiler::SaveToRawString(RawByteString& bytes, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = true;
+  RawByteString result;
+  try {
+    const int count = Groups().Count();
+    range.SetMax(static_cast<uint32_t>(count));
+    for (int i = 0; ok && i < count; ++i) {
+      RawByteString part;
+      IXProgress* step = range.Step();
+      try {
+        ok = Groups().GetGroup(i)->SaveToRawText(part, step, false);
+      } catch (...) {
+        range.Close();
+        throw;
+      }
+      range.Close();
+      if (ok) result += part;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  if (ok) bytes = std::move(result);
+  SetErrorOrClear(ok, errWrite, 0, {}, raise);
+  return ok;
+}
+
+bool TXTextFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  bool ok = false;
+  try {
+    String text;
+    ok = SaveToString(text, range.Section(100), false);
+    if (ok) WriteBytes(stream, rtl::StringToUtf8(text));
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorIfClearOnFailure(ok, errWrite, 0, {}, raise);
+  return ok;
+}
+
+// ---- One-call loading
+// ----------------------------------------------------------------------------------------
+
+namespace {
+
+template <class Load>
+bool LoadObjectWith(TClass filerClass, rtl::TObject* obj, uint32_t mode, const TXFilerParams& params,
+                    ProgressRange& range, bool raise, Load load) {
+  bool ok = false;
+  try {
+    if (filerClass && filerClass->InheritsFrom(&TXFiler::StaticClass())) {
+      rtl::Owned<TXFiler> filer(static_cast<TXFiler*>(rtl::CreateInstance(filerClass)));
+      if (filer) {
+        filer->Init(obj, mode, params);
+        ok = filer->BeforeLoad() && load(*filer, range.Section(100));
+        if (ok) ok = filer->AfterLoad();
+      }
+    }
+  } catch (...) {
+    ok = false;
+  }
+  SetErrorIfClearOnFailure(ok, errRead, 0, {}, raise);
+  return ok;
+}
+
+}  // namespace
+
+bool LoadObjectFromRawString(TClass filerClass, rtl::TObject* obj, uint32_t mode, const TXFilerParams& params,
+                             const RawByteString& bytes, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  return LoadObjectWith(filerClass, obj, mode, params, range, raise, [&](TXFiler& filer, IXProgress* p) {
+    return filer.LoadRawStringByMode(bytes, p, false);
+  });
+}
+
+bool LoadObjectFromStream(TClass filerClass, rtl::TObject* obj, uint32_t mode, const TXFilerParams& params,
+                          rtl::TStream& stream, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  return LoadObjectWith(filerClass, obj, mode, params, range, raise, [&](TXFiler& filer, IXProgress* p) {
+    return filer.LoadStreamByMode(stream, p, false);
+  });
+}
+
+bool LoadObjectFromFile(TClass filerClass, rtl::TObject* obj, uint32_t mode, const TXFilerParams& params,
+                        const String& fileName, IXProgress* progress, bool raise) {
+  ProgressRange range(progress);
+  if (!os::FileExists(fileName)) {
+    SetErrorIfClear(errFileNotFound, 0, fileName, raise);
+    return false;
+  }
+  return LoadObjectWith(filerClass, obj, mode, params, range, raise, [&](TXFiler& filer, IXProgress* p) {
+    return filer.LoadFromFile(fileName, p, false);
+  });
+}
+
+// ---- Data index
+// ----------------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TXDataIndexItem) {
+  b.Integer(u"Idx", &TXDataIndexItem::Idx, &TXDataIndexItem::SetIdx);
+  b.Text(u"XFilter", &TXDataIndexItem::XFilter, &TXDataIndexItem::SetXFilter);
+}
+
+TXDataIndexItem::TXDataIndexItem(rtl::TCollection* collection) : TXYCollectionItem(collection) {}
+
+void TXDataIndexItem::Clear() {
+  TXYCollectionItem::Clear();
+  active_ = false;
+  target_ = nullptr;
+  data_->Clear();
+}
+
+RTL_DEFINE_CLASS(TXDataIndexCollection) {}
+
+TXDataIndexCollection::TXDataIndexCollection(rtl::TPersistent* owner)
+    : TXPersistentCollection(&TXDataIndexItem::StaticClass(), owner) {}
+
+TXDataIndexItem* TXDataIndexCollection::AddItem(const String& name, const String& xFilter, uint32_t lgID) {
+  auto* item = static_cast<TXDataIndexItem*>(Add());
+  item->SetName(name);
+  item->SetXFilter(xFilter);
+  item->SetLgID(lgID);
+  item->SetIdx(item->Index() + idBase_);
+  return item;
+}
+
+TXDataIndexItem* TXDataIndexCollection::FindName(StringView name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (GetItem(i)->Name() == name) return GetItem(i);
+  return nullptr;
+}
+
+RTL_DEFINE_CLASS(TXDataIndex) { b.Object(u"DataIndex", &TXDataIndex::DataIndex, &TXDataIndex::SetDataIndex); }
+
+TXDataIndex::TXDataIndex() : dataIndex_(rtl::New<TXDataIndexCollection>(this)) {}
+
+void TXDataIndex::SetDataIndex(TXDataIndexCollection* value) {
+  if (value != dataIndex_.get()) dataIndex_->Assign(value);
+}
+
+void TXDataIndex::SetLgID(uint32_t value) {
+  TXFilerableObject::SetLgID(value);
+  if (dataIndex_) dataIndex_->SetLgID(value);
+}
+
+void TXDataIndex::Clear() {
+  TXFilerableObject::Clear();
+  if (dataIndex_) dataIndex_->Clear();
+  hasData_ = false;
+}
+
+bool TXDataIndex::DoAssign(rtl::TPersistent* source) {
+  if (auto* other = dynamic_cast<TXDataIndex*>(source)) {
+    hasData_ = other->hasData_;
+    dataIndex_->Assign(other->dataIndex_.get());
+  }
+  return TXFilerableObject::DoAssign(source);
+}
+
+void RegisterFilerClasses() {
+  rtl::RegisterClasses({&TXFilerGroup::StaticClass(), &TXFilerGroupList::StaticClass(),
+                        &TXFiler::StaticClass(), &TXTextFilerGroup::StaticClass(),
+                        &TXTextFiler::StaticClass(), &TXDataIndexItem::StaticClass(),
+                        &TXDataIndexCollection::StaticClass(), &TXDataIndex::StaticClass()});
+}
+
+}  // namespace vl
