@@ -2,12 +2,18 @@
 
 #include "framework/core/register.h"
 #include "framework/persistence/filer.h"
+#include "framework/persistence/objectfiler.h"
 #include "framework/persistence/rstream.h"
+#include "framework/persistence/streamfiler.h"
+#include "framework/persistence/xmlfiler.h"
 
 namespace vl {
 void RegisterPersistenceClasses() {
   RegisterCoreClasses();
   RegisterRecordContainerClasses();
   RegisterFilerClasses();
+  RegisterObjectFilerClasses();
+  RegisterXMLFilerClasses();
+  RegisterStreamFilerClasses();
 }
 }  // namespace vl

@@ -1,0 +1,68 @@
+#include "framework/persistence/xmlfiler.h"
+
+#include "framework/core/errors.h"
+#include "framework/persistence/xmldoc.h"
+
+namespace vl {
+
+RTL_DEFINE_CLASS(TXCustomXMLFilerGroup) {}
+RTL_DEFINE_CLASS(TXCustomXMLFiler) {}
+RTL_DEFINE_CLASS(TXMLFiler) {}
+
+namespace {
+// The range an operation was given ends when it returns, however it returns.
+struct EndOnExit {
+  IXProgress* progress;
+  ~EndOnExit() {
+    try {
+      if (progress) progress->EndSection();
+    } catch (...) {
+    }
+  }
+};
+}  // namespace
+
+rtl::TObject* TXCustomXMLFiler::FirstObject() const {
+  return Groups().Count() > 0 ? Groups().GetGroup(0)->Obj() : nullptr;
+}
+
+bool TXCustomXMLFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
+  EndOnExit end{progress};
+  bool ok = true;
+  try {
+    stream.SetPosition(0);
+    if (rtl::TObject* obj = FirstObject()) LoadPublishedFromXMLStream(obj, stream);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) SetErrorIfClear(errRead, 0, {}, raise);
+  return ok;
+}
+
+bool TXCustomXMLFiler::ImportFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
+  return TXCustomXMLFiler::LoadFromStream(stream, progress, raise);
+}
+
+bool TXCustomXMLFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
+  EndOnExit end{progress};
+  bool ok = true;
+  try {
+    if (rtl::TObject* obj = FirstObject()) SavePublishedToXMLStream(obj, stream, false);
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) SetErrorIfClear(errWrite, 0, {}, raise);
+  return ok;
+}
+
+void TXMLFiler::Init(rtl::TObject* obj, uint32_t mode, const TXFilerParams& params) {
+  TXCustomXMLFiler::Init(obj, mode, params);
+  Groups().AddGroup<TXCustomXMLFilerGroup>(this, obj, nullptr);
+}
+
+void RegisterXMLFilerClasses() {
+  rtl::RegisterClasses(
+      {&TXCustomXMLFilerGroup::StaticClass(), &TXCustomXMLFiler::StaticClass(), &TXMLFiler::StaticClass()});
+}
+
+}  // namespace vl
