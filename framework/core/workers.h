@@ -57,6 +57,46 @@ struct IXWorker : public virtual IXObservable {
 
 // The sink that discards everything. Its operations are virtual, so a test or a caller can take over the ones
 // it wants.
+// The range a routine was given: ended when the routine returns, however it returns.
+class TXProgressRange {
+ public:
+  explicit TXProgressRange(IXProgress* progress) : progress_(progress) {}
+  TXProgressRange(const TXProgressRange&) = delete;
+  TXProgressRange& operator=(const TXProgressRange&) = delete;
+  ~TXProgressRange() {
+    try {
+      if (progress_) progress_->EndSection();
+    } catch (...) {
+    }
+  }
+  IXProgress* Get() const { return progress_; }
+  void SetMax(uint32_t count) {
+    if (progress_) progress_->SetMax(count);
+  }
+  // A section for a callee; null without progress.
+  IXProgress* Section(uint32_t percent) {
+    if (progress_) progress_->BeginSection(percent);
+    return progress_;
+  }
+  IXProgress* Step() {
+    if (progress_) progress_->BeginStep();
+    return progress_;
+  }
+  // Ends a section or step given to a callee that does not end its own range.
+  void Close() {
+    if (progress_) progress_->EndSection();
+  }
+
+ private:
+  IXProgress* progress_;
+};
+
+// The next step of the current range, ended when the scope closes.
+class TXProgressStep : public TXProgressRange {
+ public:
+  explicit TXProgressStep(IXProgress* progress) : TXProgressRange(progress) { Step(); }
+};
+
 class TXEmptyProgress : public TXObservable, public virtual IXProgress {
   RTL_CLASS(TXEmptyProgress, TXObservable)
  public:

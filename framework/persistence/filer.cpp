@@ -14,38 +14,7 @@ namespace {
 
 // The range an entry point was given: ended exactly once when the entry point returns, however it returns.
 // Sections opened for callees are ended by the callees (entry points) or by Close (hooks).
-class ProgressRange {
- public:
-  explicit ProgressRange(IXProgress* progress) : progress_(progress) {}
-  ProgressRange(const ProgressRange&) = delete;
-  ProgressRange& operator=(const ProgressRange&) = delete;
-  ~ProgressRange() {
-    try {
-      if (progress_) progress_->EndSection();
-    } catch (...) {
-    }
-  }
-  IXProgress* Get() const { return progress_; }
-  void SetMax(uint32_t count) {
-    if (progress_) progress_->SetMax(count);
-  }
-  // A section for a callee; null without progress.
-  IXProgress* Section(uint32_t percent) {
-    if (progress_) progress_->BeginSection(percent);
-    return progress_;
-  }
-  IXProgress* Step() {
-    if (progress_) progress_->BeginStep();
-    return progress_;
-  }
-  // Ends a section or step given to a hook (hooks do not end their range).
-  void Close() {
-    if (progress_) progress_->EndSection();
-  }
-
- private:
-  IXProgress* progress_;
-};
+using ProgressRange = TXProgressRange;
 
 RawByteString ReadWholeStream(rtl::TStream& stream) {
   const int64_t size = stream.Size();
@@ -234,12 +203,13 @@ void TXFiler::ClearData() {
   for (int i = 0; i < groups_->Count(); ++i) groups_->GetGroup(i)->ClearData();
 }
 
-bool TXFiler::LoadFromString(const String& text, IXProgress* progress, bool raise) {
+// The text or bytes as a stream, read by one of the stream entry points; overwriting 44, success clears.
+bool TXFiler::ReadBytesVia(const RawByteString& bytes, StreamEntry via, IXProgress* progress, bool raise) {
   ProgressRange range(progress);
   bool ok = false;
   try {
-    rtl::TStringStream stream(rtl::StringToUtf8(text));
-    ok = LoadFromStream(stream, range.Section(100), false);
+    rtl::TStringStream stream(bytes);
+    ok = (this->*via)(stream, range.Section(100), false);
   } catch (...) {
     ok = false;
   }
@@ -247,17 +217,12 @@ bool TXFiler::LoadFromString(const String& text, IXProgress* progress, bool rais
   return ok;
 }
 
+bool TXFiler::LoadFromString(const String& text, IXProgress* progress, bool raise) {
+  return ReadBytesVia(rtl::StringToUtf8(text), &TXFiler::LoadFromStream, progress, raise);
+}
+
 bool TXFiler::LoadFromRawString(const RawByteString& bytes, IXProgress* progress, bool raise) {
-  ProgressRange range(progress);
-  bool ok = false;
-  try {
-    rtl::TStringStream stream(bytes);
-    ok = LoadFromStream(stream, range.Section(100), false);
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errRead, 0, {}, raise);
-  return ok;
+  return ReadBytesVia(bytes, &TXFiler::LoadFromStream, progress, raise);
 }
 
 bool TXFiler::LoadFromStream(rtl::TStream&, IXProgress* progress, bool raise) {
@@ -267,29 +232,11 @@ bool TXFiler::LoadFromStream(rtl::TStream&, IXProgress* progress, bool raise) {
 }
 
 bool TXFiler::ImportFromString(const String& text, IXProgress* progress, bool raise) {
-  ProgressRange range(progress);
-  bool ok = false;
-  try {
-    rtl::TStringStream stream(rtl::StringToUtf8(text));
-    ok = ImportFromStream(stream, range.Section(100), false);
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errRead, 0, {}, raise);
-  return ok;
+  return ReadBytesVia(rtl::StringToUtf8(text), &TXFiler::ImportFromStream, progress, raise);
 }
 
 bool TXFiler::ImportFromRawString(const RawByteString& bytes, IXProgress* progress, bool raise) {
-  ProgressRange range(progress);
-  bool ok = false;
-  try {
-    rtl::TStringStream stream(bytes);
-    ok = ImportFromStream(stream, range.Section(100), false);
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errRead, 0, {}, raise);
-  return ok;
+  return ReadBytesVia(bytes, &TXFiler::ImportFromStream, progress, raise);
 }
 
 bool TXFiler::ImportFromStream(rtl::TStream&, IXProgress* progress, bool raise) {
@@ -299,29 +246,11 @@ bool TXFiler::ImportFromStream(rtl::TStream&, IXProgress* progress, bool raise) 
 }
 
 bool TXFiler::LoadStringByMode(const String& text, IXProgress* progress, bool raise) {
-  ProgressRange range(progress);
-  bool ok = false;
-  try {
-    rtl::TStringStream stream(rtl::StringToUtf8(text));
-    ok = LoadStreamByMode(stream, range.Section(100), false);
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errRead, 0, {}, raise);
-  return ok;
+  return ReadBytesVia(rtl::StringToUtf8(text), &TXFiler::LoadStreamByMode, progress, raise);
 }
 
 bool TXFiler::LoadRawStringByMode(const RawByteString& bytes, IXProgress* progress, bool raise) {
-  ProgressRange range(progress);
-  bool ok = false;
-  try {
-    rtl::TStringStream stream(bytes);
-    ok = LoadStreamByMode(stream, range.Section(100), false);
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errRead, 0, {}, raise);
-  return ok;
+  return ReadBytesVia(bytes, &TXFiler::LoadStreamByMode, progress, raise);
 }
 
 bool TXFiler::LoadStreamByMode(rtl::TStream& stream, IXProgress* progress, bool raise) {

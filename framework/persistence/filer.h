@@ -293,6 +293,9 @@ class TXFiler : public rtl::TPersistent {
   void Construct() override;
 
  private:
+  using StreamEntry = bool (TXFiler::*)(rtl::TStream&, IXProgress*, bool);
+  bool ReadBytesVia(const RawByteString& bytes, StreamEntry via, IXProgress* progress, bool raise);
+
   rtl::TObject* obj_ = nullptr;
   rtl::Owned<TXFilerGroupList> groups_{rtl::New<TXFilerGroupList>()};
   uint8_t loadMode_ = lmClear;

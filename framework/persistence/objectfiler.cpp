@@ -328,15 +328,6 @@ bool TXObjectComponent::SaveObject(TObject* obj, TStream& stream, bool raise, bo
 
 // ---- Free routines -----------------------------------------------------------------------------------------
 
-namespace {
-struct EndOnExit {
-  IXProgress* progress;
-  ~EndOnExit() {
-    if (progress) progress->EndSection();
-  }
-};
-}  // namespace
-
 bool LoadCollectionItem(rtl::TCollection* collection, TStream& stream, bool raise) {
   bool ok = false;
   try {
@@ -357,7 +348,7 @@ bool LoadCollectionItem(rtl::TCollection* collection, TStream& stream, bool rais
 }
 
 TObject* CreateObjectFromStream(TStream& stream, IXProgress* progress, bool raise, TClass expected) {
-  EndOnExit end{progress};
+  TXProgressRange end(progress);
   TObject* result = nullptr;
   try {
     rtl::Owned<TXObjectComponent> wrapper(rtl::New<TXObjectComponent>());
@@ -371,7 +362,7 @@ TObject* CreateObjectFromStream(TStream& stream, IXProgress* progress, bool rais
 }
 
 bool AssignObjectFromStream(rtl::TPersistent* dest, TStream& stream, IXProgress* progress, bool raise) {
-  EndOnExit end{progress};
+  TXProgressRange end(progress);
   bool ok = false;
   try {
     rtl::Owned<TXObjectComponent> wrapper(rtl::New<TXObjectComponent>());
@@ -390,7 +381,7 @@ bool AssignObjectFromStream(rtl::TPersistent* dest, TStream& stream, IXProgress*
 }
 
 bool SaveWrappedObject(TObject* obj, TStream& stream, bool asText, bool raise, IXProgress* progress) {
-  EndOnExit end{progress};
+  TXProgressRange end(progress);
   bool ok = false;
   try {
     rtl::Owned<TXObjectComponent> wrapper(rtl::New<TXObjectComponent>());

@@ -18,16 +18,6 @@ RTL_DEFINE_CLASS(TXRStreamFiler) {}
 
 namespace {
 
-// The range an entry point was given ends when it returns, however it returns.
-struct EndOnExit {
-  IXProgress* progress;
-  ~EndOnExit() {
-    try {
-      if (progress) progress->EndSection();
-    } catch (...) {
-    }
-  }
-};
 
 // A section for a step that does not end its own range: opened here, ended when the scope closes.
 class Section {
@@ -47,23 +37,6 @@ class Section {
   IXProgress* progress_;
 };
 
-// The next step of the current range, ended when the scope closes.
-class StepScope {
- public:
-  explicit StepScope(IXProgress* progress) : progress_(progress) {
-    if (progress_) progress_->BeginStep();
-  }
-  ~StepScope() {
-    try {
-      if (progress_) progress_->EndSection();
-    } catch (...) {
-    }
-  }
-  IXProgress* Get() const { return progress_; }
-
- private:
-  IXProgress* progress_;
-};
 
 [[noreturn]] void FailLoad() {
   SetErrorIfClear(errRead, 0, {}, true);
@@ -189,11 +162,11 @@ bool TXRStreamFilerGroup::SaveGroup(TXRStream* container, IXProgress* progress) 
   const int count = ItemCount();
   if (progress) progress->SetMax(static_cast<uint32_t>(count) + 1);
   if (WriteSteps().Has(fstObject)) {
-    StepScope step(progress);
+    TXProgressStep step(progress);
     if (!SaveObject(container, step.Get())) FailSave();
   }
   for (int i = 0; i < count; ++i) {
-    StepScope step(progress);
+    TXProgressStep step(progress);
     if (!SaveItem(container, Item(i), step.Get())) FailSave();
   }
   return true;
@@ -292,13 +265,13 @@ bool TXRStreamFilerGroup::LoadGroup(TXRStream* container, IXProgress* progress) 
   const int headers = g->Headers().Count();
   if (progress) progress->SetMax(static_cast<uint32_t>(headers) + 1);
   if (ReadSteps().Has(fstObject)) {
-    StepScope step(progress);
+    TXProgressStep step(progress);
     if (!LoadObject(container, step.Get())) FailLoad();
   }
   if (SubCollection() || SubList()) {
     for (int h = 0; h < headers; ++h) {
       if (!IsItemHeader(container, h)) continue;
-      StepScope step(progress);
+      TXProgressStep step(progress);
       int32_t code = 0;
       if (!LoadItem(container, h, step.Get(), code) && code != errSilent) FailLoad();
     }
@@ -511,7 +484,7 @@ bool TXRStreamFiler::LoadGroups(TXRStream* container, IXProgress* progress) {
   for (int i = 0; i < count; ++i) {
     auto* group = dynamic_cast<TXRStreamFilerGroup*>(Groups().GetGroup(i));
     if (!group) continue;
-    StepScope step(progress);
+    TXProgressStep step(progress);
     group->LoadGroup(container, step.Get());
   }
   return true;
@@ -523,14 +496,14 @@ bool TXRStreamFiler::SaveGroups(TXRStream* container, IXProgress* progress) {
   for (int i = 0; i < count; ++i) {
     auto* group = dynamic_cast<TXRStreamFilerGroup*>(Groups().GetGroup(i));
     if (!group) continue;
-    StepScope step(progress);
+    TXProgressStep step(progress);
     group->SaveGroup(container, step.Get());
   }
   return true;
 }
 
 bool TXRStreamFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
-  EndOnExit end{progress};
+  TXProgressRange end(progress);
   bool ok = false;
   try {
     rtl::Owned<TXRStream> container = NewContainer();
@@ -547,13 +520,13 @@ bool TXRStreamFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, 
 }
 
 bool TXRStreamFiler::ImportFromStream(rtl::TStream&, IXProgress* progress, bool raise) {
-  EndOnExit end{progress};
+  TXProgressRange end(progress);
   SetErrorIfClear(errRead, 0, {}, raise);
   return false;
 }
 
 bool TXRStreamFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
-  EndOnExit end{progress};
+  TXProgressRange end(progress);
   bool ok = false;
   try {
     rtl::Owned<TXRStream> container = NewContainer();
@@ -572,7 +545,7 @@ bool TXRStreamFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bo
 
 bool TXRStreamFiler::SaveIntoExisting(const String& fileName, bool append, IXProgress* progress, bool raise) {
   if (!os::FileExists(fileName)) return SaveToFile(fileName, progress, raise);
-  EndOnExit end{progress};
+  TXProgressRange end(progress);
   bool ok = false;
   try {
     rtl::Owned<TXRStream> container = NewContainer();

@@ -9,25 +9,12 @@ RTL_DEFINE_CLASS(TXCustomXMLFilerGroup) {}
 RTL_DEFINE_CLASS(TXCustomXMLFiler) {}
 RTL_DEFINE_CLASS(TXMLFiler) {}
 
-namespace {
-// The range an operation was given ends when it returns, however it returns.
-struct EndOnExit {
-  IXProgress* progress;
-  ~EndOnExit() {
-    try {
-      if (progress) progress->EndSection();
-    } catch (...) {
-    }
-  }
-};
-}  // namespace
-
 rtl::TObject* TXCustomXMLFiler::FirstObject() const {
   return Groups().Count() > 0 ? Groups().GetGroup(0)->Obj() : nullptr;
 }
 
 bool TXCustomXMLFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
-  EndOnExit end{progress};
+  TXProgressRange end(progress);
   bool ok = true;
   try {
     stream.SetPosition(0);
@@ -44,7 +31,7 @@ bool TXCustomXMLFiler::ImportFromStream(rtl::TStream& stream, IXProgress* progre
 }
 
 bool TXCustomXMLFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
-  EndOnExit end{progress};
+  TXProgressRange end(progress);
   bool ok = true;
   try {
     if (rtl::TObject* obj = FirstObject()) SavePublishedToXMLStream(obj, stream, false);
