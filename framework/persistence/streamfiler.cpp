@@ -18,7 +18,6 @@ RTL_DEFINE_CLASS(TXRStreamFiler) {}
 
 namespace {
 
-
 // A section for a step that does not end its own range: opened here, ended when the scope closes.
 class Section {
  public:
