@@ -511,18 +511,22 @@ bool TXTextFiler::LoadRawStringByMode(const RawByteString& bytes, IXProgress* pr
   return ok;
 }
 
-bool TXTextFiler::SaveToString(String& text, IXProgress* progress, bool raise) {
+namespace {
+// Every group's text in order, each group in one step of the range; the result only when all succeeded.
+template <class Text>
+bool SaveGroupTexts(TXFilerGroupList& groups, Text& out, bool (TXFilerGroup::*save)(Text&, IXProgress*, bool),
+                    IXProgress* progress, bool raise) {
   ProgressRange range(progress);
   bool ok = true;
-  String result;
+  Text result;
   try {
-    const int count = Groups().Count();
+    const int count = groups.Count();
     range.SetMax(static_cast<uint32_t>(count));
     for (int i = 0; ok && i < count; ++i) {
-      String part;
+      Text part;
       IXProgress* step = range.Step();
       try {
-        ok = Groups().GetGroup(i)->SaveToText(part, step, false);
+        ok = (groups.GetGroup(i)->*save)(part, step, false);
       } catch (...) {
         range.Close();
         throw;
@@ -533,36 +537,18 @@ bool TXTextFiler::SaveToString(String& text, IXProgress* progress, bool raise) {
   } catch (...) {
     ok = false;
   }
-  if (ok) text = std::move(result);
+  if (ok) out = std::move(result);
   SetErrorOrClear(ok, errWrite, 0, {}, raise);
   return ok;
 }
+}  // namespace
+
+bool TXTextFiler::SaveToString(String& text, IXProgress* progress, bool raise) {
+  return SaveGroupTexts(Groups(), text, &TXFilerGroup::SaveToText, progress, raise);
+}
 
 bool TXTextFiler::SaveToRawString(RawByteString& bytes, IXProgress* progress, bool raise) {
-  ProgressRange range(progress);
-  bool ok = true;
-  RawByteString result;
-  try {
-    const int count = Groups().Count();
-    range.SetMax(static_cast<uint32_t>(count));
-    for (int i = 0; ok && i < count; ++i) {
-      RawByteString part;
-      IXProgress* step = range.Step();
-      try {
-        ok = Groups().GetGroup(i)->SaveToRawText(part, step, false);
-      } catch (...) {
-        range.Close();
-        throw;
-      }
-      range.Close();
-      if (ok) result += part;
-    }
-  } catch (...) {
-    ok = false;
-  }
-  if (ok) bytes = std::move(result);
-  SetErrorOrClear(ok, errWrite, 0, {}, raise);
-  return ok;
+  return SaveGroupTexts(Groups(), bytes, &TXFilerGroup::SaveToRawText, progress, raise);
 }
 
 bool TXTextFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bool raise) {

@@ -1,5 +1,7 @@
 #include "framework/persistence/streamfiler.h"
 
+#include <functional>
+
 #include "framework/core/errors.h"
 #include "framework/core/locale.h"
 #include "framework/core/streamobjects.h"
@@ -477,27 +479,28 @@ bool TXRStreamFiler::WriteHeader(TXRStream* container) {
   return true;
 }
 
-bool TXRStreamFiler::LoadGroups(TXRStream* container, IXProgress* progress) {
-  const int count = Groups().Count();
+namespace {
+// Every stream-filer group in order, each in one step of the range.
+void ForEachGroupStep(TXFilerGroupList& groups, IXProgress* progress,
+                      const std::function<void(TXRStreamFilerGroup&, IXProgress*)>& run) {
+  const int count = groups.Count();
   if (progress) progress->SetMax(static_cast<uint32_t>(count));
   for (int i = 0; i < count; ++i) {
-    auto* group = dynamic_cast<TXRStreamFilerGroup*>(Groups().GetGroup(i));
+    auto* group = dynamic_cast<TXRStreamFilerGroup*>(groups.GetGroup(i));
     if (!group) continue;
     TXProgressStep step(progress);
-    group->LoadGroup(container, step.Get());
+    run(*group, step.Get());
   }
+}
+}  // namespace
+
+bool TXRStreamFiler::LoadGroups(TXRStream* container, IXProgress* progress) {
+  ForEachGroupStep(Groups(), progress, [&](TXRStreamFilerGroup& g, IXProgress* p) { g.LoadGroup(container, p); });
   return true;
 }
 
 bool TXRStreamFiler::SaveGroups(TXRStream* container, IXProgress* progress) {
-  const int count = Groups().Count();
-  if (progress) progress->SetMax(static_cast<uint32_t>(count));
-  for (int i = 0; i < count; ++i) {
-    auto* group = dynamic_cast<TXRStreamFilerGroup*>(Groups().GetGroup(i));
-    if (!group) continue;
-    TXProgressStep step(progress);
-    group->SaveGroup(container, step.Get());
-  }
+  ForEachGroupStep(Groups(), progress, [&](TXRStreamFilerGroup& g, IXProgress* p) { g.SaveGroup(container, p); });
   return true;
 }
 
