@@ -70,7 +70,6 @@ class TFzChild : public TComponent {
   explicit TFzChild(TComponent* owner) : TComponent(owner) {}
   int Value() const { return value_; }
   void SetValue(int v) { value_ = v; }
-  // Typed TComponent: a property of the class's own type would build its type information recursively.
   TComponent* Peer() const { return peer_; }
   void SetPeer(TComponent* v) { peer_ = v; }
 
