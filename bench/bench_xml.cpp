@@ -1,6 +1,8 @@
 // Loading an XML object document of 10,000 objects with 8 properties each, in a collection and in an object
 // list, against the XML parser's own parse of the same bytes (BM_Reference_XMLParse). The target is at most
-// 3 times the reference: the extra is creating the objects and setting their properties.
+// 3 times the reference: the extra is walking the parsed tree, creating the objects and setting their
+// properties. Compare medians over interleaved repetitions, e.g.
+//   bench_xml --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <array>

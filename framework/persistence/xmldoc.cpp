@@ -1,7 +1,9 @@
 #include "framework/persistence/xmldoc.h"
 
+#include <charconv>
 #include <climits>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -29,12 +31,24 @@ String U16(std::string_view s) {
   return String(s.begin(), s.end());
 }
 
+// The same into a string whose buffer is reused.
+void U16Into(std::string_view s, String& out) {
+  out.resize(s.size());
+  for (size_t k = 0; k < s.size(); ++k) {
+    auto c = static_cast<unsigned char>(s[k]);
+    if (c >= 0x80) {
+      out = rtl::Utf8ToString(s);
+      return;
+    }
+    out[k] = c;
+  }
+}
+
 // The one-character tag of an element: 'p', 'o', 'i', or 0 for any other element.
-char Tag(const xml::TXMLNode& n) {
-  const char* name = n.NodeNameZ();
+char Tag(std::string_view name) {
+  if (name.size() != 1) return 0;
   char c = name[0];
-  if (c != 'p' && c != 'o' && c != 'i') return 0;
-  return name[1] == 0 ? c : 0;
+  return c == 'p' || c == 'o' || c == 'i' ? c : 0;
 }
 
 std::string_view AttrOrEmpty(const xml::TXMLNode& n, std::string_view name) {
@@ -89,25 +103,29 @@ std::vector<uint8_t> HexLinesToBytes(std::string_view text) {
 
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
-bool IsAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+// Whether an identifier equals UTF-8 text that is all ASCII, ignoring case (false for any other text).
+// Documents mostly spell names as declared.
+bool SameAsciiText(const String& ident, std::string_view ascii) {
+  if (ident.size() != ascii.size()) return false;
+  for (size_t k = 0; k < ascii.size(); ++k) {
+    char16_t a = ident[k], b = static_cast<unsigned char>(ascii[k]);
+    if (b >= 0x80 || (a != b && AsciiUpper(a) != AsciiUpper(b))) return false;
+  }
   return true;
 }
 
-// Whether an identifier equals ASCII text, ignoring case.
-bool SameAsciiText(const String& ident, std::string_view ascii) {
-  if (ident.size() != ascii.size()) return false;
-  for (size_t k = 0; k < ascii.size(); ++k)
-    if (AsciiUpper(ident[k]) != AsciiUpper(static_cast<char16_t>(ascii[k]))) return false;
+// Byte equality of short names, compared in place.
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (a[k] != b[k]) return false;
   return true;
 }
 
 // The ordinal of an enumeration member, ignoring case; -1 when unknown.
 int EnumIndex(const rtl::EnumTypeInfo& type, std::string_view name) {
-  if (IsAscii(name))
-    for (size_t i = 0; i < type.Names.size(); ++i)
-      if (SameAsciiText(type.Names[i], name)) return static_cast<int>(i);
+  for (size_t i = 0; i < type.Names.size(); ++i)
+    if (type.Names[i].size() == name.size() && SameAsciiText(type.Names[i], name)) return static_cast<int>(i);
   return type.IndexOf(U16(name));
 }
 
@@ -142,14 +160,31 @@ bool ParseSet(const rtl::SetTypeInfo& type, std::string_view text, uint32_t& val
 const PropInfo* FindProperty(const rtl::ClassInfo& cls, const std::vector<std::string>& utf8Names,
                              std::string_view name, size_t& next) {
   const auto& props = cls.Properties();
-  if (next < props.size() && props[next] && utf8Names[next] == name) return props[next++];
-  if (IsAscii(name))
-    for (size_t k = 0; k < props.size(); ++k)
-      if (props[k] && SameAsciiText(props[k]->Name, name)) {
-        next = k + 1;
-        return props[k];
-      }
+  if (next < props.size() && props[next] && SameBytes(utf8Names[next], name)) return props[next++];
+  for (size_t k = 0; k < props.size(); ++k)
+    if (props[k] && SameAsciiText(props[k]->Name, name)) {
+      next = k + 1;
+      return props[k];
+    }
   return cls.FindProperty(U16(name));
+}
+
+// Plain decimal fractions ("-", digits and at most one ".", nothing else), the common case of floats in
+// documents. StrToFloatDef hands the very same characters to the same conversion, so the value is the same.
+bool ParsePlainFloat(std::string_view s, double& v) {
+  if (s.empty() || s.size() > 40) return false;
+  int digits = 0, points = 0;
+  for (size_t k = s[0] == '-' ? 1 : 0; k < s.size(); ++k) {
+    if (s[k] >= '0' && s[k] <= '9')
+      ++digits;
+    else if (s[k] == '.' && ++points == 1)
+      continue;
+    else
+      return false;
+  }
+  if (digits == 0) return false;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 // Plain decimal text ("-" and up to 18 digits, nothing else), the common case of numbers in documents.
@@ -164,12 +199,6 @@ bool ParseDecimal(std::string_view s, int64_t& v) {
   }
   v = negative ? -r : r;
   return true;
-}
-
-// The object as T when its class says it is one.
-template <class T>
-T* As(TObject* obj, const rtl::ClassInfo& cls) {
-  return cls.InheritsFrom(&T::StaticClass()) ? dynamic_cast<T*>(obj) : nullptr;
 }
 
 // ---- Binary defined properties ---------------------------------------------------------------------------
@@ -200,8 +229,10 @@ class TXMLReader : public rtl::TFiler {
 
   void DefineBinaryProperty(rtl::StringView name, StreamProc read, StreamProc write, bool hasData) override {
     if (!read) return;
-    for (xml::TXMLNode c = element_.FirstChildElement(); c; c = c.NextSiblingElement()) {
-      if (!Tag(c) || !rtl::SameText(U16(AttrOrEmpty(c, "name")), name)) continue;
+    for (xml::TXMLChildElements c(element_,
+                                  xml::TXMLChildElements::kNameAttr | xml::TXMLChildElements::kText);
+         c.Next();) {
+      if (!Tag(c.Tag()) || !rtl::SameText(U16(c.NameAttr()), name)) continue;
       std::string scratch;
       std::string_view text = c.Text(scratch);
       if (text.empty()) return;
@@ -327,44 +358,50 @@ class ObjectWriter {
 // ---- Reading ---------------------------------------------------------------------------------------------
 
 class ObjectReader {
+  static constexpr unsigned kNameAndText = xml::TXMLChildElements::kNameAttr | xml::TXMLChildElements::kText;
+
  public:
   explicit ObjectReader(bool full) : full_(full) {}
 
   bool Read(TObject* obj, xml::TXMLNode element, int depth) {
     if (!obj || !element || depth > kMaxDepth) return false;
-    const rtl::ClassInfo& cls = obj->ClassType();
-    const std::vector<std::string>& names = Utf8Names(cls);
-    size_t next = 0;
-    for (xml::TXMLNode child = element.FirstChildElement(); child; child = child.NextSiblingElement()) {
-      char tag = Tag(child);
-      if (!tag) continue;
-      const PropInfo* p = FindProperty(cls, names, AttrOrEmpty(child, "name"), next);
-      if (!p) continue;
-      try {
-        if (tag != 'o') {
-          ReadValue(obj, *p, child.Text(scratch_));
-        } else if (p->Kind == TypeKind::Class || p->Kind == TypeKind::Interface) {
-          // Read into the object the property already holds; nothing is created here.
-          if (TObject* sub = rtl::GetObjectProp(obj, *p)) Read(sub, child, depth + 1);
+    ClassEntry& entry = Entry(obj->ClassType());
+    const rtl::ClassInfo& cls = *entry.cls;
+    // A class without published properties takes nothing by name: its children need no look.
+    if (!entry.names.empty()) {
+      size_t next = 0;
+      for (xml::TXMLChildElements child(element, kNameAndText); child.Next();) {
+        char tag = Tag(child.Tag());
+        if (!tag) continue;
+        const PropInfo* p = FindProperty(cls, entry.names, child.NameAttr(), next);
+        if (!p) continue;
+        try {
+          if (tag != 'o') {
+            ReadValue(obj, *p, child.Text(scratch_));
+          } else if (p->Kind == TypeKind::Class || p->Kind == TypeKind::Interface) {
+            // Read into the object the property already holds; nothing is created here.
+            if (TObject* sub = rtl::GetObjectProp(obj, *p)) Read(sub, child.Node(), depth + 1);
+          }
+        } catch (const std::exception&) {
+          // Only this child is lost.
         }
-      } catch (const std::exception&) {
-        // Only this child is lost.
       }
     }
     try {
-      if (auto* coll = As<rtl::TCollection>(obj, cls)) {
+      if (auto* coll = entry.collection ? dynamic_cast<rtl::TCollection*>(obj) : nullptr) {
         coll->Clear();
         if (depth >= kMaxDepth) return true;
-        for (xml::TXMLNode i = element.FirstChildElement(); i; i = i.NextSiblingElement()) {
-          if (Tag(i) != 'i') continue;
+        for (xml::TXMLChildElements i(element, xml::TXMLChildElements::kNameAttr); i.Next();) {
+          if (Tag(i.Tag()) != 'i') continue;
           rtl::TCollectionItem* item = coll->Add();
-          item->SetDisplayName(U16(AttrOrEmpty(i, "name")));
-          Read(item, i, depth + 1);
+          U16Into(i.NameAttr(), text16_);
+          item->SetDisplayName(text16_);
+          Read(item, i.Node(), depth + 1);
         }
-      } else if (auto* list = As<rtl::TObjectList>(obj, cls)) {
+      } else if (auto* list = entry.list ? dynamic_cast<rtl::TObjectList*>(obj) : nullptr) {
         if (depth < kMaxDepth) ReadListElements(list, element, depth);
-      } else if (full_) {
-        if (auto* pers = As<rtl::TPersistent>(obj, cls)) {
+      } else if (full_ && entry.persistent) {
+        if (auto* pers = AsPersistent(obj, entry)) {
           TXMLReader reader(element);
           pers->DefineProperties(reader);
         }
@@ -376,15 +413,41 @@ class ObjectReader {
   }
 
  private:
+  // What the reader needs of a class, worked out once per class and load.
+  struct ClassEntry {
+    const rtl::ClassInfo* cls = nullptr;
+    std::vector<std::string> names;  // property names as UTF-8, in published order
+    bool collection = false, list = false, persistent = false;
+    // The last object's dynamic type and place of its TObject part, and whether it was a TPersistent.
+    const std::type_info* castType = nullptr;
+    ptrdiff_t castAt = 0;
+    bool castOk = false;
+  };
+
+  // The object as a TPersistent. A dynamic_cast searches the class graph, comparing type names, for each of
+  // thousands of elements; its answer depends only on the dynamic type and on where obj sits in the object,
+  // so it is asked once for a run of elements of one type and then made statically.
+  static rtl::TPersistent* AsPersistent(TObject* obj, ClassEntry& e) {
+    const std::type_info* type = &typeid(*obj);
+    ptrdiff_t at =
+        reinterpret_cast<const char*>(obj) - static_cast<const char*>(dynamic_cast<const void*>(obj));
+    if (type == e.castType && at == e.castAt) return e.castOk ? static_cast<rtl::TPersistent*>(obj) : nullptr;
+    auto* p = dynamic_cast<rtl::TPersistent*>(obj);
+    e.castType = type;
+    e.castAt = at;
+    e.castOk = p && p == static_cast<rtl::TPersistent*>(obj);
+    return p;
+  }
+
   // Elements are appended to what the list holds. A class is created only when it is registered and descends
   // from the class the list expects.
   void ReadListElements(rtl::TObjectList* list, xml::TXMLNode element, int depth) {
     TClass expected = &TObject::StaticClass();
     if (auto* provider = dynamic_cast<const ListItemClassProvider*>(list))
       if (TClass c = provider->ListItemClass()) expected = c;
-    for (xml::TXMLNode i = element.FirstChildElement(); i; i = i.NextSiblingElement()) {
-      if (Tag(i) != 'i') continue;
-      TClass cls = ClassOf(AttrOrEmpty(i, "type"));
+    for (xml::TXMLChildElements i(element, xml::TXMLChildElements::kTypeAttr); i.Next();) {
+      if (Tag(i.Tag()) != 'i') continue;
+      TClass cls = ClassOf(i.TypeAttr());
       if (!cls || !cls->InheritsFrom(expected)) continue;
       TObject* e = nullptr;
       try {
@@ -399,19 +462,23 @@ class ObjectReader {
         rtl::FreeDeleter{}(e);
         throw;
       }
-      Read(e, i, depth + 1);
+      Read(e, i.Node(), depth + 1);
     }
   }
 
-  // The class's property names as UTF-8, in published order.
-  const std::vector<std::string>& Utf8Names(const rtl::ClassInfo& cls) {
-    if (&cls == lastClass_) return *lastNames_;
-    auto [it, added] = names_.try_emplace(&cls);
-    if (added)
-      for (const PropInfo* p : cls.Properties()) it->second.push_back(p ? U8(p->Name) : std::string());
-    lastClass_ = &cls;
-    lastNames_ = &it->second;
-    return it->second;
+  ClassEntry& Entry(const rtl::ClassInfo& cls) {
+    if (&cls == last_->cls) return *last_;
+    auto [it, added] = classInfo_.try_emplace(&cls);
+    ClassEntry& e = it->second;
+    if (added) {
+      e.cls = &cls;
+      for (const PropInfo* p : cls.Properties()) e.names.push_back(p ? U8(p->Name) : std::string());
+      e.collection = cls.InheritsFrom(&rtl::TCollection::StaticClass());
+      e.list = cls.InheritsFrom(&rtl::TObjectList::StaticClass());
+      e.persistent = cls.InheritsFrom(&rtl::TPersistent::StaticClass());
+    }
+    last_ = &e;
+    return e;
   }
 
   // Registered classes by name; lists hold many elements of few classes.
@@ -423,39 +490,47 @@ class ObjectReader {
     return c;
   }
 
+  // The setters are called as SetOrdProp and its kin would call them, without a call on the way there.
+  static void SetOrd(TObject* obj, const PropInfo& p, int64_t v) {
+    if (p.SetOrd) p.SetOrd(obj, v);
+  }
+
   void ReadValue(TObject* obj, const PropInfo& p, std::string_view text) {
     switch (p.Kind) {
       case TypeKind::Integer: {
         int64_t v = 0;
         if (ParseDecimal(text, v) && v >= INT32_MIN && v <= INT32_MAX)
-          rtl::SetOrdProp(obj, p, v);
+          SetOrd(obj, p, v);
         else
-          rtl::SetOrdProp(obj, p, rtl::StrToIntDef(U16(text), 0));
+          SetOrd(obj, p, rtl::StrToIntDef(U16(text), 0));
         break;
       }
       case TypeKind::Int64: {
         int64_t v = 0;
         if (ParseDecimal(text, v))
-          rtl::SetOrdProp(obj, p, v);
+          SetOrd(obj, p, v);
         else
-          rtl::SetOrdProp(obj, p, rtl::StrToInt64Def(U16(text), 0));
+          SetOrd(obj, p, rtl::StrToInt64Def(U16(text), 0));
         break;
       }
       case TypeKind::Enumeration:
         if (p.EnumType)
-          if (int i = EnumIndex(*p.EnumType, text); i >= 0) rtl::SetOrdProp(obj, p, i);  // unknown: unchanged
+          if (int i = EnumIndex(*p.EnumType, text); i >= 0) SetOrd(obj, p, i);  // unknown: unchanged
         break;
       case TypeKind::Set: {
         uint32_t v = 0;
-        if (p.SetType && ParseSet(*p.SetType, text, v))
-          rtl::SetOrdProp(obj, p, v);  // unknown member: unchanged
+        if (p.SetType && ParseSet(*p.SetType, text, v)) SetOrd(obj, p, v);  // unknown member: unchanged
         break;
       }
-      case TypeKind::Float:
-        rtl::SetFloatProp(obj, p, rtl::StrToFloatDef(U16(text), 0.0));
+      case TypeKind::Float: {
+        double v = 0;
+        if (!ParsePlainFloat(text, v)) v = rtl::StrToFloatDef(U16(text), 0.0);
+        if (p.SetFloat) p.SetFloat(obj, v);
         break;
+      }
       case TypeKind::String:
-        rtl::SetStrProp(obj, p, U16(text));
+        U16Into(text, text16_);
+        if (p.SetStr) p.SetStr(obj, text16_);
         break;
       case TypeKind::Class:
         if (auto* strings = dynamic_cast<rtl::TStrings*>(rtl::GetObjectProp(obj, p)))
@@ -468,10 +543,11 @@ class ObjectReader {
 
   bool full_;
   std::string scratch_;
+  String text16_;
   std::vector<std::pair<std::string, TClass>> classes_;
-  std::unordered_map<const rtl::ClassInfo*, std::vector<std::string>> names_;
-  const rtl::ClassInfo* lastClass_ = nullptr;
-  const std::vector<std::string>* lastNames_ = nullptr;
+  std::unordered_map<const rtl::ClassInfo*, ClassEntry> classInfo_;
+  ClassEntry none_;
+  ClassEntry* last_ = &none_;
 };
 
 // ---- Document bytes --------------------------------------------------------------------------------------

@@ -1,7 +1,9 @@
 #include "platform/xml/xml.h"
 
+#include <bit>
 #include <cstring>
 #include <pugixml.hpp>
+#include <type_traits>
 
 namespace xml {
 
@@ -9,22 +11,140 @@ namespace {
 
 std::string_view View(const char* s) { return s ? std::string_view(s) : std::string_view(); }
 
-pugi::xml_node N(pugi::xml_node_struct* n) { return pugi::xml_node(n); }
+// pugixml's handles are a bare pointer and every accessor of theirs is a call into the library: making a
+// handle and telling a null one is done here instead, which matters in loops over many elements.
+static_assert(sizeof(pugi::xml_node) == sizeof(pugi::xml_node_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_node>);
+static_assert(sizeof(pugi::xml_attribute) == sizeof(pugi::xml_attribute_struct*) &&
+              std::is_trivially_copyable_v<pugi::xml_attribute>);
+
+pugi::xml_node N(pugi::xml_node_struct* n) { return std::bit_cast<pugi::xml_node>(n); }
+pugi::xml_node_struct* Raw(pugi::xml_node n) { return std::bit_cast<pugi::xml_node_struct*>(n); }
+pugi::xml_attribute_struct* Raw(pugi::xml_attribute a) {
+  return std::bit_cast<pugi::xml_attribute_struct*>(a);
+}
+
+// Tags in object documents are one letter: counted in place rather than by a call.
+std::string_view ShortView(const char* s) {
+  for (size_t n = 0; n < 8; ++n)
+    if (!s[n]) return std::string_view(s, n);
+  return std::string_view(s, 8 + std::strlen(s + 8));
+}
+
+// Whether a name is the given four-letter one.
+bool IsName4(const char* s, const char (&lit)[5]) {
+  return s[0] == lit[0] && s[1] == lit[1] && s[2] == lit[2] && s[3] == lit[3] && s[4] == 0;
+}
 
 // No declaration, doctype, comment or processing-instruction nodes are kept; escapes and CDATA are decoded.
 // End-of-line normalisation is off so that text written with CRLF reads back with CRLF. Text before an
 // element's first child is kept with the element (fewer nodes: most elements hold nothing but text).
 constexpr unsigned kParseOptions = (pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
                                     pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata);
+// TXMLChildElements tells elements by their names: no other kind of node with a name may be kept.
+static_assert((kParseOptions & (pugi::parse_pi | pugi::parse_declaration)) == 0);
+
+// ---- Two ways of reading parsed nodes
+// Every accessor of pugixml is a call into the shared library, and walking the child elements of a parsed
+// object document through them costs about as much as parsing it. Its node and attribute records, which its
+// header keeps opaque, are plain structs of pointer-sized fields in an order that has long been stable.
+// TXMLChildElements reads them in place (Direct) when a probe at first use finds that the library at hand
+// agrees with its own accessors field by field, and goes through the accessors (Calls) otherwise. Both take
+// and give raw record pointers; names and values are null where pugixml has none.
+
+struct Calls {
+  static void* FirstChild(void* n) { return Raw(N(static_cast<pugi::xml_node_struct*>(n)).first_child()); }
+  static void* NextSibling(void* n) { return Raw(N(static_cast<pugi::xml_node_struct*>(n)).next_sibling()); }
+  static void* FirstAttribute(void* n) {
+    return Raw(N(static_cast<pugi::xml_node_struct*>(n)).first_attribute());
+  }
+  static const char* Name(void* n) { return N(static_cast<pugi::xml_node_struct*>(n)).name(); }
+  static const char* Value(void* n) { return N(static_cast<pugi::xml_node_struct*>(n)).value(); }
+  static void* NextAttribute(void* a) { return Raw(A(a).next_attribute()); }
+  static const char* AttributeName(void* a) { return A(a).name(); }
+  static const char* AttributeValue(void* a) { return A(a).value(); }
+
+  static pugi::xml_attribute A(void* a) {
+    return std::bit_cast<pugi::xml_attribute>(static_cast<pugi::xml_attribute_struct*>(a));
+  }
+};
+
+struct Direct {
+  // Field positions in words: a header word, then the fields in this order.
+  static constexpr size_t kName = 1, kValue = 2, kFirstChild = 4, kNextSibling = 6, kFirstAttribute = 7;
+  static constexpr size_t kAttrName = 1, kAttrValue = 2, kAttrNext = 4;
+
+  template <class T>
+  static T Field(const void* record, size_t word) {
+    T v;
+    std::memcpy(&v, static_cast<const char*>(record) + word * sizeof(void*), sizeof v);
+    return v;
+  }
+
+  static void* FirstChild(void* n) { return Field<void*>(n, kFirstChild); }
+  static void* NextSibling(void* n) { return Field<void*>(n, kNextSibling); }
+  static void* FirstAttribute(void* n) { return Field<void*>(n, kFirstAttribute); }
+  static const char* Name(void* n) { return Field<const char*>(n, kName); }
+  static const char* Value(void* n) { return Field<const char*>(n, kValue); }
+  static void* NextAttribute(void* a) { return Field<void*>(a, kAttrNext); }
+  static const char* AttributeName(void* a) { return Field<const char*>(a, kAttrName); }
+  static const char* AttributeValue(void* a) { return Field<const char*>(a, kAttrValue); }
+
+  // Whether a name or value field holds what the accessor gives ("" for none).
+  static bool SameText(const char* field, const char* accessor) {
+    return field ? field == accessor : !*accessor;
+  }
+
+  static bool Agrees(pugi::xml_node n) {
+    void* r = Raw(n);
+    return SameText(Name(r), n.name()) && SameText(Value(r), n.value()) &&
+           FirstChild(r) == Raw(n.first_child()) && NextSibling(r) == Raw(n.next_sibling()) &&
+           FirstAttribute(r) == Raw(n.first_attribute());
+  }
+  static bool Agrees(pugi::xml_attribute a) {
+    void* r = Raw(a);
+    return AttributeName(r) == a.name() && AttributeValue(r) == a.value() &&
+           NextAttribute(r) == Raw(a.next_attribute());
+  }
+
+  static bool Probe() {
+#ifdef PUGIXML_COMPACT  // records of another shape
+    return false;
+#else
+    // Each field is seen holding something of its own: leading text, element and text children, a sibling
+    // after a sibling, two attributes.
+    static const char kDoc[] = "<r><a x=\"1\" y=\"2\">t<b/>u</a><c/></r>";
+    pugi::xml_document doc;
+    if (!doc.load_buffer(kDoc, sizeof kDoc - 1, kParseOptions, pugi::encoding_utf8)) return false;
+    pugi::xml_node top = doc, r = doc.first_child(), a = r.first_child(), b = a.first_child();
+    pugi::xml_node u = b.next_sibling(), c = a.next_sibling();
+    pugi::xml_attribute x = a.first_attribute(), y = x.next_attribute();
+    if (!Raw(a) || !Raw(b) || !Raw(u) || !Raw(c) || !Raw(y)) return false;
+    if (std::strcmp(a.value(), "t") != 0 || u.type() != pugi::node_pcdata) return false;
+    for (pugi::xml_node n : {top, r, a, b, u, c})
+      if (!Agrees(n)) return false;
+    return Agrees(x) && Agrees(y);
+#endif
+  }
+
+  static bool Usable() {
+    static const bool usable = Probe();
+    return usable;
+  }
+};
 
 }  // namespace
 
 // ---- TXMLAttribute ---------------------------------------------------------------------------------------
 
-std::string_view TXMLAttribute::Name() const { return View(pugi::xml_attribute(attr_).name()); }
-std::string_view TXMLAttribute::Value() const { return View(pugi::xml_attribute(attr_).value()); }
+std::string_view TXMLAttribute::Name() const {
+  return View(std::bit_cast<pugi::xml_attribute>(attr_).name());
+}
+std::string_view TXMLAttribute::Value() const {
+  return View(std::bit_cast<pugi::xml_attribute>(attr_).value());
+}
 TXMLAttribute TXMLAttribute::Next() const {
-  return TXMLAttribute(pugi::xml_attribute(attr_).next_attribute().internal_object());
+  return TXMLAttribute(Raw(std::bit_cast<pugi::xml_attribute>(attr_).next_attribute()));
 }
 
 // ---- TXMLNode --------------------------------------------------------------------------------------------
@@ -46,12 +166,10 @@ std::string_view TXMLNode::NodeName() const { return View(N(node_).name()); }
 const char* TXMLNode::NodeNameZ() const { return N(node_).name(); }
 std::string_view TXMLNode::NodeValue() const { return View(N(node_).value()); }
 
-TXMLAttribute TXMLNode::FirstAttribute() const {
-  return TXMLAttribute(N(node_).first_attribute().internal_object());
-}
+TXMLAttribute TXMLNode::FirstAttribute() const { return TXMLAttribute(Raw(N(node_).first_attribute())); }
 
 bool TXMLNode::FindAttribute(std::string_view name, std::string_view& value) const {
-  for (pugi::xml_attribute a = N(node_).first_attribute(); a; a = a.next_attribute()) {
+  for (pugi::xml_attribute a = N(node_).first_attribute(); Raw(a); a = a.next_attribute()) {
     const char* n = a.name();
     size_t k = 0;
     while (k < name.size() && n[k] && n[k] == name[k]) ++k;
@@ -68,19 +186,19 @@ bool TXMLNode::HasAttribute(std::string_view name) const {
   return FindAttribute(name, unused);
 }
 
-TXMLNode TXMLNode::FirstChild() const { return TXMLNode(N(node_).first_child().internal_object()); }
-TXMLNode TXMLNode::NextSibling() const { return TXMLNode(N(node_).next_sibling().internal_object()); }
-TXMLNode TXMLNode::Parent() const { return TXMLNode(N(node_).parent().internal_object()); }
+TXMLNode TXMLNode::FirstChild() const { return TXMLNode(Raw(N(node_).first_child())); }
+TXMLNode TXMLNode::NextSibling() const { return TXMLNode(Raw(N(node_).next_sibling())); }
+TXMLNode TXMLNode::Parent() const { return TXMLNode(Raw(N(node_).parent())); }
 
 TXMLNode TXMLNode::FirstChildElement() const {
-  for (pugi::xml_node c = N(node_).first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element) return TXMLNode(c.internal_object());
+  for (pugi::xml_node c = N(node_).first_child(); Raw(c); c = c.next_sibling())
+    if (c.type() == pugi::node_element) return TXMLNode(Raw(c));
   return {};
 }
 
 TXMLNode TXMLNode::NextSiblingElement() const {
-  for (pugi::xml_node c = N(node_).next_sibling(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element) return TXMLNode(c.internal_object());
+  for (pugi::xml_node c = N(node_).next_sibling(); Raw(c); c = c.next_sibling())
+    if (c.type() == pugi::node_element) return TXMLNode(Raw(c));
   return {};
 }
 
@@ -88,7 +206,7 @@ std::string_view TXMLNode::Text(std::string& scratch) const {
   pugi::xml_node n = N(node_);
   std::string_view first = View(n.value());  // an element's leading text
   int count = first.empty() ? 0 : 1;
-  for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+  for (pugi::xml_node c = n.first_child(); Raw(c); c = c.next_sibling()) {
     if (c.type() != pugi::node_pcdata && c.type() != pugi::node_cdata) continue;
     if (count == 0) {
       first = View(c.value());
@@ -102,11 +220,11 @@ std::string_view TXMLNode::Text(std::string& scratch) const {
 }
 
 TXMLNode TXMLNode::AppendElement(const char* name) const {
-  return TXMLNode(N(node_).append_child(name).internal_object());
+  return TXMLNode(Raw(N(node_).append_child(name)));
 }
 
 TXMLNode TXMLNode::InsertElementBefore(const char* name, const TXMLNode& before) const {
-  return TXMLNode(N(node_).insert_child_before(name, N(before.node_)).internal_object());
+  return TXMLNode(Raw(N(node_).insert_child_before(name, N(before.node_))));
 }
 
 void TXMLNode::SetAttribute(const char* name, std::string_view value) const {
@@ -122,6 +240,50 @@ void TXMLNode::SetText(std::string_view text) const {
   while (pugi::xml_node c = n.first_child()) n.remove_child(c);
   // The text goes where the element keeps leading text when it was parsed with some, else into a text node.
   if (!text.empty() || *n.value()) n.text().set(text.data(), text.size());
+}
+
+// ---- TXMLChildElements -----------------------------------------------------------------------------------
+
+template <class Read>
+bool TXMLChildElements::Step() {
+  void* n = node_ ? Read::NextSibling(node_) : Read::FirstChild(parent_.node_);
+  // Only elements have names here (no declaration or processing-instruction nodes are kept), which spares
+  // asking each node for its type.
+  const char* tag = nullptr;
+  while (n && !((tag = Read::Name(n)) && *tag)) n = Read::NextSibling(n);
+  node_ = static_cast<pugi::xml_node_struct*>(n);
+  if (!n) {
+    parent_ = TXMLNode();  // stays at the end
+    return false;
+  }
+  tag_ = ShortView(tag);
+  // The first attribute of each name counts, as with FindAttribute.
+  std::string_view name, type;
+  bool needName = gather_ & kNameAttr, needType = gather_ & kTypeAttr;
+  for (void* a = needName || needType ? Read::FirstAttribute(n) : nullptr; a; a = Read::NextAttribute(a)) {
+    const char* an = Read::AttributeName(a);
+    if (needName && IsName4(an, "name")) {
+      name = View(Read::AttributeValue(a));
+      needName = false;
+    } else if (needType && IsName4(an, "type")) {
+      type = View(Read::AttributeValue(a));
+      needType = false;
+    } else {
+      continue;
+    }
+    if (!needName && !needType) break;
+  }
+  name_ = name;
+  type_ = type;
+  // Text kept with the element itself is the whole text unless child nodes follow.
+  textDone_ = (gather_ & kText) && !Read::FirstChild(n);
+  text_ = textDone_ ? View(Read::Value(n)) : std::string_view();
+  return true;
+}
+
+bool TXMLChildElements::Next() {
+  if (!node_ && !parent_.node_) return false;
+  return Direct::Usable() ? Step<Direct>() : Step<Calls>();
 }
 
 // ---- TXMLDocument ----------------------------------------------------------------------------------------
@@ -145,13 +307,11 @@ void TXMLDocument::LoadFromBytes(std::string_view bytes) {
 
 TXMLNode TXMLDocument::CreateDocumentElement(const char* name) {
   impl_->doc.reset();
-  return TXMLNode(impl_->doc.append_child(name).internal_object());
+  return TXMLNode(Raw(impl_->doc.append_child(name)));
 }
 
 void TXMLDocument::Clear() { impl_->doc.reset(); }
 
-TXMLNode TXMLDocument::DocumentElement() const {
-  return TXMLNode(impl_->doc.document_element().internal_object());
-}
+TXMLNode TXMLDocument::DocumentElement() const { return TXMLNode(Raw(impl_->doc.document_element())); }
 
 }  // namespace xml

@@ -82,8 +82,42 @@ class TXMLNode {
 
  private:
   friend class TXMLDocument;
+  friend class TXMLChildElements;
   explicit TXMLNode(pugi::xml_node_struct* n) : node_(n) {}
   pugi::xml_node_struct* node_ = nullptr;
+};
+
+// Walks the child elements of an element in document order and hands out, in one step per element, what
+// readers of element trees ask of each: the tag, the values of the `name` and `type` attributes (the first of
+// each name; empty when absent) and the text. What the caller leaves out of `gather` is not looked up and
+// reads as empty (the text is then worked out when asked). Views stay valid while the document holds the
+// nodes.
+//
+//   for (xml::TXMLChildElements c(parent); c.Next();) Use(c.Tag(), c.NameAttr(), c.Text(scratch));
+class TXMLChildElements {
+ public:
+  enum : unsigned { kNameAttr = 1, kTypeAttr = 2, kText = 4 };
+  explicit TXMLChildElements(TXMLNode parent, unsigned gather = kNameAttr | kTypeAttr | kText)
+      : parent_(parent), gather_(gather) {}
+  // Moves to the next child element; false past the last one.
+  bool Next();
+
+  TXMLNode Node() const { return TXMLNode(node_); }
+  std::string_view Tag() const { return tag_; }
+  std::string_view NameAttr() const { return name_; }
+  std::string_view TypeAttr() const { return type_; }
+  // The same as Node().Text(scratch).
+  std::string_view Text(std::string& scratch) const { return textDone_ ? text_ : Node().Text(scratch); }
+
+ private:
+  template <class Read>
+  bool Step();
+
+  TXMLNode parent_;
+  unsigned gather_;
+  pugi::xml_node_struct* node_ = nullptr;
+  std::string_view tag_, name_, type_, text_;
+  bool textDone_ = false;  // text_ holds the whole text: the element has no child nodes
 };
 
 class TXMLDocument {
