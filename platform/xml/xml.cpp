@@ -44,13 +44,8 @@ constexpr unsigned kParseOptions = (pugi::parse_cdata | pugi::parse_escapes | pu
 // TXMLChildElements tells elements by their names: no other kind of node with a name may be kept.
 static_assert((kParseOptions & (pugi::parse_pi | pugi::parse_declaration)) == 0);
 
-// ---- Two ways of reading parsed nodes
-// Every accessor of pugixml is a call into the shared library, and walking the child elements of a parsed
-// object document through them costs about as much as parsing it. Its node and attribute records, which its
-// header keeps opaque, are plain structs of pointer-sized fields in an order that has long been stable.
-// TXMLChildElements reads them in place (Direct) when a probe at first use finds that the library at hand
-// agrees with its own accessors field by field, and goes through the accessors (Calls) otherwise. Both take
-// and give raw record pointers; names and values are null where pugixml has none.
+// ---- Reading parsed nodes through pugixml's accessors (raw record pointers in and out; names and values are
+// null where pugixml has none).
 
 struct Calls {
   static void* FirstChild(void* n) { return Raw(N(static_cast<pugi::xml_node_struct*>(n)).first_child()); }
@@ -66,70 +61,6 @@ struct Calls {
 
   static pugi::xml_attribute A(void* a) {
     return std::bit_cast<pugi::xml_attribute>(static_cast<pugi::xml_attribute_struct*>(a));
-  }
-};
-
-struct Direct {
-  // Field positions in words: a header word, then the fields in this order.
-  static constexpr size_t kName = 1, kValue = 2, kFirstChild = 4, kNextSibling = 6, kFirstAttribute = 7;
-  static constexpr size_t kAttrName = 1, kAttrValue = 2, kAttrNext = 4;
-
-  template <class T>
-  static T Field(const void* record, size_t word) {
-    T v;
-    std::memcpy(&v, static_cast<const char*>(record) + word * sizeof(void*), sizeof v);
-    return v;
-  }
-
-  static void* FirstChild(void* n) { return Field<void*>(n, kFirstChild); }
-  static void* NextSibling(void* n) { return Field<void*>(n, kNextSibling); }
-  static void* FirstAttribute(void* n) { return Field<void*>(n, kFirstAttribute); }
-  static const char* Name(void* n) { return Field<const char*>(n, kName); }
-  static const char* Value(void* n) { return Field<const char*>(n, kValue); }
-  static void* NextAttribute(void* a) { return Field<void*>(a, kAttrNext); }
-  static const char* AttributeName(void* a) { return Field<const char*>(a, kAttrName); }
-  static const char* AttributeValue(void* a) { return Field<const char*>(a, kAttrValue); }
-
-  // Whether a name or value field holds what the accessor gives ("" for none).
-  static bool SameText(const char* field, const char* accessor) {
-    return field ? field == accessor : !*accessor;
-  }
-
-  static bool Agrees(pugi::xml_node n) {
-    void* r = Raw(n);
-    return SameText(Name(r), n.name()) && SameText(Value(r), n.value()) &&
-           FirstChild(r) == Raw(n.first_child()) && NextSibling(r) == Raw(n.next_sibling()) &&
-           FirstAttribute(r) == Raw(n.first_attribute());
-  }
-  static bool Agrees(pugi::xml_attribute a) {
-    void* r = Raw(a);
-    return AttributeName(r) == a.name() && AttributeValue(r) == a.value() &&
-           NextAttribute(r) == Raw(a.next_attribute());
-  }
-
-  static bool Probe() {
-#ifdef PUGIXML_COMPACT  // records of another shape
-    return false;
-#else
-    // Each field is seen holding something of its own: leading text, element and text children, a sibling
-    // after a sibling, two attributes.
-    static const char kDoc[] = "<r><a x=\"1\" y=\"2\">t<b/>u</a><c/></r>";
-    pugi::xml_document doc;
-    if (!doc.load_buffer(kDoc, sizeof kDoc - 1, kParseOptions, pugi::encoding_utf8)) return false;
-    pugi::xml_node top = doc, r = doc.first_child(), a = r.first_child(), b = a.first_child();
-    pugi::xml_node u = b.next_sibling(), c = a.next_sibling();
-    pugi::xml_attribute x = a.first_attribute(), y = x.next_attribute();
-    if (!Raw(a) || !Raw(b) || !Raw(u) || !Raw(c) || !Raw(y)) return false;
-    if (std::strcmp(a.value(), "t") != 0 || u.type() != pugi::node_pcdata) return false;
-    for (pugi::xml_node n : {top, r, a, b, u, c})
-      if (!Agrees(n)) return false;
-    return Agrees(x) && Agrees(y);
-#endif
-  }
-
-  static bool Usable() {
-    static const bool usable = Probe();
-    return usable;
   }
 };
 
@@ -283,7 +214,7 @@ bool TXMLChildElements::Step() {
 
 bool TXMLChildElements::Next() {
   if (!node_ && !parent_.node_) return false;
-  return Direct::Usable() ? Step<Direct>() : Step<Calls>();
+  return Step<Calls>();
 }
 
 // ---- TXMLDocument ----------------------------------------------------------------------------------------
