@@ -461,20 +461,24 @@ bool TXTextFiler::ImportFromRawString(const RawByteString&, IXProgress* progress
   return false;
 }
 
-bool TXTextFiler::LoadStringByMode(const String& text, IXProgress* progress, bool raise) {
+namespace {
+// The text by the filer's load mode: clear then load, load over, or import; any other mode fails with 44.
+template <class Text>
+bool LoadTextByMode(TXFiler& filer, const Text& text, bool (TXFiler::*load)(const Text&, IXProgress*, bool),
+                    bool (TXFiler::*import)(const Text&, IXProgress*, bool), IXProgress* progress, bool raise) {
   ProgressRange range(progress);
   bool ok = false;
   try {
-    switch (LoadMode()) {
+    switch (filer.LoadMode()) {
       case lmClear:
-        ClearData();
-        ok = LoadFromString(text, range.Section(100), false);
+        filer.ClearData();
+        ok = (filer.*load)(text, range.Section(100), false);
         break;
       case lmOver:
-        ok = LoadFromString(text, range.Section(100), false);
+        ok = (filer.*load)(text, range.Section(100), false);
         break;
       case lmImport:
-        ok = ImportFromString(text, range.Section(100), false);
+        ok = (filer.*import)(text, range.Section(100), false);
         break;
       default:
         break;
@@ -485,30 +489,14 @@ bool TXTextFiler::LoadStringByMode(const String& text, IXProgress* progress, boo
   SetErrorOrClear(ok, errRead, 0, {}, raise);
   return ok;
 }
+}  // namespace
+
+bool TXTextFiler::LoadStringByMode(const String& text, IXProgress* progress, bool raise) {
+  return LoadTextByMode(*this, text, &TXFiler::LoadFromString, &TXFiler::ImportFromString, progress, raise);
+}
 
 bool TXTextFiler::LoadRawStringByMode(const RawByteString& bytes, IXProgress* progress, bool raise) {
-  ProgressRange range(progress);
-  bool ok = false;
-  try {
-    switch (LoadMode()) {
-      case lmClear:
-        ClearData();
-        ok = LoadFromRawString(bytes, range.Section(100), false);
-        break;
-      case lmOver:
-        ok = LoadFromRawString(bytes, range.Section(100), false);
-        break;
-      case lmImport:
-        ok = ImportFromRawString(bytes, range.Section(100), false);
-        break;
-      default:
-        break;
-    }
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errRead, 0, {}, raise);
-  return ok;
+  return LoadTextByMode(*this, bytes, &TXFiler::LoadFromRawString, &TXFiler::ImportFromRawString, progress, raise);
 }
 
 namespace {
