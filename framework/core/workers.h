@@ -97,6 +97,12 @@ class TXProgressStep : public TXProgressRange {
   explicit TXProgressStep(IXProgress* progress) : TXProgressRange(progress) { Step(); }
 };
 
+// A nested section of the current range, ended when the scope closes.
+class TXProgressSection : public TXProgressRange {
+ public:
+  TXProgressSection(IXProgress* progress, uint32_t percent) : TXProgressRange(progress) { Section(percent); }
+};
+
 class TXEmptyProgress : public TXObservable, public virtual IXProgress {
   RTL_CLASS(TXEmptyProgress, TXObservable)
  public:

@@ -20,25 +20,6 @@ RTL_DEFINE_CLASS(TXRStreamFiler) {}
 
 namespace {
 
-// A section for a step that does not end its own range: opened here, ended when the scope closes.
-class Section {
- public:
-  Section(IXProgress* progress, uint32_t percent) : progress_(progress) {
-    if (progress_) progress_->BeginSection(percent);
-  }
-  ~Section() {
-    try {
-      if (progress_) progress_->EndSection();
-    } catch (...) {
-    }
-  }
-  IXProgress* Get() const { return progress_; }
-
- private:
-  IXProgress* progress_;
-};
-
-
 [[noreturn]] void FailLoad() {
   SetErrorIfClear(errRead, 0, {}, true);
   RaiseError();
@@ -192,7 +173,7 @@ bool TXRStreamFilerGroup::SaveObject(TXRStream* container, IXProgress* progress)
     FailSave();
   if (dataIndex_->HasData() && !WriteObjectEntry(container, eidDataIndex, dataIndex_.get())) FailSave();
   {
-    Section s(progress, 30);
+    TXProgressSection s(progress, 30);
     if (!SaveObjectData(container, s.Get())) FailSave();
   }
   if (!container->EndItems()) FailSave();
@@ -248,7 +229,7 @@ bool TXRStreamFilerGroup::SaveItem(TXRStream* container, TObject* item, IXProgre
     FailSave();
   if (dataIndex_->HasData()) {
     if (!WriteObjectEntry(container, eidDataIndex, dataIndex_.get())) FailSave();
-    Section s(progress, 20);
+    TXProgressSection s(progress, 20);
     if (!SaveItemData(container, item, s.Get())) FailSave();
   }
   if (!container->EndItems()) FailSave();
@@ -287,13 +268,13 @@ bool TXRStreamFilerGroup::LoadObject(TXRStream* container, IXProgress* progress)
       if (!BeforeLoadObject()) FailLoad();
       TMemoryStream doc;
       {
-        Section s(progress, 50);
+        TXProgressSection s(progress, 50);
         if (!container->ReadItem(Name(), h, false, s.Get(), doc, 0)) FailLoad();
       }
       entryCount_ = container->LastEntryCount();
       if (!CheckLoadStream(doc) || !ReadIntoObject(Obj(), doc)) FailLoad();
       if (ReadSteps().Has(fstObjectData)) {
-        Section s(progress, 50);
+        TXProgressSection s(progress, 50);
         if (!LoadObjectData(container, h, s.Get())) FailLoad();
       }
     }
@@ -420,7 +401,7 @@ bool TXRStreamFilerGroup::LoadItem(TXRStream* container, int header, IXProgress*
   SetItemFilerIndex(item, header);
   bool ok = AfterLoadItem(item);
   if (ok && ReadSteps().Has(fstItemsData)) {
-    Section s(progress, 50);
+    TXProgressSection s(progress, 50);
     ok = LoadItemData(container, header, item, s.Get());
   }
   if (!ok) {
@@ -510,7 +491,7 @@ bool TXRStreamFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, 
   try {
     rtl::Owned<TXRStream> container = NewContainer();
     if (container->OpenStream(rsRead, &stream, false, nullptr, BaseOffset())) {
-      Section s(progress, 80);
+      TXProgressSection s(progress, 80);
       ok = LoadGroups(container.get(), s.Get());
     }
     container->Close();
@@ -534,7 +515,7 @@ bool TXRStreamFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bo
     rtl::Owned<TXRStream> container = NewContainer();
     container->SetHeader(expectedHeader_);
     if (container->OpenStream(rsCreate | rsWrite, &stream, false, nullptr, BaseOffset())) {
-      Section s(progress, 80);
+      TXProgressSection s(progress, 80);
       ok = SaveGroups(container.get(), s.Get());
     }
     container->Close();
@@ -555,7 +536,7 @@ bool TXRStreamFiler::SaveIntoExisting(const String& fileName, bool append, IXPro
                                                       nullptr, BaseOffset())
                        : container->OpenFile(rsRead | rsWrite, fileName, false, nullptr, BaseOffset());
     if (open) {
-      Section s(progress, 80);
+      TXProgressSection s(progress, 80);
       ok = SaveGroups(container.get(), s.Get());
     }
     container->Close();
