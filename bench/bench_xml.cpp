@@ -1,11 +1,14 @@
 // Loading an XML object document of 10,000 objects with 8 properties each, in a collection and in an object
 // list, against the XML parser's own parse of the same bytes (BM_Reference_XMLParse). The target is at most
 // 3 times the reference: the extra is walking the parsed tree, creating the objects and setting their
-// properties. Compare medians over interleaved repetitions, e.g.
+// properties. BM_Reference_XMLParse parses with the options of the XML stand-in (text kept inside its element,
+// fewer nodes), the stricter reference; BM_Reference_PlainParse is the parser with its default options.
+// Compare medians over interleaved repetitions, e.g.
 //   bench_xml --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <pugixml.hpp>
 #include <string>
 
 #include "framework/core/classes.h"
@@ -150,6 +153,16 @@ void BM_Reference_XMLParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
 }
 BENCHMARK(BM_Reference_XMLParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Reference_PlainParse(benchmark::State& state) {
+  const std::string& doc = Document(state.range(0) != 0);
+  for (auto _ : state) {
+    pugi::xml_document d;
+    benchmark::DoNotOptimize(d.load_buffer(doc.data(), doc.size()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(doc.size()));
+}
+BENCHMARK(BM_Reference_PlainParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadObjectDocument_Collection(benchmark::State& state) {
   const std::string& doc = Document(false);
