@@ -332,11 +332,18 @@ void TXMessageQueue::Post(rtl::TObject* target, IXMessage* message, ui::HWND win
     signal = !signalled_ && window;
     if (signal) signalled_ = true;
   }
-  // One drain message serves every post made before the drain has emptied the queue.
+  // One drain message serves every post made before the window takes it.
   if (signal && !ui::PostMessage(window, kEngineQueueMessage)) {
     MonitorScope lock(*this);
     signalled_ = false;
   }
+}
+
+void TXMessageQueue::AcceptDrainMessage(ui::HWND window) {
+  // Both under the lock: a post that finds the flag still set has its pair queued before the drain starts.
+  MonitorScope lock(*this);
+  ui::RemovePendingMessages(window, kEngineQueueMessage);
+  signalled_ = false;
 }
 
 int TXMessageQueue::Pending() {
@@ -357,6 +364,11 @@ bool TXMessageQueue::TakeNext(DrainFrame& frame, TXMessagePair& out) {
       return false;
     }
     std::swap(batch_, items_);
+    // The drain message on its way was for pairs this drain has just taken: it would find nothing.
+    if (signalled_ && window_) {
+      ui::RemovePendingMessages(window_, kEngineQueueMessage);
+      signalled_ = false;
+    }
   }
   out = std::move(batch_.front());
   batch_.pop_front();
@@ -387,7 +399,7 @@ void TXMessageQueue::LeaveDrain(DrainFrame& frame, bool failed) {
 void TXMessageQueue::ProcessMessages() {
   DrainFrame frame{rtl::CurrentThreadId()};
   {
-    // Posts made while this drain runs are taken by it: they need no drain message of their own.
+    // Known to RemoveTarget, which waits for a delivery in flight to its target.
     std::lock_guard batch(batchLock_);
     frames_.push_back(&frame);
   }
@@ -473,7 +485,7 @@ void TXCustomEngine::WndProc(ui::TMessage& message) {
     return;
   }
   // The loop never hands a quit request to this removal, so there is none to put back.
-  ui::RemovePendingMessages(self, kEngineQueueMessage);
+  queue_->AcceptDrainMessage(self);
   queue_->ProcessMessages();
   message.Result = 0;
 }

@@ -251,6 +251,10 @@ class TXMessageQueue : public TXQueue<TXMessagePair> {
   void RemoveTarget(rtl::TObject* target);
   // Pairs not yet dispatched.
   int Pending();
+  // The window has taken its drain message: the further ones waiting go, and the next post sends a new one.
+  // A handler of the drain that follows may run a loop of its own (a modal window); what is posted meanwhile
+  // must reach it through that loop instead of waiting for the handler to return.
+  void AcceptDrainMessage(ui::HWND window);
 
  private:
   struct DrainFrame {
@@ -261,7 +265,7 @@ class TXMessageQueue : public TXQueue<TXMessagePair> {
   void LeaveDrain(DrainFrame& frame, bool failed);
 
   // Under the queue's own lock (Lock/Unlock): the arrived pairs (the base's items), and these two.
-  bool signalled_ = false;  // a drain message is on its way, or a running drain will look again
+  bool signalled_ = false;  // a drain message is on its way to the window
   ui::HWND window_ = 0;     // where the last post went
   // Under batchLock_, which is taken before the queue's lock when both are needed.
   std::mutex batchLock_;

@@ -97,18 +97,24 @@ TEST_F(EngineQueueTest, TenPostsFromAWorkerAreDrainedByOneMessageInOrder) {
 TEST_F(EngineQueueTest, PostsMadeByHandlersDuringTheDrainAreDeliveredInTheSameDrain) {
   auto rec = rtl::MakeOwned<TRecorder>(engine.get());
   auto other = rtl::MakeOwned<TRecorder>(engine.get());
+  std::vector<int> drainOf;  // the drain message that was being handled at each delivery
   rec->onCode = [&](int32_t code) {
+    drainOf.push_back(engine->drains.load());
     if (code == 1) {
       PostCode(*other, 10);
       PostCode(*rec, 2);
     }
   };
+  other->onCode = [&](int32_t) { drainOf.push_back(engine->drains.load()); };
   PostCode(*rec, 1);
   PostCode(*rec, 3);
   ui::RunUntilIdle();
   EXPECT_EQ(rec->Codes(), (std::vector<int32_t>{1, 3, 2}));
   EXPECT_EQ(other->Codes(), std::vector<int32_t>{10});
-  EXPECT_EQ(engine->drains.load(), 1);
+  EXPECT_EQ(drainOf, (std::vector<int>{1, 1, 1, 1}));
+  // The handler's posts sent one more drain message (a handler may run a loop of its own, which has to hear
+  // of them); it finds the queue empty.
+  EXPECT_LE(engine->drains.load(), 2);
 }
 
 TEST_F(EngineQueueTest, FurtherDrainMessagesWaitingAreDroppedAndAQuitSurvives) {
