@@ -96,6 +96,23 @@ TEST(RawStrings, ReadExactlyOrRaise) {
   EXPECT_EQ(ReadRawString(m, -1), std::string("x\0z", 3));
 }
 
+// A length taken from a damaged file can be far beyond what the stream holds: the read error, not a huge
+// allocation. Reads longer than one step still come back whole.
+TEST(RawStrings, ACountBeyondTheStreamRaisesTheReadErrorWithoutAllocatingIt) {
+  TXRawStringStream s("abc");
+  EXPECT_THROW(ReadRawString(s, int64_t{1} << 50), rtl::EReadError);
+  s.SetPosition(0);
+  EXPECT_THROW(ReadStreamText(s, int64_t{1} << 40), rtl::EReadError);
+
+  std::string big(3 * (1 << 20) + 17, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4096);
+  TXRawStringStream b(big);
+  b.SetPosition(5);
+  EXPECT_EQ(ReadRawString(b, static_cast<int64_t>(big.size()) - 5), big.substr(5));
+  b.SetPosition(1);
+  EXPECT_THROW(ReadRawString(b, static_cast<int64_t>(big.size())), rtl::EReadError);
+}
+
 TEST(RawStrings, StreamTextIsReadInTheAnsiCodePage) {
   TXRawStringStream s("caf\xE9 \x80!");
   EXPECT_EQ(ReadStreamText(s, 4), u"caf\u00E9");
