@@ -554,9 +554,20 @@ bool TXRStream::EndItems(bool raise, IXProgress* progress) {
 
 bool TXRStream::WriteSingleItem(const String& groupName, uint32_t kind, int32_t id, rtl::TStream& stream, bool raise,
                                 IXProgress* progress) {
-  // The item's own write is the long step; the header steps are too short to report.
-  return BeginItems(groupName, kind, raise, nullptr, 1) && WriteItemFromStream(id, stream, raise, progress) &&
-         EndItems(raise, nullptr);
+  bool ok;
+  {
+    TXProgressSection s(progress, 10);
+    ok = BeginItems(groupName, kind, raise, s.Get(), 1);
+  }
+  if (ok) {
+    TXProgressSection s(progress, 80);
+    ok = WriteItemFromStream(id, stream, raise, s.Get());
+  }
+  if (ok) {
+    TXProgressSection s(progress, 10);
+    ok = EndItems(raise, s.Get());
+  }
+  return ok;
 }
 
 bool TXRStream::ReadItem(const String& groupName, int headerIndex, bool raise, IXProgress* progress,
@@ -728,7 +739,8 @@ void TXQStream::ReadHeaderRecord(uint64_t pos, uint64_t next, const uint8_t* dat
 }
 
 bool TXQStream::WriteGroup(uint32_t id, const String& name, rtl::TStream& data, IXProgress* progress) {
-  if (!CanWrite()) return Fail(errWrite, false);
+  // A group record would go where the open item header lies and cut the chain.
+  if (!CanWrite() || pendingHeader_) return Fail(errWrite, false);
   rtl::Owned<TXRGroupObject> group;
   try {
     WriteEndRecord();
@@ -864,7 +876,8 @@ bool TXQStream::CommitItemHeader(IXProgress* progress) {
   if (!pendingHeader_ || !CanWrite()) return Fail(errWrite, false);
   rtl::Owned<TXRHeaderObject> header = std::move(pendingHeader_);
   try {
-    uint64_t newEnd = static_cast<uint64_t>(Stream()->Position()) - BaseOffset();
+    // Just past the last item written, wherever a read since then has left the stream.
+    uint64_t newEnd = header->ItemsOffset() + pendingItemsSize_;
     WriteHeaderRecord(*header);
     WriteLinkRecord(newEnd);
     header->SetValid(true);

@@ -294,7 +294,8 @@ class TXRStream : public TXPersistent {
   bool AddGroup(const String& name, rtl::TStream& data, bool raise = false, IXProgress* progress = nullptr);
   bool AddGroupFromString(const String& name, const String& text, bool raise = false,
                           IXProgress* progress = nullptr);
-  // Makes the group current and starts an item header of count entries.
+  // Makes the group current and starts an item header of count entries. Until EndItems only its entries are
+  // written: a group write fails.
   bool BeginItems(const String& groupName, uint32_t kind, bool raise = false, IXProgress* progress = nullptr,
                   uint16_t count = 1);
   // The next entry from the stream's whole content / the text in ANSI.
