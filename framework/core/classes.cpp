@@ -46,8 +46,9 @@ void RefCounter::EndConstruction() {
   if (mode_ != cmNotCounted) Release();
 }
 
-void RefCounter::CheckDestroy() const {
+void RefCounter::CheckDestroy() {
   if (mode_ != cmNotCounted && RefCount() != 0) throw rtl::EInvalidOperation(u"Interface Destruction Error");
+  destroying_ = true;
 }
 
 // ---- Plain and managed objects ---------------------------------------------------------------------------

@@ -62,11 +62,14 @@ class RefCounter {
   // Returns the new count (-1 when not counted); the caller frees the object at 0.
   int32_t Release();
   void EndConstruction();
-  // Raises "Interface Destruction Error" when a counted object still has references.
-  void CheckDestroy() const;
+  // Raises "Interface Destruction Error" when a counted object still has references; otherwise marks the
+  // destruction as begun, so that a reference taken and dropped from here on does not free the object again.
+  void CheckDestroy();
+  bool Destroying() const { return destroying_; }
 
  private:
   uint8_t mode_ = cmNotCounted;
+  bool destroying_ = false;
   std::atomic<int32_t> count_{1};
 };
 
@@ -120,7 +123,7 @@ class TXManagedMixin : public Base, public virtual rtl::IXObjectRef {
   int32_t _AddRef() override { return counter_.AddRef(); }
   int32_t _Release() override {
     int32_t n = counter_.Release();
-    if (n == 0) rtl::Free(this);
+    if (n == 0 && !counter_.Destroying()) rtl::Free(this);
     return n;
   }
   rtl::TObject* GetObject() override { return this; }
@@ -284,7 +287,7 @@ class TXManagedCollectionItem : public TXCollectionItem {
   int32_t _AddRef() override { return counter_.AddRef(); }
   int32_t _Release() override {
     int32_t n = counter_.Release();
-    if (n == 0) rtl::Free(this);
+    if (n == 0 && !counter_.Destroying()) rtl::Free(this);
     return n;
   }
   uint8_t CountMode() const { return counter_.CountMode(); }

@@ -9,13 +9,16 @@ const rtl::ClassInfo& TXCustomCollection::StaticClass() {
 
 void TXCustomCollection::AddCopies(rtl::TCollection* source) {
   if (!source) return;
-  for (int i = 0; i < source->Count(); ++i) Add()->Assign(source->GetItem(i));
+  // The count is taken once: copying a collection into itself must not chase its own new items.
+  const int count = source->Count();
+  for (int i = 0; i < count; ++i) Add()->Assign(source->GetItem(i));
 }
 
 void TXCustomCollection::CopyItems(rtl::TCollection* source, int mode) {
   if (!source) return;
   if (mode < cmSkip || mode > cmUpdate) mode = cmAppend;
-  for (int i = 0; i < source->Count(); ++i) {
+  const int count = source->Count();  // taken once, as in AddCopies
+  for (int i = 0; i < count; ++i) {
     rtl::TCollectionItem* src = source->GetItem(i);
     if (mode == cmAppend) {
       Add()->Assign(src);

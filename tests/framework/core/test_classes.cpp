@@ -391,6 +391,37 @@ TEST(Counting, CollectionFreedWhileAnItemIsReferencedLeavesTheItemToItsReference
   EXPECT_EQ(g_destroyed, 2);
 }
 
+// Counted objects that take and drop a reference to themselves while being destroyed, as code that
+// announces its own end may: the release back to 0 must not free the object a second time.
+template <class Base, class... A>
+class TSelfReferencing : public Base {
+ public:
+  explicit TSelfReferencing(A... a) : Base(a...) {}
+  ~TSelfReferencing() override {
+    IPtr<IInterface> self = Supports<IInterface>(this);
+    ++g_destroyed;
+  }
+  void BeforeDestruction() override {
+    Base::BeforeDestruction();
+    IPtr<IInterface> self = Supports<IInterface>(this);
+  }
+};
+
+TEST(Counting, ReferenceTakenWhileDestroyingDoesNotFreeAgain) {
+  for (uint8_t mode : {cmPlain, cmInterlocked}) {
+    SCOPED_TRACE(mode);
+    g_destroyed = 0;
+    CreateCounted<TSelfReferencing<TXManagedObject>>(mode).Reset();
+    EXPECT_EQ(g_destroyed, 1);
+    CreateCounted<TSelfReferencing<TXManagedPersistent>>(mode).Reset();
+    EXPECT_EQ(g_destroyed, 2);
+    Owned<TXCollection<TXManagedCollectionItem>> items = MakeOwned<TXCollection<TXManagedCollectionItem>>(nullptr);
+    CreateCounted<TSelfReferencing<TXManagedCollectionItem, rtl::TCollection*>>(mode, items.get()).Reset();
+    EXPECT_EQ(g_destroyed, 3);
+    EXPECT_EQ(items->Count(), 0);
+  }
+}
+
 TEST(Counting, InterlockedModeAcrossThreads) {
   g_destroyed = 0;
   IPtr<TCounted> p = CreateCounted<TCounted>(cmInterlocked);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -96,6 +97,57 @@ TEST(CopyItems, SortedCollectionSortsAfterCopying) {
   EXPECT_EQ(Dump(*target), (std::vector<std::string>{"A=1", "b=2", "c=3"}));
   target->AddCopies(source.get());
   EXPECT_EQ(Dump(*target), (std::vector<std::string>{"A=1", "A=1", "b=2", "c=3", "c=3"}));
+}
+
+// An item that refuses to be made past a limit, so that a copy chasing its own new items stops with an
+// error instead of running until memory is gone.
+int g_itemsMade = 0;
+class TCappedItem : public TValueItem {
+  RTL_CLASS(TCappedItem, TValueItem)
+ public:
+  explicit TCappedItem(rtl::TCollection* c) : TValueItem(c) {}
+
+ protected:
+  void Init() override {
+    if (++g_itemsMade > 100) throw rtl::EInvalidOperation(u"runaway copy");
+  }
+};
+RTL_DEFINE_CLASS(TCappedItem) {}
+
+TEST(CopyItems, IntoItselfCopiesEachItemOnce) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::function<void(TValues&)> copy;
+    V expect;
+    const char16_t* error;
+  };
+  const Case cases[] = {
+      {"AddCopies", [](TValues& c) { c.AddCopies(&c); }, {"a=1", "B=2", "a=1", "B=2"}, nullptr},
+      {"append", [](TValues& c) { c.CopyItems(&c, cmAppend); }, {"a=1", "B=2", "a=1", "B=2"}, nullptr},
+      {"unknown mode", [](TValues& c) { c.CopyItems(&c, 9); }, {"a=1", "B=2", "a=1", "B=2"}, nullptr},
+      {"skip", [](TValues& c) { c.CopyItems(&c, cmSkip); }, {"a=1", "B=2"}, nullptr},
+      {"merge", [](TValues& c) { c.CopyItems(&c, cmMerge); }, {"a=1", "B=2"}, nullptr},
+      {"update", [](TValues& c) { c.CopyItems(&c, cmUpdate); }, {"a=1", "B=2"}, nullptr},
+      {"refuse", [](TValues& c) { c.CopyItems(&c, cmRefuse); }, {"a=1", "B=2"}, u"Duplicate: a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_itemsMade = 0;
+    Owned<TValues> items = MakeOwned<TValues>(nullptr, &TCappedItem::StaticClass());
+    for (auto [name, value] : {std::pair{u"a", 1}, std::pair{u"B", 2}}) {
+      TValueItem* i = items->Add();
+      i->SetName(name);
+      i->value = value;
+    }
+    try {
+      c.copy(*items);
+      EXPECT_EQ(c.error, nullptr) << "no error";
+    } catch (const rtl::Exception& e) {
+      EXPECT_EQ(e.Message(), c.error ? c.error : u"<none>");
+    }
+    EXPECT_EQ(Dump(*items), c.expect);
+  }
 }
 
 TEST(Sort, OrdersByNameAndKeepsItemIdentities) {
@@ -204,6 +256,27 @@ TEST(Pairs, LookupByKey) {
   byName.Lock();  // re-entrant
   byName.Unlock();
   byName.Unlock();
+}
+
+TEST(Lists, ElementsChangeInPlaceAndIndexesOutOfRangeRaise) {
+  struct TRecord {
+    int a = 0;
+    int b = 0;
+  };
+  TXList<TRecord> list;
+  list.Add({1, 2});
+  list.Add({3, 4});
+  list.GetPItem(1)->b = 40;  // the element itself, not a copy
+  EXPECT_EQ(list[1].b, 40);
+  EXPECT_EQ(list.GetPItem(0) + 1, list.GetPItem(1));
+
+  TXList<TRecord> empty;
+  Owned<TValues> items = MakeItems({{u"a", 1}});
+  const std::function<void()> outOfRange[] = {
+      [&] { list.GetPItem(-1); }, [&] { list.GetPItem(2); },  [&] { empty.GetPItem(0); },
+      [&] { items->GetItem(1); }, [&] { items->GetItem(-1); },
+  };
+  for (size_t i = 0; i < std::size(outOfRange); ++i) EXPECT_THROW(outOfRange[i](), rtl::EListError) << i;
 }
 
 struct TTarget {
