@@ -233,6 +233,14 @@ struct LoadingScope {
 };
 }  // namespace
 
+bool TXObjectComponent::KeepTarget(TObject* target) {
+  // The text form can set Obj itself (to nil, or to the wrapper by its name): the object read into stays
+  // ours to free or the caller's, and such a document fails.
+  if (obj_ == target) return true;
+  SetObj(target);
+  return false;
+}
+
 bool TXObjectComponent::LoadFromStream(TStream& stream, TClass cls, bool raise) {
   bool ok = false;
   bool made = false;
@@ -245,8 +253,9 @@ bool TXObjectComponent::LoadFromStream(TStream& stream, TClass cls, bool raise) 
     }
     if (CreateObject(cls)) {
       made = !keep_;
+      TObject* target = obj_;
       StreamToObject(stream, this);
-      ok = true;
+      ok = KeepTarget(target);
     } else {
       obj_ = nullptr;
     }
@@ -295,8 +304,9 @@ bool TXObjectComponent::LoadFromText(const RawByteString& text, bool raise) {
       LoadingScope scope(loading_);
       if (CreateObject(objClass_)) {
         made = !keep_;
+        TObject* target = obj_;
         TextToObject(text, this);
-        ok = true;
+        ok = KeepTarget(target);
       } else {
         obj_ = nullptr;
       }

@@ -134,6 +134,8 @@ class TXObjectComponent : public rtl::TComponent {
  private:
   // A class that a document may name here.
   bool Acceptable(TClass cls) const;
+  // After a read: whether Obj is still the object read into (put back when the document changed it).
+  bool KeepTarget(rtl::TObject* target);
 
   String objClassName_;
   TClass objClass_ = nullptr;

@@ -263,20 +263,21 @@ bool TXRStreamFilerGroup::LoadGroup(TXRStream* container, IXProgress* progress) 
 
 bool TXRStreamFilerGroup::LoadObject(TXRStream* container, IXProgress* progress) {
   if (Obj()) {
+    // A group stored without the object's header has nothing to read the object from: a failure, not an
+    // object left as it was.
     const int h = ObjectHeader(container);
-    if (h >= 0) {
-      if (!BeforeLoadObject()) FailLoad();
-      TMemoryStream doc;
-      {
-        TXProgressSection s(progress, 50);
-        if (!container->ReadItem(Name(), h, false, s.Get(), doc, 0)) FailLoad();
-      }
-      entryCount_ = container->LastEntryCount();
-      if (!CheckLoadStream(doc) || !ReadIntoObject(Obj(), doc)) FailLoad();
-      if (ReadSteps().Has(fstObjectData)) {
-        TXProgressSection s(progress, 50);
-        if (!LoadObjectData(container, h, s.Get())) FailLoad();
-      }
+    if (h < 0) FailLoad();
+    if (!BeforeLoadObject()) FailLoad();
+    TMemoryStream doc;
+    {
+      TXProgressSection s(progress, 50);
+      if (!container->ReadItem(Name(), h, false, s.Get(), doc, 0)) FailLoad();
+    }
+    entryCount_ = container->LastEntryCount();
+    if (!CheckLoadStream(doc) || !ReadIntoObject(Obj(), doc)) FailLoad();
+    if (ReadSteps().Has(fstObjectData)) {
+      TXProgressSection s(progress, 50);
+      if (!LoadObjectData(container, h, s.Get())) FailLoad();
     }
   }
   return AfterLoadObject();

@@ -151,12 +151,15 @@ class Lexer {
       while (pos_ < s_.size() && IsDigit(s_[pos_])) ++pos_;
     }
     StringView digits = s_.substr(start, pos_ - start);
-    if (isFloat) {
-      // A type suffix of the platform's writer (single, currency, date) carries nothing we need.
-      if (pos_ < s_.size() && String(u"sScCdD").find(s_[pos_]) != String::npos) ++pos_;
+    // A type suffix of the platform's writer (single, currency, date) makes a float even of a number without
+    // a point ("2s", "45000d"); a currency is written as its value times 10000.
+    char16_t suffix = 0;
+    if (pos_ < s_.size() && String(u"sScCdD").find(s_[pos_]) != String::npos) suffix = s_[pos_++];
+    if (isFloat || suffix != 0) {
       EndOfNumber();
       double v;
       if (!TryStrToFloat(digits, v)) Fail(u"Invalid number");
+      if (suffix == u'c' || suffix == u'C') v /= 10000;
       tok = Tok::Float;
       fval = negative ? -v : v;
       return;

@@ -271,6 +271,32 @@ TEST_F(ObjectFiler, AssignObjectFromStreamCopiesIntoTheTarget) {
   EXPECT_EQ(GetErrorCode(), errRead);
 }
 
+TEST_F(ObjectFiler, ADocumentCannotPointTheWrappedObjectElsewhere) {
+  // The text form may set Obj itself: to nil, or to the wrapper by the name in its header. The object read
+  // into stays the one the wrapper made or was given, and the read fails: no object is lost, and the
+  // wrapper is never handed out as the object.
+  for (const char* line : {"  Obj = nil", "  Obj = W"}) {
+    SCOPED_TRACE(line);
+    const std::string text =
+        "object W: TXObjectComponent\r\n  ObjClassName = 'TTestSub'\r\n  Obj.Value = 4\r\n" +
+        std::string(line) + "\r\nend\r\n";
+    TMemoryStream s;
+    Put(s, text);
+    ClearError();
+    Owned<rtl::TObject> made(CreateObjectFromStream(s));
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(GetErrorCode(), errRead);
+
+    auto target = MakeOwned<TTestSub>();
+    auto wrapper = MakeOwned<TXObjectComponent>();
+    wrapper->SetObj(target.get());
+    wrapper->SetKeep(true);
+    EXPECT_FALSE(wrapper->LoadFromStream(s, &TTestSub::StaticClass()));
+    EXPECT_EQ(wrapper->Obj(), target.get());
+    EXPECT_EQ(GetErrorCode(), errRead);
+  }
+}
+
 // ---- Strictness --------------------------------------------------------------------------------------------
 
 TEST_F(ObjectFiler, TextFormIsLenientUnlessAStrictScopeIsOpen) {

@@ -275,6 +275,38 @@ TEST_F(StreamFiler, AGroupWithoutObjectWritesOneEmptyEntry) {
   EXPECT_EQ(copy->GetItem(0)->X(), 4);
 }
 
+TEST_F(StreamFiler, AGroupStoredWithoutTheObjectsHeaderFailsTheLoad) {
+  // Containers as another writer may leave them: the object's group missing altogether (loads nothing), or
+  // present without a header of the object's kind (nothing to read the object from).
+  enum class Style { Missing, NoHeaders, ItemHeaderOnly };
+  for (Style shape : {Style::Missing, Style::NoHeaders, Style::ItemHeaderOnly}) {
+    SCOPED_TRACE(static_cast<int>(shape));
+    TMemoryStream s;
+    {
+      auto c = MakeOwned<TXQStream>();
+      ASSERT_TRUE(c->OpenStream(rsCreate | rsWrite, &s));
+      TMemoryStream none;
+      ASSERT_TRUE(c->AddGroup(u"Other", none));
+      if (shape != Style::Missing) ASSERT_TRUE(c->AddGroup(u"Style", none));
+      if (shape == Style::ItemHeaderOnly) {
+        ASSERT_TRUE(c->BeginItems(u"Style", hkItem, false, nullptr, 3));
+        ASSERT_TRUE(c->WriteItemFromString(eidName, u""));
+        ASSERT_TRUE(c->WriteItemFromString(
+            eidItem, u"object TXObjectComponent\r\n  ObjClassName = 'TTestPoint'\r\n  Obj.X = 6\r\nend\r\n"));
+        ASSERT_TRUE(c->EndItems());
+      }
+      c->Close();
+    }
+    Tree tree;
+    tree.style->SetWidth(42);
+    ClearError();
+    const bool loaded = tree.Filer()->LoadFromStream(s);
+    EXPECT_EQ(loaded, shape == Style::Missing);
+    EXPECT_EQ(GetErrorCode(), shape == Style::Missing ? 0 : errRead);
+    EXPECT_EQ(tree.style->Width(), 42);
+  }
+}
+
 TEST_F(StreamFiler, ExpectedHeaderDecidesWhichFilesLoad) {
   InstallXMLObjectFormHooks();
   const TXRStreamHeader language = MakeXRStreamHeader(100, 5000, 300, 0, 0, u"Language");

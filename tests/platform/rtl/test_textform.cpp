@@ -448,6 +448,26 @@ TEST_F(TextForm, BytesAreUtf8WhenValidAndWindows1252Otherwise) {
   }
 }
 
+TEST_F(TextForm, FloatTypeSuffixesAreReadAsThePlatformWritesThem) {
+  // Singles, dates and currencies carry a suffix, also when their value has no fractional part; a currency
+  // is written as its value times 10000.
+  struct Case {
+    const char* value;
+    double expected;
+  };
+  const Case cases[] = {
+      {"0.5", 0.5},    {"2s", 2},        {"45000d", 45000},    {"45000.25D", 45000.25},
+      {"1.5E2S", 150}, {"15000c", 1.5},  {"-2.5E2C", -0.025},  {"-7d", -7},
+  };
+  for (const Case& c : cases) {
+    auto root = MakeOwned<TTxRoot>(nullptr);
+    EXPECT_NO_THROW(ReadComponentText("object R: TTxRoot\r\n  Ratio = " + std::string(c.value) + "\r\nend\r\n",
+                                      root.get(), Strict()))
+        << c.value;
+    EXPECT_DOUBLE_EQ(root->Ratio(), c.expected) << c.value;
+  }
+}
+
 // ---- Writing ---------------------------------------------------------------------------------------------
 
 TEST_F(TextForm, WriterProducesTheExactText) {
