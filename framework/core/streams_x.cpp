@@ -36,6 +36,8 @@ void TXStreamWrapper::SetSize(int64_t newSize) { inner_->SetSize(newSize); }
 
 TXCustomSubStream::TXCustomSubStream(rtl::TStream* inner, int64_t start, int64_t size, bool ownsInner)
     : TXStreamWrapper(inner, ownsInner), start_(start) {
+  // A stream has no bytes before position 0; such a window is a caller's error, not an empty range.
+  if (start < 0) throw rtl::EArgumentError(u"Stream window starting before its inner stream");
   SetSize(size);
 }
 

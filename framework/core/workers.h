@@ -55,8 +55,6 @@ struct IXWorker : public virtual IXObservable {
   virtual void Finish() = 0;
 };
 
-// The sink that discards everything. Its operations are virtual, so a test or a caller can take over the ones
-// it wants.
 // The range a routine was given: ended when the routine returns, however it returns.
 class TXProgressRange {
  public:
@@ -103,6 +101,8 @@ class TXProgressSection : public TXProgressRange {
   TXProgressSection(IXProgress* progress, uint32_t percent) : TXProgressRange(progress) { Section(percent); }
 };
 
+// The sink that discards everything. Its operations are virtual, so a test or a caller can take over the ones
+// it wants.
 class TXEmptyProgress : public TXObservable, public virtual IXProgress {
   RTL_CLASS(TXEmptyProgress, TXObservable)
  public:
