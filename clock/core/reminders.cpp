@@ -2,11 +2,14 @@
 
 #include <bit>
 #include <bitset>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+
+#include <unistd.h>
 
 #include "clock/core/clocksource.h"
 #include "framework/core/io.h"
@@ -40,6 +43,16 @@ vl::TXFormatSettings DefaultFormatSettings() {
 vl::TXFormatSettings& FormatSettingsRef() {
   static vl::TXFormatSettings settings = DefaultFormatSettings();
   return settings;
+}
+
+// The separators and AM/PM strings of the settings; a separator left at 0 keeps the pattern's own.
+rtl::TDateTimeMarkers Markers(const vl::TXFormatSettings& s) {
+  rtl::TDateTimeMarkers m;
+  if (s.DateSeparator) m.DateSeparator = s.DateSeparator;
+  if (s.TimeSeparator) m.TimeSeparator = s.TimeSeparator;
+  m.TimeAMString = s.TimeAMString;
+  m.TimePMString = s.TimePMString;
+  return m;
 }
 
 // The text encoded in the ANSI code page, as many whole characters as fit in maxBytes.
@@ -122,13 +135,14 @@ class TReminderMoment {
 
   // "ddddd": the short date.
   String ShortDate() const {
-    if (dateOk_) return rtl::FormatDateTime(ReminderFormatSettings().ShortDateFormat, date_ + Time());
+    const vl::TXFormatSettings& s = ReminderFormatSettings();
+    if (dateOk_) return rtl::FormatDateTime(s.ShortDateFormat, date_ + Time(), Markers(s));
     return vl::ZeroPad(r_.Year(), 4) + u"-" + vl::ZeroPad(r_.Month(), 2) + u"-" + vl::ZeroPad(r_.Day(), 2);
   }
   // "t": the short time.
   String ShortTime() const {
-    if (timeOk_)
-      return rtl::FormatDateTime(ReminderFormatSettings().ShortTimeFormat, (dateOk_ ? date_ : 0) + time_);
+    const vl::TXFormatSettings& s = ReminderFormatSettings();
+    if (timeOk_) return rtl::FormatDateTime(s.ShortTimeFormat, (dateOk_ ? date_ : 0) + time_, Markers(s));
     return vl::ZeroPad(r_.Hour(), 2) + u":" + vl::ZeroPad(r_.Minute(), 2);
   }
   // "dd".
@@ -346,8 +360,9 @@ void TAlarmList::RemoveItem(const TReminderItem* item) {
 
 void TAlarmList::ScheduleReminder(uint16_t year, uint16_t month, TReminderItem* item, uint16_t dayOfWeek,
                                   uint16_t day) {
-  // A time that is no time of the day never fires.
-  if (!item->Enabled() || !item->HasValidTime()) return;
+  // A time that is no time of the day never fires; an hourly reminder's time is its minute alone.
+  if (!item->Enabled()) return;
+  if (item->RepeatKind() == rrHourly ? item->Minute() >= 60 : !item->HasValidTime()) return;
   const uint16_t h = item->Hour(), m = item->Minute();
   switch (item->RepeatKind()) {
     case rrOnce:
@@ -510,6 +525,10 @@ void TReminderList::SaveToFile(const String& fileName) {
     {
       rtl::TFileStream file(temp, rtl::fmCreate | rtl::fmShareExclusive);
       SaveToStream(file);
+      // On disk before the rename: a power cut must leave the old file or the new one, never an empty one.
+      if (::fsync(file.Handle()) != 0)
+        throw rtl::EFCreateError(u"Cannot create file \"" + fileName + u"\". " +
+                                 rtl::Utf8ToString(std::strerror(errno)));
     }
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(rtl::StringToUtf8(temp)),

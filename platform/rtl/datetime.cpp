@@ -272,7 +272,9 @@ TDateTime UtcNow() { return CurrentTimeSource().UtcNow(); }
 TDateTime Date() { return DateOf(Now()); }
 uint64_t GetTickCount64() { return CurrentTimeSource().TickCount(); }
 
-String FormatDateTime(StringView fmt, TDateTime dt) {
+String FormatDateTime(StringView fmt, TDateTime dt) { return FormatDateTime(fmt, dt, TDateTimeMarkers{}); }
+
+String FormatDateTime(StringView fmt, TDateTime dt, const TDateTimeMarkers& markers) {
   const Fields f = Decode(dt);
   String out;
   const size_t n = fmt.size();
@@ -363,7 +365,7 @@ String FormatDateTime(StringView fmt, TDateTime dt) {
           out += fmt[f.hour >= 12 ? i + 2 : i];
           i += 3;
         } else if (StartsWithNoCase(fmt, i, u"ampm")) {
-          out += f.hour >= 12 ? u"PM" : u"AM";
+          out += f.hour >= 12 ? markers.TimePMString : markers.TimeAMString;
           i += 4;
         } else {
           out += c;
@@ -378,6 +380,14 @@ String FormatDateTime(StringView fmt, TDateTime dt) {
         i = end < n ? end + 1 : n;
         break;
       }
+      case u'/':
+        out += markers.DateSeparator;
+        ++i;
+        break;
+      case u':':
+        out += markers.TimeSeparator;
+        ++i;
+        break;
       default:
         out += c;
         ++i;

@@ -72,8 +72,18 @@ TDateTime UtcNow();
 TDateTime Date();  // today, local
 uint64_t GetTickCount64();
 
+// What a locale puts in place of the pattern's "/", ":" and "ampm".
+struct TDateTimeMarkers {
+  char16_t DateSeparator = u'/';
+  char16_t TimeSeparator = u':';
+  String TimeAMString = u"AM";
+  String TimePMString = u"PM";
+};
+
 // yyyy yy mm m dd d (mmm mmmm ddd dddd: English names) hh h nn n ss s zzz z, am/pm a/p ampm (12-hour clock),
-// 'quoted' and "quoted" literals; an m right after an h means minutes. Other characters are copied.
+// 'quoted' and "quoted" literals; an m right after an h means minutes. "/" and ":" outside quotes are the
+// date and time separators, "ampm" the AM or PM string. Other characters are copied.
+String FormatDateTime(StringView fmt, TDateTime dt, const TDateTimeMarkers& markers);
 String FormatDateTime(StringView fmt, TDateTime dt);
 
 }  // namespace rtl

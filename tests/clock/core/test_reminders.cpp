@@ -503,6 +503,8 @@ TEST_F(ReminderTest, TheAlarmIndexHoldsTodaysAlarmsByRepeatKind) {
       {"once today", Data(rrOnce, 8, 0), true, {"0480"}},
       {"once tomorrow", with(rrOnce, 8, 0, [](TReminderData& d) { d.Day = 7; }), true, {}},
       {"hourly", Data(rrHourly, 3, 15), true, hourly},
+      // Only its minute places an hourly reminder: an hour field out of range does not keep it silent.
+      {"hourly with an hour of 30", Data(rrHourly, 30, 15), true, hourly},
       {"daily", Data(rrDaily, 23, 59), true, {"1439"}},
       {"weekly on Wednesday", Data(rrWeekly, 9, 0), true, {"0540"}},
       {"weekly on Monday", with(rrWeekly, 9, 0, [](TReminderData& d) { d.DayOfWeek = 2; }), true, {}},
@@ -716,6 +718,13 @@ TEST_F(ReminderTest, ScheduleTextsByRepeatKind) {
   item->SetHour(21);
   item->SetMinute(7);
   EXPECT_EQ(U8(item->GetScheduleText()), "Once on 6.3.24 at 9:07 PM");
+  // "/" and ":" in the formats are the locale's separators, "ampm" its AM and PM strings.
+  f.ShortDateFormat = u"d/m/yy";
+  f.DateSeparator = u'-';
+  f.TimeSeparator = u'.';
+  f.TimePMString = u"nachm.";
+  SetReminderFormatSettings(f);
+  EXPECT_EQ(U8(item->GetScheduleText()), "Once on 6-3-24 at 9.07 nachm.");
 }
 
 TEST_F(ReminderTest, ZeroDateFieldsBecome2000AndOneAndAreSavedSo) {
@@ -749,6 +758,9 @@ TEST_F(ReminderTest, TheOccurrenceMovesTheDateToTodaysOccurrence) {
       {"weekly Monday asked on Wednesday", rrWeekly, 2, wednesday, "2024-03-04 at 09:05"},
       {"weekly Monday asked on Monday", rrWeekly, 2, monday, "2024-03-04 at 09:05"},
       {"weekly Saturday asked on Wednesday", rrWeekly, 7, wednesday, "2024-03-02 at 09:05"},
+      {"weekly Thursday asked on the Friday after a leap day", rrWeekly, 5, At(2024, 3, 1, 12, 0),
+       "2024-02-29 at 09:05"},
+      {"weekly Monday asked on New Year's Day", rrWeekly, 2, At(2025, 1, 1, 12, 0), "2024-12-30 at 09:05"},
       {"hourly", rrHourly, 1, wednesday, "2024-03-06 at 12:05"},
       {"daily", rrDaily, 1, wednesday, "2024-03-06 at 09:05"},
       {"monthly", rrMonthly, 1, wednesday, "2024-03-15 at 09:05"},

@@ -286,5 +286,18 @@ TEST(FormatDateTime, Specifiers) {
   EXPECT_EQ(FormatDateTime(u"mmmm dddd", EncodeDate(2023, 12, 31)), u"December Sunday");
 }
 
+TEST(FormatDateTime, LocaleSeparatorsAndMarkers) {
+  TDateTimeMarkers m;
+  m.DateSeparator = u'.';
+  m.TimeSeparator = u'h';
+  m.TimeAMString = u"vm";
+  m.TimePMString = u"nm";
+  const TDateTime dt = EncodeDate(2024, 3, 6) + EncodeTime(21, 7, 0, 0);
+  EXPECT_EQ(FormatDateTime(u"d/m/yyyy h:nn ampm", dt, m), u"6.3.2024 9h07 nm");
+  // Quoted separators stay as written; am/pm and a/p keep the letters of the pattern.
+  EXPECT_EQ(FormatDateTime(u"h':'nn am/pm '/'", dt, m), u"9:07 pm /");
+  EXPECT_EQ(FormatDateTime(u"d/m h:nn ampm", EncodeDate(2024, 3, 6) + EncodeTime(9, 7, 0, 0), m), u"6.3 9h07 vm");
+}
+
 }  // namespace
 }  // namespace rtl
