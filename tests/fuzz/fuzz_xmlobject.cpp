@@ -1,5 +1,5 @@
 // The XML object reader on outside data: every input either reads (leniently) or fails with a parse error,
-// and whatever was read writes a document that reads back to the same document.
+// and whatever was read writes a document, compact or indented, that reads back to the same document.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -126,10 +126,20 @@ RTL_DEFINE_CLASS(TFuzzRoot) {
   b.Object(u"List", &TFuzzRoot::List, nullptr);
 }
 
-std::string Save(rtl::TObject* obj) {
+std::string Save(rtl::TObject* obj, bool indented = false) {
   rtl::TMemoryStream s;
-  vl::SaveObjectToXMLStream(obj, s);
+  vl::SaveObjectToXMLStream(obj, s, indented);
   return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+// Reads a saved document into a fresh root of the same name and writes it compact.
+std::string Reread(const std::string& doc, const String& name) {
+  auto again = rtl::MakeOwned<TFuzzRoot>(nullptr);
+  again->SetName(name);  // a document may set the root's name, but carries it only as the root's
+  rtl::TMemoryStream copy;
+  copy.WriteBuffer(doc.data(), static_cast<int64_t>(doc.size()));
+  vl::LoadObjectFromXMLStream(again.get(), copy);
+  return Save(again.get());
 }
 
 }  // namespace
@@ -151,13 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
 
-  // What was read must survive a round trip unchanged.
+  // What was read must survive a round trip unchanged, through either form: the indentation must not
+  // leak into values.
   std::string first = Save(root.get());
-  auto again = rtl::MakeOwned<TFuzzRoot>(nullptr);
-  again->SetName(root->Name());  // a document may set the root's name, but carries it only as the root's
-  rtl::TMemoryStream copy;
-  copy.WriteBuffer(first.data(), static_cast<int64_t>(first.size()));
-  vl::LoadObjectFromXMLStream(again.get(), copy);
-  if (Save(again.get()) != first) __builtin_trap();
+  if (Reread(first, root->Name()) != first) __builtin_trap();
+  if (Reread(Save(root.get(), true), root->Name()) != first) __builtin_trap();
   return 0;
 }

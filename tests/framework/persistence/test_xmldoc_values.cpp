@@ -1,0 +1,177 @@
+// Value texts at the edges of their kinds, and the XML filer's failure and progress paths.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "framework/core/errors.h"
+#include "framework/persistence/xmldoc.h"
+#include "framework/persistence/xmlfiler.h"
+#include "tests/framework/persistence/filer_fixtures.h"
+#include "tests/framework/persistence/fixtures.h"
+
+namespace vl::test {
+namespace {
+
+using rtl::MakeOwned;
+
+std::string PlainText(rtl::TObject* obj) {
+  rtl::RawByteString text;
+  SavePublishedToXMLText(obj, false, text);
+  return text;
+}
+
+// The `p` element of a property in a compact document; empty when there is none.
+std::string Element(const std::string& doc, const std::string& name) {
+  size_t at = doc.find("<p name=\"" + name + "\"");
+  if (at == std::string::npos) return {};
+  size_t end = doc.find('>', at);
+  if (doc[end - 1] == '/') return doc.substr(at, end + 1 - at);
+  return doc.substr(at, doc.find("</p>", at) + 4 - at);
+}
+
+TEST(XMLObjectDocumentValues, FloatsInTheGeneralFormatOf15Digits) {
+  struct Case {
+    double value;
+    const char* text;
+    bool exact;  // reads back to the same double
+  };
+  const Case cases[] = {
+      {0.5, "0.5", true},
+      {-2.25, "-2.25", true},
+      {0.0001, "0.0001", true},
+      {1e-5, "1E-5", true},
+      {2.5e-10, "2.5E-10", true},
+      {123456789012345.0, "123456789012345", true},
+      {1e15, "1E15", true},
+      {1.5e20, "1.5E20", true},
+      {1.0 / 3, "0.333333333333333", false},
+      {45000.999988426, "45000.999988426", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto a = MakeOwned<TTestAll>(nullptr);
+    a->SetRatio(c.value);
+    std::string doc = PlainText(a.get());
+    EXPECT_EQ(Element(doc, "Ratio"), std::string("<p name=\"Ratio\">") + c.text + "</p>");
+    auto b = MakeOwned<TTestAll>(nullptr);
+    LoadPublishedFromXMLText(b.get(), doc);
+    if (c.exact)
+      EXPECT_EQ(b->Ratio(), c.value);
+    else
+      EXPECT_NEAR(b->Ratio(), c.value, 1e-15);
+  }
+}
+
+TEST(XMLObjectDocumentValues, IntegersAtTheEndsOfTheirRangesRoundTrip) {
+  struct Case {
+    int32_t count;
+    int64_t big;
+  };
+  const Case cases[] = {
+      {std::numeric_limits<int32_t>::min(), std::numeric_limits<int64_t>::min()},
+      {std::numeric_limits<int32_t>::max(), std::numeric_limits<int64_t>::max()},
+      {-1, -1},
+  };
+  for (const Case& c : cases) {
+    auto a = MakeOwned<TTestAll>(nullptr);
+    a->SetCount(c.count);
+    a->SetBig(c.big);
+    std::string doc = PlainText(a.get());
+    EXPECT_EQ(Element(doc, "Count"), "<p name=\"Count\">" + std::to_string(c.count) + "</p>");
+    EXPECT_EQ(Element(doc, "Big"), "<p name=\"Big\">" + std::to_string(c.big) + "</p>");
+    auto b = MakeOwned<TTestAll>(nullptr);
+    LoadPublishedFromXMLText(b.get(), doc);
+    EXPECT_EQ(b->Count(), c.count);
+    EXPECT_EQ(b->Big(), c.big);
+  }
+}
+
+// The indentation of the indented form must not leak into values that are, or begin or end with, blanks and
+// line ends.
+TEST(XMLObjectDocumentValues, BlankEdgedValuesSurviveTheIndentedForm) {
+  const rtl::String values[] = {u" ", u"\r\n", u"  lead", u"trail \r\n", u"\r\n  mid  \r\n"};
+  for (const rtl::String& v : values) {
+    auto a = MakeOwned<TTestAll>(nullptr);
+    a->SetTitle(v);
+    a->Sub()->SetCaption(v);
+    a->Lines()->Add(u"");
+    a->Lines()->Add(v);
+    a->Items()->Add()->SetDisplayName(v);
+    a->Data = {0x0D, 0x0A, 0x20};
+    rtl::TMemoryStream s;
+    SaveObjectToXMLStream(a.get(), s, true);
+
+    auto b = MakeOwned<TTestAll>(nullptr);
+    LoadObjectFromXMLStream(b.get(), s);
+    EXPECT_EQ(b->Title(), v);
+    EXPECT_EQ(b->Sub()->Caption(), v);
+    EXPECT_EQ(b->Lines()->Text(), a->Lines()->Text());
+    ASSERT_EQ(b->Items()->Count(), 1);
+    EXPECT_EQ(b->Items()->GetItem(0)->Name(), v);
+    EXPECT_EQ(b->Data, a->Data);
+  }
+}
+
+// ---- The XML filer ---------------------------------------------------------------------------------------
+
+// A stream that takes no bytes: every exact write fails.
+class TFullStream : public rtl::TMemoryStream {
+ public:
+  int64_t Write(const void*, int64_t) override { return 0; }
+};
+
+TEST(XMLFilerErrors, AFailedSaveReportsWriteErrorFirstWins) {
+  auto style = MakeOwned<TTestClockStyle>();
+  style->SetWidth(3);
+  auto filer = MakeOwned<TXMLFiler>();
+  filer->Init(style.get());
+  TFullStream full;
+  ClearError();
+  EXPECT_FALSE(filer->SaveToStream(full));
+  EXPECT_EQ(GetErrorCode(), errWrite);
+  SetError(41);
+  EXPECT_FALSE(filer->SaveToStream(full));
+  EXPECT_EQ(GetErrorCode(), 41);
+  EXPECT_THROW(filer->SaveToStream(full, nullptr, true), EXError);
+  ClearError();
+}
+
+TEST(XMLFilerErrors, EveryEntryPointEndsTheGivenRangeOnce) {
+  auto style = MakeOwned<TTestClockStyle>();
+  auto filer = MakeOwned<TXMLFiler>();
+  filer->Init(style.get());
+  auto progress = MakeOwned<TRecordingProgress>();
+  rtl::TMemoryStream good, bad, out;
+  rtl::RawByteString text = PlainText(style.get());
+  good.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  bad.WriteBuffer("<objects>", 9);
+  TFullStream full;
+  struct Call {
+    const char* what;
+    std::function<bool()> run;
+    bool ok;
+  };
+  const Call calls[] = {
+      {"load", [&] { return filer->LoadFromStream(good, progress.get()); }, true},
+      {"import", [&] { return filer->ImportFromStream(good, progress.get()); }, true},
+      {"save", [&] { return filer->SaveToStream(out, progress.get()); }, true},
+      {"failed load", [&] { return filer->LoadFromStream(bad, progress.get()); }, false},
+      {"failed import", [&] { return filer->ImportFromStream(bad, progress.get()); }, false},
+      {"failed save", [&] { return filer->SaveToStream(full, progress.get()); }, false},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.what);
+    progress->Restart();
+    ClearError();
+    EXPECT_EQ(c.run(), c.ok);
+    EXPECT_EQ(progress->Depth(), -1);
+    EXPECT_EQ(progress->MinDepth(), -1);
+  }
+  ClearError();
+}
+
+}  // namespace
+}  // namespace vl::test
