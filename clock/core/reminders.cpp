@@ -2,14 +2,10 @@
 
 #include <bit>
 #include <bitset>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
+#include <exception>
 #include <memory>
-#include <system_error>
-
-#include <unistd.h>
 
 #include "clock/core/clocksource.h"
 #include "framework/core/io.h"
@@ -519,27 +515,20 @@ void TReminderList::SaveToStream(rtl::TStream& stream) {
 }
 
 void TReminderList::SaveToFile(const String& fileName) {
-  const String temp = vl::UniqueFileName(os::ChangeFileExt(fileName, u".tmp"));
-  if (temp.empty()) throw rtl::EFCreateError(u"Cannot create file \"" + fileName + u"\". No temporary name");
-  try {
-    {
-      rtl::TFileStream file(temp, rtl::fmCreate | rtl::fmShareExclusive);
-      SaveToStream(file);
-      // On disk before the rename: a power cut must leave the old file or the new one, never an empty one.
-      if (::fsync(file.Handle()) != 0)
-        throw rtl::EFCreateError(u"Cannot create file \"" + fileName + u"\". " +
-                                 rtl::Utf8ToString(std::strerror(errno)));
+  // A reminder that cannot be written raises its own error; the file system's failures raise the create error.
+  std::exception_ptr failure;
+  const bool ok = vl::SaveFileAtomically(fileName, [&](rtl::TStream& stream) {
+    try {
+      SaveToStream(stream);
+      return true;
+    } catch (...) {
+      failure = std::current_exception();
+      return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(rtl::StringToUtf8(temp)),
-                            std::filesystem::path(rtl::StringToUtf8(fileName)), ec);
-    if (ec)
-      throw rtl::EFCreateError(u"Cannot create file \"" + fileName + u"\". " +
-                               rtl::Utf8ToString(ec.message()));
-  } catch (...) {
-    os::DeleteFile(temp);
-    throw;
-  }
+  });
+  if (ok) return;
+  if (failure) std::rethrow_exception(failure);
+  throw rtl::EFCreateError(u"Cannot create file \"" + fileName + u"\"");
 }
 
 void TReminderList::ScheduleToday(TReminderItem* item) {

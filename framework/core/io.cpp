@@ -1,11 +1,13 @@
 #include "framework/core/io.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "framework/core/app.h"
 #include "framework/core/collections.h"
 #include "framework/core/strings_x.h"
 #include "platform/os/files.h"
+#include "platform/rtl/filestreams.h"
 #include "platform/rtl/objects.h"
 #include "platform/rtl/sync.h"
 
@@ -94,6 +96,38 @@ String UniqueFileName(StringView name) {
     if (!FileOrFolderExists(candidate)) return candidate;
   }
   return {};
+}
+
+namespace {
+
+// A new file beside the target, made exclusively: never one that someone else placed there.
+String CreateTemporaryBeside(StringView fileName) {
+  const String stem = String(fileName) + u".~tmp";
+  for (int i = 0; i < 100; ++i) {
+    String name = i == 0 ? stem : stem + rtl::IntToStr(i);
+    if (os::CreateNewFile(name)) return name;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool SaveFileAtomically(StringView fileName, const std::function<bool(rtl::TStream&)>& write) {
+  String temporary;
+  bool ok = false;
+  try {
+    temporary = CreateTemporaryBeside(fileName);
+    if (!temporary.empty()) {
+      auto stream = rtl::MakeOwned<rtl::TFileStream>(temporary, rtl::fmCreate | rtl::fmShareExclusive);
+      ok = write(*stream) && stream->FlushToDisk();
+      stream.reset();
+      ok = ok && std::rename(rtl::StringToUtf8(temporary).c_str(), rtl::StringToUtf8(fileName).c_str()) == 0;
+    }
+  } catch (...) {
+    ok = false;
+  }
+  if (!ok && !temporary.empty()) os::DeleteFile(temporary);
+  return ok;
 }
 
 bool DeleteFileForced(StringView name) {

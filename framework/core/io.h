@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "framework/core/types.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 
 namespace vl {
@@ -31,6 +33,10 @@ bool IsFolderWritable(StringView folder);
 // The name itself when nothing of that name exists, else the name with 1, 2, 3 ... before its extension;
 // empty when every number up to 2147483646 is taken. Creates the name's folder.
 String UniqueFileName(StringView name);
+// Writes the file so that a crash leaves either the old content or the new: write fills a new temporary file
+// beside it (made exclusively), which reaches the disk and is renamed over the old one. False, with the old
+// file untouched and no temporary file left, when write returns false or raises or any step fails.
+bool SaveFileAtomically(StringView fileName, const std::function<bool(rtl::TStream&)>& write);
 // True when no such file exists; otherwise clears its read-only flag and deletes it.
 bool DeleteFileForced(StringView name);
 // Up to 101 attempts 100 ms apart (an absent file counts as deleted); blocks for up to about ten seconds.

@@ -1,10 +1,9 @@
 #include "framework/persistence/filer.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "framework/core/errors.h"
+#include "framework/core/io.h"
 #include "platform/os/files.h"
 #include "platform/rtl/filestreams.h"
 
@@ -34,20 +33,6 @@ bool AllBelow0x80(const RawByteString& bytes) {
   for (unsigned char c : bytes)
     if (c >= 0x80) return false;
   return true;
-}
-
-// A fresh file beside the target that nothing else uses; empty when none could be made.
-String CreateTemporaryBeside(const String& fileName) {
-  const String stem = fileName + u".~tmp";
-  for (int i = 0; i < 100; ++i) {
-    String name = i == 0 ? stem : stem + rtl::IntToStr(i);
-    if (os::CreateNewFile(name)) return name;
-  }
-  return {};
-}
-
-bool RenameFile(const String& from, const String& to) {
-  return std::rename(rtl::StringToUtf8(from).c_str(), rtl::StringToUtf8(to).c_str()) == 0;
 }
 
 }  // namespace
@@ -333,21 +318,8 @@ bool TXFiler::SaveToStream(rtl::TStream&, IXProgress* progress, bool raise) {
 
 bool TXFiler::SaveToFile(const String& fileName, IXProgress* progress, bool raise) {
   ProgressRange range(progress);
-  bool ok = false;
-  String temporary;
-  try {
-    temporary = CreateTemporaryBeside(fileName);
-    if (!temporary.empty()) {
-      auto stream = rtl::MakeOwned<rtl::TFileStream>(temporary, rtl::fmCreate | rtl::fmShareExclusive);
-      ok = SaveToStream(*stream, range.Section(100), false);
-      if (ok) ok = ::fsync(stream->Handle()) == 0;
-      stream.reset();
-      if (ok) ok = RenameFile(temporary, fileName);
-    }
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok && !temporary.empty()) os::DeleteFile(temporary);
+  const bool ok = SaveFileAtomically(
+      fileName, [&](rtl::TStream& stream) { return SaveToStream(stream, range.Section(100), false); });
   SetErrorIfClearOnFailure(ok, errWrite, 0, {}, raise);
   return ok;
 }

@@ -119,6 +119,8 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   return r < 0 ? -1 : static_cast<int64_t>(r);
 }
 
+bool TFileStream::FlushToDisk() { return ::fsync(fd_) == 0; }
+
 int64_t TFileStream::Size() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return 0;

@@ -54,6 +54,8 @@ class TFileStream : public TStream {
 
   const String& FileName() const { return fileName_; }
   int Handle() const { return fd_; }
+  // Waits until what was written is on the disk; false when the system reports a failure.
+  bool FlushToDisk();
 
  private:
   String fileName_;

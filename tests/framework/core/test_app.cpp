@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -327,6 +328,40 @@ TEST_F(Files, UniqueFileNameNumbersBeforeTheExtension) {
   // The name's folder is created on the way.
   EXPECT_EQ(UniqueFileName(P("new/sub/f.dat")), P("new/sub/f.dat"));
   EXPECT_TRUE(os::DirectoryExists(P("new/sub")));
+}
+
+TEST_F(Files, SaveFileAtomicallyReplacesTheFileOrLeavesItAsItWas) {
+  auto read = [&](const std::string& rel) {
+    std::ifstream in(root_ + "/" + rel);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  auto writing = [](std::string text) {
+    return [text](rtl::TStream& s) {
+      s.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+      return true;
+    };
+  };
+  Touch("a.dat");
+  EXPECT_TRUE(SaveFileAtomically(P("a.dat"), writing("new content")));
+  EXPECT_EQ(read("a.dat"), "new content");
+  EXPECT_TRUE(SaveFileAtomically(P("fresh.dat"), writing("")));
+  EXPECT_TRUE(fs::exists(root_ + "/fresh.dat"));
+
+  // A writer that fails or raises half-way, or a folder that does not exist: the old bytes stay.
+  EXPECT_FALSE(SaveFileAtomically(P("a.dat"), [](rtl::TStream& s) {
+    s.WriteBuffer("par", 3);
+    return false;
+  }));
+  EXPECT_FALSE(SaveFileAtomically(P("a.dat"), [](rtl::TStream& s) -> bool {
+    s.WriteBuffer("par", 3);
+    throw rtl::EWriteError(u"disk full");
+  }));
+  EXPECT_FALSE(SaveFileAtomically(P("missing/a.dat"), writing("x")));
+  EXPECT_EQ(read("a.dat"), "new content");
+  // No temporary file is left behind.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(root_)) ++files;
+  EXPECT_EQ(files, 2);
 }
 
 TEST_F(Files, FolderFunctions) {
