@@ -11,7 +11,12 @@ namespace os {
 
 namespace {
 
-std::string Native(rtl::StringView path) { return rtl::StringToUtf8(path); }
+// A name with a NUL in it names no file: passed on, it would stop short and name a different one.
+bool Native(rtl::StringView path, std::string& out) {
+  if (path.empty() || path.find(u'\0') != rtl::StringView::npos) return false;
+  out = rtl::StringToUtf8(path);
+  return true;
+}
 
 size_t NamePartStart(rtl::StringView path) {
   size_t slash = path.rfind(kPathDelim);
@@ -21,18 +26,20 @@ size_t NamePartStart(rtl::StringView path) {
 }  // namespace
 
 bool FileExists(rtl::StringView path) {
+  std::string p;
   struct stat st {};
-  return !path.empty() && stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return Native(path, p) && stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(rtl::StringView path) {
+  std::string p;
   struct stat st {};
-  return !path.empty() && stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return Native(path, p) && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool ForceDirectories(rtl::StringView path) {
-  std::string p = Native(ExcludeTrailingPathDelimiter(path));
-  if (p.empty()) return !path.empty();  // "/" itself
+  std::string p;
+  if (!Native(ExcludeTrailingPathDelimiter(path), p)) return false;
   if (DirectoryExists(path)) return true;
   // Create from the top down; a component that exists as a file makes mkdir fail below it.
   for (size_t pos = p.find('/', 1);; pos = p.find('/', pos + 1)) {
@@ -45,30 +52,31 @@ bool ForceDirectories(rtl::StringView path) {
 }
 
 bool CreateNewFile(rtl::StringView path) {
-  if (path.empty()) return false;
-  int fd = open(Native(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::string p;
+  if (!Native(path, p)) return false;
+  int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   return close(fd) == 0;
 }
 
 bool DeleteFile(rtl::StringView path) {
-  if (path.empty()) return false;
-  std::string p = Native(path);
+  std::string p;
   struct stat st {};
-  if (lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (!Native(path, p) || lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   return unlink(p.c_str()) == 0;
 }
 
 bool IsReadOnly(rtl::StringView path) {
+  std::string p;
   struct stat st {};
-  return stat(Native(path).c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+  return Native(path, p) && stat(p.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
 }
 
 bool ClearReadOnly(rtl::StringView path) {
-  std::string p = Native(path);
+  std::string p;
   struct stat st {};
   // Only a regular file: a symbolic link would pass the change on to whatever it points at.
-  if (lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!Native(path, p) || lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   if (st.st_mode & S_IWUSR) return true;
   return chmod(p.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
@@ -101,7 +109,8 @@ rtl::String IncludeTrailingPathDelimiter(rtl::StringView path) {
 
 rtl::String ExcludeTrailingPathDelimiter(rtl::StringView path) {
   rtl::String r(path);
-  while (!r.empty() && r.back() == kPathDelim) r.pop_back();
+  // The root keeps its delimiter: without it the name would be empty, which is no folder at all.
+  while (r.size() > 1 && r.back() == kPathDelim) r.pop_back();
   return r;
 }
 

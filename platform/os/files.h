@@ -1,5 +1,5 @@
 // Files and folders, and the path functions of the platform's system unit, on POSIX paths ("/" delimits).
-// Nothing here raises: failures come back as false or an empty result.
+// Nothing here raises: failures come back as false or an empty result. A name with a NUL in it names no file.
 #pragma once
 
 #include "platform/rtl/strings.h"
@@ -31,6 +31,7 @@ rtl::String ExtractFileName(rtl::StringView path);
 rtl::String ExtractFileExt(rtl::StringView path);
 rtl::String ChangeFileExt(rtl::StringView path, rtl::StringView ext);
 rtl::String IncludeTrailingPathDelimiter(rtl::StringView path);
+// Every trailing delimiter goes, except the one of the root: "/" stays "/".
 rtl::String ExcludeTrailingPathDelimiter(rtl::StringView path);
 
 }  // namespace os

@@ -72,6 +72,9 @@ std::string RuntimeFolder() {
 std::string NamedMutexPath(rtl::StringView name) {
   std::string folder = RuntimeFolder();
   if (folder.empty()) return {};
+  // A plain name lands in the session's namespace, which "Local\" names explicitly: both are one mutex.
+  constexpr rtl::StringView kLocal = u"Local\\";
+  if (name.substr(0, kLocal.size()) == kLocal) name.remove_prefix(kLocal.size());
   std::string utf8 = rtl::StringToUtf8(name);
   std::string encoded = EncodeName(utf8);
   if (encoded.size() > 200) {

@@ -37,7 +37,8 @@ class TNamedMutex {
 bool NamedMutexExists(rtl::StringView name);
 
 // The lock file behind a name: the name is encoded so that every name gives a distinct, plain file name in
-// the runtime folder (no delimiters, no "..", at most 255 bytes). Empty when there is no runtime folder.
+// the runtime folder (no delimiters, no "..", at most 255 bytes). "Local\X" and "X" are the same mutex, as in
+// the session namespace of the user's desktop. Empty when there is no runtime folder.
 std::string NamedMutexPath(rtl::StringView name);
 
 }  // namespace os

@@ -52,6 +52,13 @@ void ParseCompiledVersion(const char* text, uint16_t parts[4]) {
   if (i < 4) parts[i] = static_cast<uint16_t>(v);
 }
 
+// No variable's name holds "=" or a NUL; with a NUL the lookup would stop short and find another variable.
+const char* FindVariable(rtl::StringView name) {
+  std::string key = rtl::StringToUtf8(name);
+  if (key.empty() || key.find_first_of(std::string_view("=\0", 2)) != std::string::npos) return nullptr;
+  return std::getenv(key.c_str());
+}
+
 }  // namespace
 
 rtl::String ProgramPath() {
@@ -82,17 +89,11 @@ std::vector<rtl::String> CommandLineArgs() {
 }
 
 rtl::String GetEnvironmentVariable(rtl::StringView name) {
-  std::string key = rtl::StringToUtf8(name);
-  if (key.empty() || key.find('=') != std::string::npos) return {};
-  const char* v = std::getenv(key.c_str());
+  const char* v = FindVariable(name);
   return v ? rtl::Utf8ToString(v) : rtl::String();
 }
 
-bool HasEnvironmentVariable(rtl::StringView name) {
-  std::string key = rtl::StringToUtf8(name);
-  if (key.empty() || key.find('=') != std::string::npos) return false;
-  return std::getenv(key.c_str()) != nullptr;
-}
+bool HasEnvironmentVariable(rtl::StringView name) { return FindVariable(name) != nullptr; }
 
 rtl::String ExpandEnvironmentStrings(rtl::StringView text) {
   rtl::String out;
@@ -127,6 +128,7 @@ rtl::String ProgramVersionText() { return rtl::Utf8ToString(ZT_PROGRAM_VERSION);
 bool GetFileVersionInfo(rtl::StringView fileName, uint32_t& mostSignificant, uint32_t& leastSignificant) {
   mostSignificant = leastSignificant = 0;
   struct stat file {}, self {};
+  if (fileName.find(u'\0') != rtl::StringView::npos) return false;
   if (stat(rtl::StringToUtf8(fileName).c_str(), &file) != 0 || stat("/proc/self/exe", &self) != 0) return false;
   if (file.st_dev != self.st_dev || file.st_ino != self.st_ino) return false;
   uint16_t parts[4];

@@ -113,5 +113,26 @@ TEST_F(TempFolder, ClearReadOnlyLeavesTheTargetOfALinkAlone) {
   EXPECT_TRUE(IsReadOnly(Path("target")));
 }
 
+// A NUL ends the name for the system: each helper must refuse such a name rather than act on the part
+// before it.
+TEST_F(TempFolder, ANameWithANulNamesNoFile) {
+  Touch("f");
+  Touch("ro");
+  std::string ro = root_ + "/ro";
+  ASSERT_EQ(chmod(ro.c_str(), 0444), 0);
+  auto withNul = [&](const std::string& rel) { return Path(rel) + rtl::String(1, u'\0') + u"x"; };
+  EXPECT_FALSE(FileExists(withNul("f")));
+  EXPECT_FALSE(DirectoryExists(rtl::Utf8ToString(root_) + rtl::String(1, u'\0') + u"x"));
+  EXPECT_FALSE(DeleteFile(withNul("f")));
+  EXPECT_TRUE(FileExists(Path("f")));
+  EXPECT_FALSE(CreateNewFile(withNul("n")));
+  EXPECT_FALSE(FileExists(Path("n")));
+  EXPECT_FALSE(ForceDirectories(withNul("d")));
+  EXPECT_FALSE(DirectoryExists(Path("d")));
+  EXPECT_FALSE(IsReadOnly(withNul("ro")));
+  EXPECT_FALSE(ClearReadOnly(withNul("ro")));
+  EXPECT_TRUE(IsReadOnly(Path("ro")));
+}
+
 }  // namespace
 }  // namespace os

@@ -2,14 +2,18 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/os/named_mutex.h"
 
@@ -136,6 +140,92 @@ TEST_F(RuntimeDir, TheLockDiesWithItsProcess) {
   auto mine = TNamedMutex::Create(name, exists);
   EXPECT_TRUE(mine);
   EXPECT_FALSE(exists);
+}
+
+// A plain name lives in the session's namespace, the one "Local\" names: an install log may name the clock's
+// mutex either way. "Global\" is another namespace.
+TEST_F(RuntimeDir, LocalNamesAndPlainNamesAreOneMutex) {
+  bool exists = true;
+  auto held = TNamedMutex::Create(u"Local\\Zentick", exists);
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(NamedMutexExists(u"Zentick"));
+  EXPECT_FALSE(NamedMutexExists(u"Global\\Zentick"));
+  EXPECT_FALSE(TNamedMutex::Create(u"Zentick", exists));
+  EXPECT_TRUE(exists);
+  held.reset();
+  EXPECT_FALSE(NamedMutexExists(u"Zentick"));
+}
+
+TEST_F(RuntimeDir, ALinkedRuntimeFolderIsNotUsed) {
+  const std::string open = dir_ + "/open";
+  ASSERT_TRUE(fs::create_directory(open));
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(symlink(open.c_str(), (dir_ + "/zentick").c_str()), 0);
+  EXPECT_EQ(RuntimeFolder(), "/tmp/" + std::to_string(getuid()) + "-zentick");
+  bool exists = true;
+  auto held = TNamedMutex::Create(u"Local\\Zentick linked folder", exists);
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(fs::is_empty(open));
+}
+
+TEST_F(RuntimeDir, TheLockFileIsPrivateAndNeverALink) {
+  const rtl::String name = u"Local\\Zentick lock file";
+  bool exists = true;
+  {
+    auto held = TNamedMutex::Create(name, exists);
+    ASSERT_TRUE(held);
+    struct stat st {};
+    ASSERT_EQ(lstat(NamedMutexPath(name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  // A link planted at the lock file's place is neither followed nor taken for a holder.
+  const std::string target = dir_ + "/target";
+  ASSERT_EQ(symlink(target.c_str(), NamedMutexPath(name).c_str()), 0);
+  EXPECT_FALSE(NamedMutexExists(name));
+  EXPECT_FALSE(TNamedMutex::Create(name, exists));
+  EXPECT_FALSE(exists);
+  EXPECT_FALSE(fs::exists(target));
+}
+
+// Holders that let go remove the lock file while others are opening it: a lock on a file that is no longer
+// the one at the path must not count, or two processes would hold the mutex at once.
+TEST_F(RuntimeDir, ProcessesRacingForTheMutexNeverHoldItTogether) {
+  const rtl::String name = u"Local\\Zentick race";
+  void* mem =
+      mmap(nullptr, 2 * sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mem, MAP_FAILED);
+  auto* holders = new (mem) std::atomic<int>(0);
+  auto* overlaps = new (holders + 1) std::atomic<int>(0);
+  std::vector<pid_t> children;
+  for (int k = 0; k < 4; ++k) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int taken = 0;
+      for (int i = 0; i < 3000 && taken < 200; ++i) {
+        bool exists = false;
+        auto held = TNamedMutex::Create(name, exists);
+        if (!held) {
+          if (!exists) _exit(3);  // refused without a holder
+          continue;
+        }
+        if (holders->fetch_add(1) != 0) overlaps->fetch_add(1);
+        usleep(20);
+        holders->fetch_sub(1);
+        ++taken;
+      }
+      _exit(taken > 0 ? 0 : 4);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  EXPECT_EQ(overlaps->load(), 0);
+  munmap(mem, 2 * sizeof(std::atomic<int>));
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ TEST(Process, EnvironmentReferencesExpandOnlyWhenSet) {
   EXPECT_TRUE(HasEnvironmentVariable(u"ZT_OS_EMPTY"));
   EXPECT_FALSE(HasEnvironmentVariable(u"ZT_OS_UNSET"));
   EXPECT_FALSE(HasEnvironmentVariable(u"A=B"));
+  // A NUL would cut the name short at the system and find ZT_OS_A.
+  const rtl::String cut = u"ZT_OS_A" + rtl::String(1, u'\0') + u"junk";
+  EXPECT_FALSE(HasEnvironmentVariable(cut));
+  EXPECT_EQ(GetEnvironmentVariable(cut), u"");
+  EXPECT_EQ(ExpandEnvironmentStrings(u"%" + cut + u"%"), u"%" + cut + u"%");
   unsetenv("ZT_OS_A");
   unsetenv("ZT_OS_EMPTY");
 }
@@ -64,6 +69,7 @@ TEST(Process, OnlyTheRunningProgramHasAVersion) {
   EXPECT_EQ(ms, 0u);
   EXPECT_EQ(ls, 0u);
   EXPECT_FALSE(GetFileVersionInfo(u"/no/such/file", ms, ls));
+  EXPECT_FALSE(GetFileVersionInfo(ProgramPath() + rtl::String(1, u'\0') + u".bak", ms, ls));
 }
 
 }  // namespace
