@@ -257,6 +257,10 @@ int64_t DateTimeToUnix(TDateTime dt) {
 }
 
 TDateTime UnixToDateTime(int64_t seconds) {
+  // Beyond the calendar the millisecond count would overflow; the plain quotient serves there (such a value
+  // raises EConvertError as soon as it is decoded).
+  if (seconds > kMaxSteps / 1000 || seconds < -kMaxSteps / 1000)
+    return kUnixDateDelta + static_cast<double>(seconds) / (kMSecsPerDay / 1000);
   return FromLinear(static_cast<int64_t>(kUnixDateDelta) * kMSecsPerDay + seconds * 1000);
 }
 

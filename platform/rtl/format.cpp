@@ -181,6 +181,9 @@ String Digits(uint64_t v, int radix) {
   return out;
 }
 
+// Widths and precisions above this count as this: a pattern from outside data cannot ask for gigabytes.
+constexpr int64_t kMaxPad = 1 << 20;
+
 void ZeroPad(String& digits, int minDigits) {
   if (minDigits > 0 && digits.size() < static_cast<size_t>(minDigits))
     digits.insert(0, minDigits - digits.size(), u'0');
@@ -273,6 +276,7 @@ class Formatter {
 
     const FormatArg& a = NextArg();
     String text = Convert(type, a, precision);
+    width = std::min(width, kMaxPad);
     if (width > 0 && text.size() < static_cast<size_t>(width)) {
       size_t fill = static_cast<size_t>(width) - text.size();
       if (left) {
@@ -286,7 +290,7 @@ class Formatter {
 
   String Convert(char16_t type, const FormatArg& a, int64_t precision) {
     using K = FormatArg::Kind;
-    const int prec = static_cast<int>(std::min<int64_t>(precision, 1 << 20));
+    const int prec = static_cast<int>(std::clamp<int64_t>(precision, -1, kMaxPad));
     switch (type) {
       case u'd':
       case u'u':

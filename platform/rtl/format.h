@@ -53,7 +53,8 @@ struct FormatArg {
   bool isUnsigned = false;  // the integer came from an unsigned type
 };
 
-// "%" [index ":"] ["-"] [width] ["." precision] type; types d u x e f g n p s and "%%". Raises EConvertError
+// "%" [index ":"] ["-"] [width] ["." precision] type; types d u x e f g n p s and "%%". Widths and precisions
+// above 1,048,576 count as 1,048,576; a negative one from "*" means none. Raises EConvertError
 // "Format '<pattern>' invalid or incompatible with argument" or "No argument for format '<pattern>'".
 String Format(StringView pattern, std::initializer_list<FormatArg> args);
 

@@ -184,6 +184,13 @@ TEST(Arithmetic, IncDayAndIncMinuteStepAlongTheCalendar) {
   const TDateTime t = EncodeDate(2024, 12, 31) + EncodeTime(23, 30, 0, 0);
   EXPECT_EQ(IncMinute(t, 45), EncodeDate(2025, 1, 1) + EncodeTime(0, 15, 0, 0));
   EXPECT_EQ(IncMinute(t, -24 * 60), IncDay(t, -1));
+  // Steps or values that would overflow the millisecond line raise instead.
+  EXPECT_THROW(IncDay(t, std::numeric_limits<int64_t>::max()), EConvertError);
+  EXPECT_THROW(IncDay(t, std::numeric_limits<int64_t>::min()), EConvertError);
+  EXPECT_THROW(IncMinute(t, std::numeric_limits<int64_t>::min()), EConvertError);
+  EXPECT_THROW(IncDay(std::nan(""), 1), EConvertError);
+  EXPECT_THROW(MinutesBetween(1e300, 0), EConvertError);
+  EXPECT_THROW(DateTimeToUnix(-std::numeric_limits<double>::infinity()), EConvertError);
 }
 
 TEST(Arithmetic, MinutesBetweenCountsWholeMinutes) {
@@ -222,6 +229,13 @@ TEST(Conversions, UnixSeconds) {
   EXPECT_EQ(UnixToDateTime(-2209161600 - 86400 + 3600), -1 - 1.0 / 24);  // 1899-12-29 01:00
   EXPECT_EQ(DateTimeToUnix(-1 - 1.0 / 24), -2209161600 - 86400 + 3600);
   EXPECT_EQ(DateTimeToUnix(EncodeDate(1969, 12, 31) + EncodeTime(23, 59, 59, 0)), -1);
+  // Seconds far outside the calendar (a corrupt time stamp) give a far date, not an overflow.
+  const int64_t maxSeconds = std::numeric_limits<int64_t>::max();
+  EXPECT_GT(UnixToDateTime(maxSeconds), 1e14);
+  EXPECT_LT(UnixToDateTime(std::numeric_limits<int64_t>::min()), -1e14);
+  EXPECT_NEAR(UnixToDateTime(86400000000000), kUnixDateDelta + 1e9, 1e-3);
+  int y, m, d;
+  EXPECT_THROW(DecodeDate(UnixToDateTime(maxSeconds), y, m, d), EConvertError);
 }
 
 class FakeClock : public TimeSource {
@@ -284,6 +298,11 @@ TEST(FormatDateTime, Specifiers) {
   EXPECT_EQ(FormatDateTime(u"hh:nn", EncodeTime(0, 30, 0, 0)), u"00:30");
   EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn", -1.25), u"1899-12-29 06:00");
   EXPECT_EQ(FormatDateTime(u"mmmm dddd", EncodeDate(2023, 12, 31)), u"December Sunday");
+  EXPECT_EQ(FormatDateTime(u"dd mmmmm", dt), u"05 March");  // five m's are the long name too
+  // Both ends of the calendar.
+  const TDateTime lastMs = EncodeDate(9999, 12, 31) + EncodeTime(23, 59, 59, 999);
+  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn:ss.zzz dddd", lastMs), u"9999-12-31 23:59:59.999 Friday");
+  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd ddd yy", EncodeDate(1, 1, 1)), u"0001-01-01 Mon 01");
 }
 
 TEST(FormatDateTime, LocaleSeparatorsAndMarkers) {

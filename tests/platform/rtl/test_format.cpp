@@ -94,6 +94,8 @@ TEST(Format, FloatingPoint) {
            -std::numeric_limits<double>::infinity()),
        u"NAN INF -INF"},
       {Fmt(u"%.1f", 2.5f), u"2.5"},  // float arguments are doubles
+      {Fmt(u"%0.2f KB", 488.28125), u"488.28 KB"},  // a leading 0 is a width of 0, not a fill flag
+      {Fmt(u"%0.2f MB", 2.0), u"2.00 MB"},
   });
 }
 
@@ -132,6 +134,21 @@ TEST(Format, IndexAndStar) {
       {Fmt(u"%2:-4d|", 0, 0, 7), u"7   |"},
       {Fmt(u"%d", 1, 2, 3), u"1"},  // extra arguments are ignored
   });
+}
+
+// Patterns can come from language files; a width or precision there must not ask for gigabytes.
+TEST(Format, OversizedWidthAndPrecisionAreBounded) {
+  const size_t cap = size_t{1} << 20;
+  EXPECT_EQ(Fmt(u"%2147483647d", 1).size(), cap);
+  EXPECT_EQ(Fmt(u"%99999999999999999999s", u"x").size(), cap);
+  EXPECT_EQ(Fmt(u"%-*d|", 1LL << 40, 1).size(), cap + 1);
+  EXPECT_EQ(Fmt(u"%.99999999999d", 7).size(), cap);
+  const String padded = Fmt(u"%*d", 1LL << 40, 1);
+  EXPECT_EQ(padded.find_first_not_of(u' '), cap - 1);
+  // A negative precision from an argument means no precision, however far below zero it is.
+  EXPECT_EQ(Fmt(u"%.*s", -1, u"abcdef"), u"abcdef");
+  EXPECT_EQ(Fmt(u"%.*s", -(1LL << 40) + 3, u"abcdef"), u"abcdef");
+  EXPECT_EQ(Fmt(u"%.*d", -(1LL << 32) + 5, 7), u"7");
 }
 
 String ErrorOf(const std::function<void()>& f) {
