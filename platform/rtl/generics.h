@@ -61,10 +61,12 @@ class TList {
   void Clear() { items_.clear(); }
   void Exchange(int a, int b) { std::swap(items_[Checked(a)], items_[Checked(b)]); }
   void Move(int from, int to) {
-    T v = std::move(items_[Checked(from)]);
-    items_.erase(items_.begin() + from);
-    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(Checked(to, true), items_.size())),
-                  std::move(v));
+    // Both indexes are checked before anything moves: a bad target must not lose the element.
+    const size_t f = Checked(from), t = Checked(to);
+    if (f == t) return;
+    T v = std::move(items_[f]);
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(f));
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(t), std::move(v));
   }
   void Sort() {
     std::stable_sort(items_.begin(), items_.end(), [this](const T& a, const T& b) { return comparer_(a, b) < 0; });

@@ -230,6 +230,7 @@ void TCollection::Changed() {
 
 void TCollection::Assign(TPersistent* source) {
   if (auto* src = dynamic_cast<TCollection*>(source)) {
+    if (src == this) return;  // clearing first would lose every item
     BeginUpdate();
     try {
       Clear();
@@ -332,6 +333,11 @@ void TComponent::ValidateRename(TComponent* component, const String& curName, co
   }
 }
 
+TComponent* TComponent::Components(int index) const {
+  if (index < 0 || index >= ComponentCount()) throw EListError(ListIndexError(index));
+  return components_[static_cast<size_t>(index)];
+}
+
 int TComponent::ComponentIndex() const {
   if (!owner_) return -1;
   auto& v = owner_->components_;
@@ -348,6 +354,8 @@ TComponent* TComponent::FindComponent(StringView name) const {
 
 void TComponent::InsertComponent(TComponent* component) {
   ValidateRename(component, u"", component->name_);
+  // One owner at a time: two owners would both free it.
+  if (component->owner_) component->owner_->RemoveComponent(component);
   Insert(component);
   Notification(component, TOperation::opInsert);
 }
@@ -363,16 +371,22 @@ void TComponent::Insert(TComponent* c) {
 }
 
 void TComponent::Remove(TComponent* c) {
-  auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) components_.erase(it);
+  // From the back: destroying the components takes the last one first.
+  auto rit = std::find(components_.rbegin(), components_.rend(), c);
+  if (rit != components_.rend()) components_.erase(std::next(rit).base());
   c->owner_ = nullptr;
 }
 
 void TComponent::DestroyComponents() {
   while (!components_.empty()) {
     TComponent* c = components_.back();
-    components_.pop_back();
-    c->owner_ = nullptr;
+    // A component someone asked to watch tells its siblings first, so none keeps a pointer to it.
+    if (c->state_ & csFreeNotification) {
+      Notification(c, TOperation::opRemove);
+      // A sibling that freed it on the news has taken it out of the list already.
+      if (std::find(components_.rbegin(), components_.rend(), c) == components_.rend()) continue;
+    }
+    Remove(c);
     FreeQuietly(c);
   }
 }
@@ -436,6 +450,13 @@ int TStrings::AddObject(const String& s, TObject* obj) {
 }
 
 void TStrings::AddStrings(const TStrings& other) {
+  if (&other == this) {
+    // Adding to itself: take the lines as they are now, or the loop would never end.
+    std::vector<std::pair<String, TObject*>> lines;
+    for (int i = 0; i < Count(); ++i) lines.emplace_back(Get(i), GetObject(i));
+    for (auto& [s, obj] : lines) AddObject(s, obj);
+    return;
+  }
   for (int i = 0; i < other.Count(); ++i) AddObject(other.Get(i), other.GetObject(i));
 }
 
@@ -706,7 +727,9 @@ class TComponentList::Nexus : public TComponent {
 
  protected:
   void Notification(TComponent* component, TOperation operation) override {
-    if (operation == TOperation::opRemove && list_) list_->Extract(component);
+    if (operation == TOperation::opRemove && list_)
+      while (list_->Extract(component)) {
+      }
     TComponent::Notification(component, operation);
   }
 };
@@ -724,7 +747,7 @@ void TComponentList::Notify(TObject* obj, bool added) {
   auto* c = dynamic_cast<TComponent*>(obj);
   if (!c || !nexus_) return;
   if (added) nexus_->FreeNotification(c);
-  else nexus_->RemoveFreeNotification(c);
+  else if (IndexOf(c) < 0) nexus_->RemoveFreeNotification(c);  // still listed elsewhere: keep watching
 }
 
 }  // namespace rtl

@@ -299,7 +299,7 @@ class TComponent : public TPersistent {
   bool IsDestroying() const { return state_ & csDestroying; }
 
   int ComponentCount() const { return static_cast<int>(components_.size()); }
-  TComponent* Components(int index) const { return components_.at(static_cast<size_t>(index)); }
+  TComponent* Components(int index) const;  // raises EListError when out of range
   int ComponentIndex() const;
   TComponent* FindComponent(StringView name) const;  // case-insensitive
   void InsertComponent(TComponent* component);

@@ -44,11 +44,11 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 RTL_DEFINE_CLASS(TMemoryStream) {}
 
 int64_t detail::BufferSeek(int64_t& pos, int64_t size, int64_t offset, TSeekOrigin origin) {
-  switch (origin) {
-    case TSeekOrigin::soBeginning: pos = offset; break;
-    case TSeekOrigin::soCurrent: pos += offset; break;
-    case TSeekOrigin::soEnd: pos = size + offset; break;
-  }
+  int64_t target = offset;
+  if ((origin == TSeekOrigin::soCurrent && __builtin_add_overflow(pos, offset, &target)) ||
+      (origin == TSeekOrigin::soEnd && __builtin_add_overflow(size, offset, &target)))
+    return -1;
+  pos = target;
   return pos;
 }
 

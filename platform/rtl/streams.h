@@ -39,7 +39,8 @@ class TStream : public TObject {
 
 namespace detail {
 // The byte-buffer logic shared by the memory and string streams. A position before the start (after a
-// negative seek) reads and writes nothing.
+// negative seek) reads and writes nothing; so does a write whose end would not fit in 64 bits. A seek whose
+// target would not fit returns -1 and leaves the position as it was.
 template <class Buf>
 int64_t BufferRead(const Buf& data, int64_t& pos, void* buffer, int64_t count) {
   auto size = static_cast<int64_t>(data.size());
@@ -51,7 +52,7 @@ int64_t BufferRead(const Buf& data, int64_t& pos, void* buffer, int64_t count) {
 }
 template <class Buf>
 int64_t BufferWrite(Buf& data, int64_t& pos, const void* buffer, int64_t count) {
-  if (count <= 0 || pos < 0) return 0;
+  if (count <= 0 || pos < 0 || count > INT64_MAX - pos) return 0;
   int64_t end = pos + count;
   if (end > static_cast<int64_t>(data.size())) data.resize(static_cast<size_t>(end));
   std::memcpy(data.data() + pos, buffer, static_cast<size_t>(count));

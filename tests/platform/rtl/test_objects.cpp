@@ -60,6 +60,8 @@ TEST(Component, OwnerFreesOwnedComponentsAndForgetsOnesFreedElsewhere) {
   EXPECT_EQ(g_destroyed, 1);
   ASSERT_EQ(owner->ComponentCount(), 1);
   EXPECT_EQ(owner->Components(0), b);
+  EXPECT_THROW(owner->Components(1), EListError);  // the platform's list error, as callers catch it
+  EXPECT_THROW(owner->Components(-1), EListError);
   EXPECT_EQ(owner->removed, std::vector<TComponent*>{a});  // the owner is told
 
   Free(owner);
@@ -121,6 +123,65 @@ TEST(Component, RenameValidation) {
   EXPECT_EQ(stray->Owner(), nullptr);
 }
 
+// A sibling that keeps a pointer to another component of the same owner and forgets it when told.
+class TLinkComponent : public TComponent {
+ public:
+  explicit TLinkComponent(TComponent* owner) : TComponent(owner) {}
+  ~TLinkComponent() override {
+    // Touches the linked component, as real components do when they detach.
+    if (link) link->RemoveFreeNotification(this);
+  }
+  TComponent* link = nullptr;
+  bool freesLink = false;  // frees the linked component when told it goes
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == link) {
+      link = nullptr;
+      if (freesLink) Free(component);
+    }
+  }
+};
+
+TEST(Component, DestroyedOwnerTellsSiblingsAboutAWatchedComponentFreedBeforeThem) {
+  g_destroyed = 0;
+  auto* owner = New<TComponent>(nullptr);
+  auto* user = New<TLinkComponent>(owner);
+  auto* used = New<TProbeComponent>(owner);  // created later, so freed first
+  user->link = used;
+  used->FreeNotification(user);  // same owner: the owner passes the news on
+  Free(owner);                   // without the news the user's destructor would touch freed memory
+  EXPECT_EQ(g_destroyed, 1);
+
+  // A sibling that frees the component on the news: it is freed once.
+  owner = New<TComponent>(nullptr);
+  user = New<TLinkComponent>(owner);
+  used = New<TProbeComponent>(owner);
+  user->link = used;
+  user->freesLink = true;
+  used->FreeNotification(user);
+  Free(owner);
+  EXPECT_EQ(g_destroyed, 2);
+}
+
+TEST(Component, InsertComponentTakesItFromItsPreviousOwner) {
+  g_destroyed = 0;
+  auto* first = New<TProbeComponent>(nullptr);
+  auto* second = New<TProbeComponent>(nullptr);
+  auto* c = New<TProbeComponent>(first);
+  c->SetName(u"Moved");
+  second->InsertComponent(c);
+  EXPECT_EQ(c->Owner(), second);
+  EXPECT_EQ(first->ComponentCount(), 0);
+  EXPECT_EQ(first->removed, std::vector<TComponent*>{c});
+  EXPECT_EQ(second->FindComponent(u"moved"), c);
+  Free(first);
+  EXPECT_EQ(g_destroyed, 1);
+  Free(second);  // frees the moved component once
+  EXPECT_EQ(g_destroyed, 3);
+}
+
 TEST(ComponentList, DropsComponentsFreedElsewhere) {
   g_destroyed = 0;
   Owned<TComponent> owner = MakeOwned<TComponent>(nullptr);
@@ -144,6 +205,19 @@ TEST(ComponentList, DropsComponentsFreedElsewhere) {
     owning.Add(c);
   }
   EXPECT_EQ(g_destroyed, 3);
+
+  // Listed twice: taking one entry out keeps watching for the other.
+  auto* d = New<TProbeComponent>(nullptr);
+  TComponentList twice(false);
+  twice.Add(d);
+  twice.Add(d);
+  twice.Delete(0);
+  Free(d);
+  EXPECT_EQ(twice.Count(), 0);
+  twice.Add(owner.get());
+  twice.Add(owner.get());
+  owner.reset();  // every entry of a freed component goes
+  EXPECT_EQ(twice.Count(), 0);
 }
 
 // ---- Collections -----------------------------------------------------------------------------------------
@@ -199,6 +273,31 @@ TEST(Collection, AddInsertDeleteAndSetIndex) {
   EXPECT_EQ(g_destroyed, 4);
 }
 
+TEST(Collection, AnItemMovedToAnotherCollectionBelongsToThatOne) {
+  g_destroyed = 0;
+  Owned<TCollection> from = MakeOwned<TCollection>(&TValueItem::StaticClass());
+  Owned<TCollection> to = MakeOwned<TCollection>(&TValueItem::StaticClass());
+  AddValue(*to, 1);
+  TValueItem* moved = AddValue(*from, 2);
+  AddValue(*from, 3);
+
+  moved->SetCollection(to.get());
+  EXPECT_EQ(Values(*from), (std::vector<int>{3}));
+  EXPECT_EQ(Values(*to), (std::vector<int>{1, 2}));
+  EXPECT_EQ(moved->Collection(), to.get());
+  EXPECT_EQ(moved->Index(), 1);
+  EXPECT_EQ(to->FindItemID(moved->ID()), moved);  // a fresh id from its new collection
+  from.reset();
+  EXPECT_EQ(g_destroyed, 1);  // only the item that stayed
+
+  moved->SetCollection(nullptr);  // taken out: nobody frees it but its taker
+  EXPECT_EQ(moved->Index(), -1);
+  to.reset();
+  EXPECT_EQ(g_destroyed, 2);
+  Free(moved);
+  EXPECT_EQ(g_destroyed, 3);
+}
+
 TEST(Collection, AssignReplacesTheItemsWithCopies) {
   Owned<TCollection> src = MakeOwned<TCollection>(&TValueItem::StaticClass());
   Owned<TCollection> dst = MakeOwned<TCollection>(&TValueItem::StaticClass());
@@ -207,6 +306,9 @@ TEST(Collection, AssignReplacesTheItemsWithCopies) {
   dst->Assign(src.get());
   EXPECT_EQ(Values(*dst), (std::vector<int>{4, 5}));
   EXPECT_NE(dst->GetItem(0), src->GetItem(0));
+
+  dst->Assign(dst.get());  // assigning to itself keeps the items
+  EXPECT_EQ(Values(*dst), (std::vector<int>{4, 5}));
 }
 
 // ---- String lists ----------------------------------------------------------------------------------------
