@@ -183,6 +183,8 @@ String Digits(uint64_t v, int radix) {
 
 // Widths and precisions above this count as this: a pattern from outside data cannot ask for gigabytes.
 constexpr int64_t kMaxPad = 1 << 20;
+// Nor by repeating one: a result longer than this (in characters) is refused as an invalid format.
+constexpr size_t kMaxOutput = size_t{1} << 24;
 
 void ZeroPad(String& digits, int minDigits) {
   if (minDigits > 0 && digits.size() < static_cast<size_t>(minDigits))
@@ -286,6 +288,7 @@ class Formatter {
       }
     }
     out += text;
+    if (out.size() > kMaxOutput) InvalidFormat(pattern_);
   }
 
   String Convert(char16_t type, const FormatArg& a, int64_t precision) {

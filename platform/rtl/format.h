@@ -54,8 +54,9 @@ struct FormatArg {
 };
 
 // "%" [index ":"] ["-"] [width] ["." precision] type; types d u x e f g n p s and "%%". Widths and precisions
-// above 1,048,576 count as 1,048,576; a negative one from "*" means none. Raises EConvertError
-// "Format '<pattern>' invalid or incompatible with argument" or "No argument for format '<pattern>'".
+// above 1,048,576 count as 1,048,576; a negative one from "*" means none; a result above 16 Mi characters is
+// refused as an invalid format. Raises EConvertError "Format '<pattern>' invalid or incompatible with
+// argument" or "No argument for format '<pattern>'".
 String Format(StringView pattern, std::initializer_list<FormatArg> args);
 
 template <class... A>

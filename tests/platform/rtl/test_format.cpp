@@ -149,6 +149,11 @@ TEST(Format, OversizedWidthAndPrecisionAreBounded) {
   EXPECT_EQ(Fmt(u"%.*s", -1, u"abcdef"), u"abcdef");
   EXPECT_EQ(Fmt(u"%.*s", -(1LL << 40) + 3, u"abcdef"), u"abcdef");
   EXPECT_EQ(Fmt(u"%.*d", -(1LL << 32) + 5, 7), u"7");
+  // Nor can a short pattern repeat a bounded width into gigabytes: such a result is an invalid format.
+  String repeated;
+  for (int i = 0; i < 20; ++i) repeated += u"%0:1048576s";
+  EXPECT_THROW(Fmt(repeated, u"x"), EConvertError);
+  EXPECT_EQ(Fmt(u"%0:1048576s%0:1048576s", u"x").size(), 2 * cap);
 }
 
 String ErrorOf(const std::function<void()>& f) {
