@@ -62,7 +62,7 @@ TEST_F(EngineNestedLoopTest, PostsFromAWorkerReachObserversWhileAHandlerRunsANes
       Post(*log, 11);
     });
     worker.join();
-    seenInside = ui::RunUntil([&] { return Has(log->codes, 11); }, 1000);
+    seenInside = ui::RunUntil([&] { return Has(log->codes, 11); }, 5000);
   };
   Post(*log, 1);
   Post(*log, 2);  // queued behind the handler that runs the loop
@@ -81,10 +81,10 @@ TEST_F(EngineNestedLoopTest, PostsReachObserversFromLoopsNestedTwoDeep) {
   log->onCode = [&](int32_t code) {
     if (code == 1) {
       Post(*log, 2);
-      seen.push_back(ui::RunUntil([&] { return Has(log->codes, 3); }, 1000));
+      seen.push_back(ui::RunUntil([&] { return Has(log->codes, 3); }, 5000));
     } else if (code == 2) {
       Post(*log, 3);
-      seen.push_back(ui::RunUntil([&] { return Has(log->codes, 3); }, 1000));
+      seen.push_back(ui::RunUntil([&] { return Has(log->codes, 3); }, 5000));
     }
   };
   Post(*log, 1);

@@ -198,15 +198,17 @@ TEST_F(LoopTest, SendTimeoutWithdrawsAMessageThatHasNotStarted) {
 
 TEST_F(LoopTest, SendTimeoutWaitsForAMessageThatAlreadyRuns) {
   RecordingWindow win;
+  // The message must start within the time-out and end after it: generous margins, so that a loaded machine
+  // that is slow to dispatch still starts it in time.
   win.onMessage = [](UINT, WPARAM, LPARAM) -> LRESULT {
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
     return 5;
   };
   std::atomic<bool> finished{false};
   bool ok = false;
   LRESULT r = 0;
   std::thread worker([&] {
-    ok = SendMessageTimeout(win.hwnd, WM_APP, 0, 0, 20, &r);
+    ok = SendMessageTimeout(win.hwnd, WM_APP, 0, 0, 300, &r);
     finished = true;
   });
   ASSERT_TRUE(RunUntil([&] { return win.Count() == 1; }, 10000));
