@@ -111,6 +111,13 @@ std::shared_ptr<Window> FindWindow(HWND hwnd) {
   return it == g.windows.end() ? nullptr : it->second;
 }
 
+// Takes no reference, so it may be asked under a queue's lock without ever freeing a window there.
+bool WindowExists(HWND hwnd) {
+  Global& g = G();
+  std::lock_guard lock(g.m);
+  return g.windows.count(hwnd) != 0;
+}
+
 void ReportException(std::exception_ptr e) {
   ExceptionHandler handler;
   {
@@ -269,6 +276,12 @@ class ThreadLoop {
     auto s = std::make_shared<Sent>(Sent{hwnd, msg, w, l});
     {
       std::lock_guard lock(m_);
+      // Checked under the queue's lock: DestroyWindow forgets the window before it clears the queue, so a
+      // message queued here is either released by that clearing or never queued at all.
+      if (!WindowExists(hwnd)) {
+        if (result) *result = 0;
+        return false;
+      }
       sent_.push_back(s);
     }
     Wake();
@@ -332,9 +345,10 @@ class ThreadLoop {
 
   // ---- Timers ----
 
-  void SetTimer(HWND hwnd, uintptr_t id, uint32_t elapse, bool oneShot) {
+  bool SetTimer(HWND hwnd, uintptr_t id, uint32_t elapse, bool oneShot) {
     {
       std::lock_guard lock(m_);
+      if (!WindowExists(hwnd)) return false;  // destroyed meanwhile: its timers are already gone
       uint64_t due = ClockNow() + elapse;
       auto it = std::find_if(timers_.begin(), timers_.end(),
                              [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
@@ -342,6 +356,7 @@ class ThreadLoop {
       else *it = Timer{hwnd, id, elapse, due, ++timerSeq_, oneShot};
     }
     Reschedule();
+    return true;
   }
 
   bool KillTimer(HWND hwnd, uintptr_t id) {
@@ -658,8 +673,7 @@ uintptr_t SetTimer(HWND hwnd, uintptr_t id, uint32_t elapseMs, TimerKind kind) {
   auto win = FindWindow(hwnd);
   if (!win) return 0;
   uint32_t elapse = std::clamp(elapseMs, kMinTimerInterval, kMaxTimerInterval);
-  win->loop->SetTimer(hwnd, id, elapse, kind == TimerKind::OneShot);
-  return id;
+  return win->loop->SetTimer(hwnd, id, elapse, kind == TimerKind::OneShot) ? id : 0;
 }
 
 bool KillTimer(HWND hwnd, uintptr_t id) {

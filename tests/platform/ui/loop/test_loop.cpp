@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -416,6 +418,15 @@ TEST_F(LoopTest, RealTimersFireThroughTheQtLoop) {
   EXPECT_EQ(win.Count(), 1u) << "a one-shot timer fires once";
 }
 
+TEST_F(LoopTest, ARepeatingTimerMissedWhileTheThreadWasBusyFiresOnceNotOncePerPeriod) {
+  RecordingWindow win;
+  SetTimer(win.hwnd, 4, 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(450));  // four periods pass without the loop
+  ProcessMessages();
+  EXPECT_EQ(win.Params(WM_TIMER), std::vector<WPARAM>{4});
+  KillTimer(win.hwnd, 4);
+}
+
 // ---- Time changes ----------------------------------------------------------------------------------------
 
 TEST_F(LoopTest, AChangedTimeZoneFileIsBroadcastAsWMTimeChange) {
@@ -429,6 +440,154 @@ TEST_F(LoopTest, AChangedTimeZoneFileIsBroadcastAsWMTimeChange) {
   std::ofstream(dir / "localtime") << "zone";
   EXPECT_TRUE(RunUntil([&] { return !a.Params(WM_TIMECHANGE).empty() && !b.Params(WM_TIMECHANGE).empty(); }, 5000));
   std::filesystem::remove_all(dir);
+}
+
+// ---- Destruction, re-entrancy and failures met by the loop -----------------------------------------------
+
+TEST_F(LoopTest, ASenderRacingTheWindowsDestructionIsReleasedWithoutTheLoop) {
+  // The loop does not turn after DestroyWindow, so only DestroyWindow itself can release the sender, also
+  // when it comes between the sender finding the window and queueing its message.
+  for (int i = 0; i < 300; ++i) {
+    HWND h = CreateMessageWindow([](UINT, WPARAM, LPARAM) -> LRESULT { return 1; });
+    std::atomic<bool> started{false};
+    bool ok = true;
+    std::thread worker([&] {
+      started = true;
+      LRESULT r;
+      ok = SendMessageTimeout(h, WM_APP, 0, 0, 5000, &r);
+    });
+    while (!started.load()) std::this_thread::yield();
+    for (int k = 0; k < i % 50; ++k) std::this_thread::yield();
+    DestroyWindow(h);
+    auto t0 = std::chrono::steady_clock::now();
+    worker.join();
+    ASSERT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(2000)) << "round " << i;
+    EXPECT_FALSE(ok);
+  }
+}
+
+TEST_F(LoopTest, AWindowMayKillRestartOrDestroyFromItsOwnTimer) {
+  struct Case {
+    const char* name;
+    TimerKind kind;
+    std::function<void(HWND, int tick)> onTimer;
+    size_t ticksIn100ms;
+  };
+  const std::vector<Case> cases = {
+      {"kills its repeating timer", TimerKind::Repeating, [](HWND h, int) { KillTimer(h, 1); }, 1},
+      {"destroys its window", TimerKind::Repeating, [](HWND h, int) { DestroyWindow(h); }, 1},
+      {"restarts itself slower", TimerKind::Repeating,
+       [](HWND h, int tick) {
+         if (tick == 1) SetTimer(h, 1, 30);
+       },
+       4},  // 10, 40, 70, 100
+      {"re-arms its one-shot timer", TimerKind::OneShot,
+       [](HWND h, int) { SetTimer(h, 1, 10, TimerKind::OneShot); }, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualClock clock;
+    RecordingWindow win;
+    int ticks = 0;
+    win.onMessage = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+      if (msg == WM_TIMER) c.onTimer(win.hwnd, ++ticks);
+      return 0;
+    };
+    SetTimer(win.hwnd, 1, 10, c.kind);
+    clock.Advance(100);
+    EXPECT_EQ(win.Params(WM_TIMER).size(), c.ticksIn100ms);
+  }
+}
+
+TEST_F(LoopTest, ProcessMessagesInsideAHandlerDeliversEachMessageOnceAndInOrder) {
+  VirtualClock clock;
+  RecordingWindow win;
+  std::vector<std::string> seen;
+  win.onMessage = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    seen.push_back(msg == WM_TIMER ? "timer" : std::string(1, static_cast<char>('A' + (msg - WM_APP))));
+    if (seen.size() == 1) {
+      ProcessMessages();  // as a long job that keeps the program answering does
+      seen.push_back("end " + seen.front());
+    }
+    return 0;
+  };
+  PostMessage(win.hwnd, WM_APP);
+  PostMessage(win.hwnd, WM_APP + 1);
+  PostMessage(win.hwnd, WM_APP + 2);
+  RunUntilIdle();
+  EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "C", "end A"}));
+
+  // A repeating timer whose handler turns the loop is not fired again at the same instant.
+  seen.clear();
+  SetTimer(win.hwnd, 1, 10);
+  clock.Advance(10);
+  EXPECT_EQ(seen, (std::vector<std::string>{"timer", "end timer"}));
+  clock.Advance(10);
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(LoopTest, SendsFromAnotherThreadAreServedWhileTheOwnerWaitsInANestedRun) {
+  RecordingWindow win;
+  std::atomic<bool> nested{false};
+  std::optional<int> nestedCode;
+  win.onMessage = [&](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_APP) {
+      nested = true;
+      nestedCode = ui::Run();  // a modal loop
+    } else if (msg == WM_APP + 1) {
+      PostQuitMessage(6);
+      return 11;
+    }
+    return 0;
+  };
+  std::atomic<LRESULT> answer{0};
+  std::thread worker([&] {
+    while (!nested.load()) std::this_thread::yield();
+    answer = SendMessage(win.hwnd, WM_APP + 1);
+  });
+  PostMessage(win.hwnd, WM_APP);
+  ASSERT_TRUE(RunUntil([&] { return nestedCode.has_value(); }, 10000));
+  worker.join();
+  EXPECT_EQ(answer.load(), 11);
+  EXPECT_EQ(nestedCode, 6);
+  EXPECT_FALSE(PendingQuit().has_value());
+}
+
+TEST_F(LoopTest, ExceptionsFromTimersAndFromSendsOfOtherThreadsAreReportedAndNothingStops) {
+  VirtualClock clock;
+  RecordingWindow win;
+  win.onMessage = [](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg == WM_TIMER) throw std::runtime_error("tick");
+    if (msg == WM_APP) throw rtl::EInvalidOperation(u"sent");
+    return 3;
+  };
+  std::vector<std::string> reported;
+  SetExceptionHandler([&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+      reported.push_back(ex.what());
+    }
+  });
+  SetTimer(win.hwnd, 1, 10);
+  clock.Advance(20);
+  EXPECT_EQ(reported, (std::vector<std::string>{"tick", "tick"})) << "the timer goes on after a failure";
+
+  LRESULT failedAnswer = -1, laterAnswer = -1;
+  bool failedOk = false;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    failedOk = SendMessageTimeout(win.hwnd, WM_APP, 0, 0, 10000, &failedAnswer);
+    laterAnswer = SendMessage(win.hwnd, WM_APP + 1);
+    done = true;
+  });
+  ASSERT_TRUE(RunUntil([&] { return done.load(); }, 10000)) << "a sender waits for ever on a failed message";
+  worker.join();
+  EXPECT_TRUE(failedOk);
+  EXPECT_EQ(failedAnswer, 0);
+  EXPECT_EQ(laterAnswer, 3);
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_NE(reported[2].find("sent"), std::string::npos);
 }
 
 }  // namespace
