@@ -311,6 +311,17 @@ TEST_F(LoopTest, UtilityWindowsRunTheirWindowMethodAndCanBeFoundByClassAndTitle)
   EXPECT_EQ(GetWindowText(h), u"");
 }
 
+// What the loop reports of exceptions that escaped a handler, as their texts.
+void RecordReportedExceptions(std::vector<std::string>& reported) {
+  SetExceptionHandler([&reported](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+      reported.push_back(ex.what());
+    }
+  });
+}
+
 TEST_F(LoopTest, AnExceptionFromAPostedMessageIsReportedAndTheLoopGoesOn) {
   RecordingWindow win;
   win.onMessage = [](UINT msg, WPARAM, LPARAM) -> LRESULT {
@@ -318,13 +329,7 @@ TEST_F(LoopTest, AnExceptionFromAPostedMessageIsReportedAndTheLoopGoesOn) {
     return 0;
   };
   std::vector<std::string> reported;
-  SetExceptionHandler([&](std::exception_ptr e) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-      reported.push_back(ex.what());
-    }
-  });
+  RecordReportedExceptions(reported);
   PostMessage(win.hwnd, WM_APP);
   PostMessage(win.hwnd, WM_APP + 1);
   EXPECT_EQ(RunUntilIdle(), 2);
@@ -562,13 +567,7 @@ TEST_F(LoopTest, ExceptionsFromTimersAndFromSendsOfOtherThreadsAreReportedAndNot
     return 3;
   };
   std::vector<std::string> reported;
-  SetExceptionHandler([&](std::exception_ptr e) {
-    try {
-      std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-      reported.push_back(ex.what());
-    }
-  });
+  RecordReportedExceptions(reported);
   SetTimer(win.hwnd, 1, 10);
   clock.Advance(20);
   EXPECT_EQ(reported, (std::vector<std::string>{"tick", "tick"})) << "the timer goes on after a failure";
