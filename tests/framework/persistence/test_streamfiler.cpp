@@ -287,7 +287,9 @@ TEST_F(StreamFiler, AGroupStoredWithoutTheObjectsHeaderFailsTheLoad) {
       ASSERT_TRUE(c->OpenStream(rsCreate | rsWrite, &s));
       TMemoryStream none;
       ASSERT_TRUE(c->AddGroup(u"Other", none));
-      if (shape != Style::Missing) ASSERT_TRUE(c->AddGroup(u"Style", none));
+      if (shape != Style::Missing) {
+        ASSERT_TRUE(c->AddGroup(u"Style", none));
+      }
       if (shape == Style::ItemHeaderOnly) {
         ASSERT_TRUE(c->BeginItems(u"Style", hkItem, false, nullptr, 3));
         ASSERT_TRUE(c->WriteItemFromString(eidName, u""));
@@ -338,7 +340,9 @@ TEST_F(StreamFiler, ExpectedHeaderDecidesWhichFilesLoad) {
     ClearError();
     EXPECT_EQ(reader->LoadFromStream(s), c.loads) << c.what;
     EXPECT_EQ(copy.style->Width(), c.loads ? 120 : 0) << c.what;
-    if (!c.loads) EXPECT_TRUE(GetErrorCode() == errChecksum || GetErrorCode() == errHeader) << c.what;
+    if (!c.loads) {
+      EXPECT_TRUE(GetErrorCode() == errChecksum || GetErrorCode() == errHeader) << c.what;
+    }
   }
 }
 
