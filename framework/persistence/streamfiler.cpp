@@ -486,21 +486,28 @@ bool TXRStreamFiler::SaveGroups(TXRStream* container, IXProgress* progress) {
   return true;
 }
 
-bool TXRStreamFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
+bool TXRStreamFiler::WithContainer(bool save, int code, IXProgress* progress, bool raise,
+                                   const std::function<bool(TXRStream&)>& open) {
   TXProgressRange end(progress);
   bool ok = false;
   try {
     rtl::Owned<TXRStream> container = NewContainer();
-    if (container->OpenStream(rsRead, &stream, false, nullptr, BaseOffset())) {
+    if (open(*container)) {
       TXProgressSection s(progress, 80);
-      ok = LoadGroups(container.get(), s.Get());
+      ok = save ? SaveGroups(container.get(), s.Get()) : LoadGroups(container.get(), s.Get());
     }
     container->Close();
   } catch (...) {
     ok = false;
   }
-  if (!ok) SetErrorIfClear(errRead, 0, {}, raise);
+  if (!ok) SetErrorIfClear(code, 0, {}, raise);
   return ok;
+}
+
+bool TXRStreamFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
+  return WithContainer(false, errRead, progress, raise, [&](TXRStream& c) {
+    return c.OpenStream(rsRead, &stream, false, nullptr, BaseOffset());
+  });
 }
 
 bool TXRStreamFiler::ImportFromStream(rtl::TStream&, IXProgress* progress, bool raise) {
@@ -510,42 +517,18 @@ bool TXRStreamFiler::ImportFromStream(rtl::TStream&, IXProgress* progress, bool 
 }
 
 bool TXRStreamFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
-  TXProgressRange end(progress);
-  bool ok = false;
-  try {
-    rtl::Owned<TXRStream> container = NewContainer();
-    container->SetHeader(expectedHeader_);
-    if (container->OpenStream(rsCreate | rsWrite, &stream, false, nullptr, BaseOffset())) {
-      TXProgressSection s(progress, 80);
-      ok = SaveGroups(container.get(), s.Get());
-    }
-    container->Close();
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok) SetErrorIfClear(errWrite, 0, {}, raise);
-  return ok;
+  return WithContainer(true, errWrite, progress, raise, [&](TXRStream& c) {
+    c.SetHeader(expectedHeader_);
+    return c.OpenStream(rsCreate | rsWrite, &stream, false, nullptr, BaseOffset());
+  });
 }
 
 bool TXRStreamFiler::SaveIntoExisting(const String& fileName, bool append, IXProgress* progress, bool raise) {
   if (!os::FileExists(fileName)) return SaveToFile(fileName, progress, raise);
-  TXProgressRange end(progress);
-  bool ok = false;
-  try {
-    rtl::Owned<TXRStream> container = NewContainer();
-    bool open = append ? container->OpenFileForAppend(rsOpenOrCreate | rsRead | rsWrite, fileName, false,
-                                                      nullptr, BaseOffset())
-                       : container->OpenFile(rsRead | rsWrite, fileName, false, nullptr, BaseOffset());
-    if (open) {
-      TXProgressSection s(progress, 80);
-      ok = SaveGroups(container.get(), s.Get());
-    }
-    container->Close();
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok) SetErrorIfClear(errWrite, 0, {}, raise);
-  return ok;
+  return WithContainer(true, errWrite, progress, raise, [&](TXRStream& c) {
+    return append ? c.OpenFileForAppend(rsOpenOrCreate | rsRead | rsWrite, fileName, false, nullptr, BaseOffset())
+                  : c.OpenFile(rsRead | rsWrite, fileName, false, nullptr, BaseOffset());
+  });
 }
 
 bool TXRStreamFiler::SaveIntoFile(const String& fileName, IXProgress* progress, bool raise) {

@@ -19,6 +19,8 @@
 // load then takes the group's last object header as the object and every header of another kind as an item.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 
 #include "framework/persistence/filer.h"
@@ -160,6 +162,10 @@ class TXRStreamFiler : public TXFiler {
  private:
   rtl::Owned<TXRStream> NewContainer();
   bool SaveIntoExisting(const String& fileName, bool append, IXProgress* progress, bool raise);
+  // Makes a container, opens it with open, loads or saves the groups in 80 % of the progress and closes it;
+  // a failure (an exception included) stores code when no code is stored yet.
+  bool WithContainer(bool save, int code, IXProgress* progress, bool raise,
+                     const std::function<bool(TXRStream&)>& open);
 
   TClass containerClass_ = &TXQStream::StaticClass();
   TXRStreamHeader expectedHeader_;
