@@ -17,6 +17,7 @@
 #include "platform/os/named_mutex.h"
 #include "platform/os/process.h"
 #include "platform/rtl/datetime.h"
+#include "tests/support/runtime_dir.h"
 
 namespace vl {
 namespace {
@@ -44,23 +45,15 @@ class RuntimeFixture : public TimeFixture {
  protected:
   void SetUp() override {
     TimeFixture::SetUp();
-    const char* old = getenv("XDG_RUNTIME_DIR");
-    if (old) saved_ = old;
-    char tmpl[] = "/tmp/zt-app-run-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    ASSERT_TRUE(runtime_.Enter("/tmp/zt-app-run-XXXXXX"));
   }
   void TearDown() override {
-    if (saved_) setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
-    fs::remove_all(dir_);
+    runtime_.Leave();
     // A terminated application leaves its quit request to the loop; take it here.
     if (ui::PendingQuit()) ui::Run();
     TimeFixture::TearDown();
   }
-  std::string dir_;
-  std::optional<std::string> saved_;
+  zt::test::PrivateRuntimeDir runtime_;
 };
 
 // ---- Command line ------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/os/named_mutex.h"
+#include "tests/support/runtime_dir.h"
 
 namespace os {
 namespace {
@@ -26,20 +27,12 @@ namespace fs = std::filesystem;
 class RuntimeDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* old = getenv("XDG_RUNTIME_DIR");
-    if (old) saved_ = old;
-    char tmpl[] = "/tmp/zt-os-run-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    ASSERT_TRUE(runtime_.Enter("/tmp/zt-os-run-XXXXXX"));
+    dir_ = runtime_.Path();
   }
-  void TearDown() override {
-    if (saved_) setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { runtime_.Leave(); }
+  zt::test::PrivateRuntimeDir runtime_;
   std::string dir_;
-  std::optional<std::string> saved_;
 };
 
 TEST_F(RuntimeDir, TheRuntimeFolderIsPrivateAndInsideXdgRuntimeDir) {
