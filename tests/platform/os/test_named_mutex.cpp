@@ -10,7 +10,6 @@
 #include <atomic>
 #include <filesystem>
 #include <new>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
