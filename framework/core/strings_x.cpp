@@ -371,18 +371,14 @@ RawByteString MakeNamedTagBlock(std::string_view tag, std::string_view name, std
 // ---- Streams -----------------------------------------------------------------------------------------------
 
 RawByteString ReadRawString(rtl::TStream& stream, int64_t count) {
-  if (count == -1) count = std::max<int64_t>(0, stream.Size() - stream.Position());
+  const int64_t left = std::max<int64_t>(0, stream.Size() - stream.Position());
+  if (count == -1) count = left;
   if (count < 1) return {};
-  // In steps, so that a count read from a damaged file ends in the read error instead of one huge
-  // allocation made before the stream is seen to be short.
-  constexpr int64_t kStep = int64_t{1} << 20;
-  RawByteString out;
-  while (static_cast<int64_t>(out.size()) < count) {
-    const size_t have = out.size();
-    const int64_t n = std::min<int64_t>(kStep, count - static_cast<int64_t>(have));
-    out.resize(have + static_cast<size_t>(n));
-    stream.ReadBuffer(out.data() + have, n);
-  }
+  // A count read from a damaged file that the stream cannot hold is a short read: raised before anything is
+  // allocated for it.
+  if (count > left) throw rtl::EReadError(u"Stream read error");
+  RawByteString out(static_cast<size_t>(count), '\0');
+  stream.ReadBuffer(out.data(), count);
   return out;
 }
 
