@@ -44,26 +44,6 @@ constexpr unsigned kParseOptions = (pugi::parse_cdata | pugi::parse_escapes | pu
 // TXMLChildElements tells elements by their names: no other kind of node with a name may be kept.
 static_assert((kParseOptions & (pugi::parse_pi | pugi::parse_declaration)) == 0);
 
-// ---- Reading parsed nodes through pugixml's accessors (raw record pointers in and out; names and values are
-// null where pugixml has none).
-
-struct Calls {
-  static void* FirstChild(void* n) { return Raw(N(static_cast<pugi::xml_node_struct*>(n)).first_child()); }
-  static void* NextSibling(void* n) { return Raw(N(static_cast<pugi::xml_node_struct*>(n)).next_sibling()); }
-  static void* FirstAttribute(void* n) {
-    return Raw(N(static_cast<pugi::xml_node_struct*>(n)).first_attribute());
-  }
-  static const char* Name(void* n) { return N(static_cast<pugi::xml_node_struct*>(n)).name(); }
-  static const char* Value(void* n) { return N(static_cast<pugi::xml_node_struct*>(n)).value(); }
-  static void* NextAttribute(void* a) { return Raw(A(a).next_attribute()); }
-  static const char* AttributeName(void* a) { return A(a).name(); }
-  static const char* AttributeValue(void* a) { return A(a).value(); }
-
-  static pugi::xml_attribute A(void* a) {
-    return std::bit_cast<pugi::xml_attribute>(static_cast<pugi::xml_attribute_struct*>(a));
-  }
-};
-
 }  // namespace
 
 // ---- TXMLAttribute ---------------------------------------------------------------------------------------
@@ -175,15 +155,15 @@ void TXMLNode::SetText(std::string_view text) const {
 
 // ---- TXMLChildElements -----------------------------------------------------------------------------------
 
-template <class Read>
-bool TXMLChildElements::Step() {
-  void* n = node_ ? Read::NextSibling(node_) : Read::FirstChild(parent_.node_);
+bool TXMLChildElements::Next() {
+  if (!node_ && !parent_.node_) return false;
+  pugi::xml_node n = node_ ? N(node_).next_sibling() : N(parent_.node_).first_child();
   // Only elements have names here (no declaration or processing-instruction nodes are kept), which spares
   // asking each node for its type.
   const char* tag = nullptr;
-  while (n && !((tag = Read::Name(n)) && *tag)) n = Read::NextSibling(n);
-  node_ = static_cast<pugi::xml_node_struct*>(n);
-  if (!n) {
+  while (Raw(n) && !((tag = n.name()) && *tag)) n = n.next_sibling();
+  node_ = Raw(n);
+  if (!node_) {
     parent_ = TXMLNode();  // stays at the end
     return false;
   }
@@ -191,13 +171,14 @@ bool TXMLChildElements::Step() {
   // The first attribute of each name counts, as with FindAttribute.
   std::string_view name, type;
   bool needName = gather_ & kNameAttr, needType = gather_ & kTypeAttr;
-  for (void* a = needName || needType ? Read::FirstAttribute(n) : nullptr; a; a = Read::NextAttribute(a)) {
-    const char* an = Read::AttributeName(a);
+  for (pugi::xml_attribute a = needName || needType ? n.first_attribute() : pugi::xml_attribute(); Raw(a);
+       a = a.next_attribute()) {
+    const char* an = a.name();
     if (needName && IsName4(an, "name")) {
-      name = View(Read::AttributeValue(a));
+      name = View(a.value());
       needName = false;
     } else if (needType && IsName4(an, "type")) {
-      type = View(Read::AttributeValue(a));
+      type = View(a.value());
       needType = false;
     } else {
       continue;
@@ -207,14 +188,9 @@ bool TXMLChildElements::Step() {
   name_ = name;
   type_ = type;
   // Text kept with the element itself is the whole text unless child nodes follow.
-  textDone_ = (gather_ & kText) && !Read::FirstChild(n);
-  text_ = textDone_ ? View(Read::Value(n)) : std::string_view();
+  textDone_ = (gather_ & kText) && !Raw(n.first_child());
+  text_ = textDone_ ? View(n.value()) : std::string_view();
   return true;
-}
-
-bool TXMLChildElements::Next() {
-  if (!node_ && !parent_.node_) return false;
-  return Step<Calls>();
 }
 
 // ---- TXMLDocument ----------------------------------------------------------------------------------------

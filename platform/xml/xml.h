@@ -110,9 +110,6 @@ class TXMLChildElements {
   std::string_view Text(std::string& scratch) const { return textDone_ ? text_ : Node().Text(scratch); }
 
  private:
-  template <class Read>
-  bool Step();
-
   TXMLNode parent_;
   unsigned gather_;
   pugi::xml_node_struct* node_ = nullptr;
