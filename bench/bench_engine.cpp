@@ -30,14 +30,14 @@ void BM_NotifyTenHandlersThreeMatch(benchmark::State& state) {
   auto obs = rtl::MakeOwned<TXObservable>();
   Handlers h[10];
   // Ten pairs, three of which match an action aspect (one by its class, two through ancestors).
-  const TClass classes[10] = {&TXChangedAspect::StaticClass(),  &TXActionAspect::StaticClass(),
-                              &TXTimeAspect::StaticClass(),     &TXSizeChangedAspect::StaticClass(),
-                              &TXCustomAspect::StaticClass(),   &TXProgressAspect::StaticClass(),
-                              &TXShownAspect::StaticClass(),    &TXOperationAspect::StaticClass(),
-                              &TXSystemAspect::StaticClass(),   &TXObject::StaticClass()};
+  const TClass classes[10] = {&TXChangedAspect::StaticClass(), &TXActionAspect::StaticClass(),
+                              &TXTimeAspect::StaticClass(),    &TXSizeChangedAspect::StaticClass(),
+                              &TXCustomAspect::StaticClass(),  &TXProgressAspect::StaticClass(),
+                              &TXShownAspect::StaticClass(),   &TXOperationAspect::StaticClass(),
+                              &TXSystemAspect::StaticClass(),  &TXObject::StaticClass()};
   for (int i = 0; i < 10; ++i) {
-    bool matches = classes[i] == &TXActionAspect::StaticClass() || classes[i] == &TXCustomAspect::StaticClass() ||
-                   classes[i] == &TXObject::StaticClass();
+    bool matches = classes[i] == &TXActionAspect::StaticClass() ||
+                   classes[i] == &TXCustomAspect::StaticClass() || classes[i] == &TXObject::StaticClass();
     obs->Attach(classes[i], matches ? TXNotificationMethod::Of<&Handlers::OnAction>(&h[i])
                                     : TXNotificationMethod::Of<&Handlers::Ignored>(&h[i]));
   }

@@ -22,7 +22,8 @@ namespace {
 
 // Text, noise, runs and counters in turn, so the items compress like real payloads.
 std::vector<uint8_t> MixedItem(size_t size, uint32_t seed) {
-  static const char* words[] = {"clock ", "skin ", "reminder ", "alarm ", "<p name=\"Width\">", "120</p>", "\r\n"};
+  static const char* words[] = {"clock ",  "skin ", "reminder ", "alarm ", "<p name=\"Width\">",
+                                "120</p>", "\r\n"};
   std::vector<uint8_t> out;
   out.reserve(size);
   uint32_t x = seed * 2654435761u + 1;
@@ -39,9 +40,7 @@ std::vector<uint8_t> MixedItem(size_t size, uint32_t seed) {
           for (; *w && chunk > 0; ++w, --chunk) out.push_back(static_cast<uint8_t>(*w));
         }
         break;
-      case 2:
-        out.insert(out.end(), chunk, static_cast<uint8_t>(next() >> 28));
-        break;
+      case 2: out.insert(out.end(), chunk, static_cast<uint8_t>(next() >> 28)); break;
       default:
         for (uint32_t i = 0; i < chunk / 4; ++i)
           for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>((i * 3 + seed) >> (8 * b)));
@@ -81,7 +80,8 @@ void BM_ContainerWriteRead(benchmark::State& state) {
     if (!r->OpenStream(vl::rsRead, &file)) state.SkipWithError("open failed");
     for (size_t i = 0; i < items.size(); ++i) {
       dest.SetSize(0);
-      if (!r->ReadItem(u"Items", static_cast<int>(i), false, nullptr, dest)) state.SkipWithError("read failed");
+      if (!r->ReadItem(u"Items", static_cast<int>(i), false, nullptr, dest))
+        state.SkipWithError("read failed");
     }
     benchmark::DoNotOptimize(dest.Memory());
   }
@@ -110,7 +110,8 @@ BENCHMARK(BM_ZlibReference)->Unit(benchmark::kMillisecond);
 
 // A 100-item container file whose items all have the benchmark's size.
 std::string ContainerFile(size_t itemSize) {
-  std::string name = "/tmp/bench_rstream_" + std::to_string(getpid()) + "_" + std::to_string(itemSize) + ".dat";
+  std::string name =
+      "/tmp/bench_rstream_" + std::to_string(getpid()) + "_" + std::to_string(itemSize) + ".dat";
   rtl::TMemoryStream empty, item;
   auto w = rtl::MakeOwned<vl::TXQStream>();
   w->OpenFile(vl::rsCreate | vl::rsWrite, rtl::S(name));

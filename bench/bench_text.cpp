@@ -1,6 +1,6 @@
-// Digit-group decoding of 1 MiB: the table-driven decoder against a naive one that looks every digit up in the
-// alphabet by a linear search. Both run the same scan (groups start below the last position, blanks and line
-// breaks pass through), so the ratio shows the lookup alone.
+// Digit-group decoding of 1 MiB: the table-driven decoder against a naive one that looks every digit up in
+// the alphabet by a linear search. Both run the same scan (groups start below the last position, blanks and
+// line breaks pass through), so the ratio shows the lookup alone.
 #include <benchmark/benchmark.h>
 
 #include <random>

@@ -260,20 +260,16 @@ String TReminderItem::GetScheduleText() {
   const TReminderMoment d(*this);
   const String at = LgText(kTxtAt);
   switch (RepeatKind()) {
-    case rrOnce:
-      return rtl::Format(u"%s %s %s %s", {LgText(kTxtOnce), d.ShortDate(), at, d.ShortTime()});
-    case rrHourly:
-      return rtl::Format(u"%s %s %s", {LgText(kTxtHourly), at, rtl::IntToStr(Minute())});
-    case rrDaily:
-      return rtl::Format(u"%s %s %s", {LgText(kTxtDaily), at, d.ShortTime()});
+    case rrOnce: return rtl::Format(u"%s %s %s %s", {LgText(kTxtOnce), d.ShortDate(), at, d.ShortTime()});
+    case rrHourly: return rtl::Format(u"%s %s %s", {LgText(kTxtHourly), at, rtl::IntToStr(Minute())});
+    case rrDaily: return rtl::Format(u"%s %s %s", {LgText(kTxtDaily), at, d.ShortTime()});
     case rrWeekly:
       return rtl::Format(u"%s %s %s %s", {LgText(kTxtWeekly), DayName(DayOfWeek()), at, d.ShortTime()});
     case rrMonthly:
       return rtl::Format(u"%s %s %s %s", {LgText(kTxtMonthly), d.DayNumber(), at, d.ShortTime()});
     case rrYearly:
       return rtl::Format(u"%s %s %s %s", {LgText(kTxtYearly), d.DayAndMonth(), at, d.ShortTime()});
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -306,11 +302,8 @@ String TReminderItem::GetOccurrenceText() {
       SetYear(t.Year);
       SetMonth(t.Month);
       break;
-    case rrYearly:
-      SetYear(t.Year);
-      break;
-    default:
-      break;
+    case rrYearly: SetYear(t.Year); break;
+    default: break;
   }
   const TReminderMoment d(*this);
   return rtl::Format(u"%s %s %s", {d.ShortDate(), LgText(kTxtAt), d.ShortTime()});
@@ -367,9 +360,7 @@ void TAlarmList::ScheduleReminder(uint16_t year, uint16_t month, TReminderItem* 
     case rrHourly:
       for (uint16_t hour = 0; hour < 24; ++hour) AddAlarm(hour, m, item);
       break;
-    case rrDaily:
-      AddAlarm(h, m, item);
-      break;
+    case rrDaily: AddAlarm(h, m, item); break;
     case rrWeekly:
       if (item->DayOfWeek() == dayOfWeek) AddAlarm(h, m, item);
       break;
@@ -379,8 +370,7 @@ void TAlarmList::ScheduleReminder(uint16_t year, uint16_t month, TReminderItem* 
     case rrYearly:
       if (item->Month() == month && item->Day() == day) AddAlarm(h, m, item);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -515,7 +505,8 @@ void TReminderList::SaveToStream(rtl::TStream& stream) {
 }
 
 void TReminderList::SaveToFile(const String& fileName) {
-  // A reminder that cannot be written raises its own error; the file system's failures raise the create error.
+  // A reminder that cannot be written raises its own error; the file system's failures raise the create
+  // error.
   std::exception_ptr failure;
   const bool ok = vl::SaveFileAtomically(fileName, [&](rtl::TStream& stream) {
     try {
@@ -605,18 +596,12 @@ bool TReminderList::GetBoolean(int index, int flag) const {
   if (index < 0 || index >= Count()) return false;
   const TReminderItem* r = Item(index);
   switch (flag) {
-    case rfFlagA:
-      return r->FlagA() != 0;
-    case rfFired:
-      return r->Fired();
-    case rfFlagB:
-      return r->FlagB() != 0;
-    case rfEnabled:
-      return r->Enabled();
-    case rfPlayMusic:
-      return r->PlayMusic();
-    default:
-      return false;
+    case rfFlagA: return r->FlagA() != 0;
+    case rfFired: return r->Fired();
+    case rfFlagB: return r->FlagB() != 0;
+    case rfEnabled: return r->Enabled();
+    case rfPlayMusic: return r->PlayMusic();
+    default: return false;
   }
 }
 
@@ -655,23 +640,12 @@ void TReminderList::RebuildDaySchedule() {
     if (at >= t.MsOfDay) continue;
     bool due = false;
     switch (r->RepeatKind()) {
-      case rrOnce:
-        due = r->Year() == t.Year && r->Month() == t.Month && r->Day() == t.Day;
-        break;
-      case rrDaily:
-        due = true;
-        break;
-      case rrWeekly:
-        due = r->DayOfWeek() == t.DayOfWeek;
-        break;
-      case rrMonthly:
-        due = r->Day() == t.Day;
-        break;
-      case rrYearly:
-        due = r->Month() == t.Month && r->Day() == t.Day;
-        break;
-      default:
-        break;
+      case rrOnce: due = r->Year() == t.Year && r->Month() == t.Month && r->Day() == t.Day; break;
+      case rrDaily: due = true; break;
+      case rrWeekly: due = r->DayOfWeek() == t.DayOfWeek; break;
+      case rrMonthly: due = r->Day() == t.Day; break;
+      case rrYearly: due = r->Month() == t.Month && r->Day() == t.Day; break;
+      default: break;
     }
     if (due) due_->AddObject(String(), r);
   }

@@ -254,8 +254,8 @@ class TReminderList : public rtl::TStringList {
   // Stops at the first record that is not whole, keeping the ones before it.
   void LoadFromRecordStream(rtl::TStream& stream);
   // Writes every reminder, in list order, to a new file beside the old one and then puts it in the old one's
-  // place, so a failure leaves the old file as it was. A reminder that cannot be written raises its own error;
-  // a file that cannot be made or replaced raises EFCreateError.
+  // place, so a failure leaves the old file as it was. A reminder that cannot be written raises its own
+  // error; a file that cannot be made or replaced raises EFCreateError.
   void SaveToFile(const String& fileName);
   void SaveToStream(rtl::TStream& stream);
 

@@ -8,7 +8,8 @@
 
 namespace vl {
 
-// ---- Application engine ------------------------------------------------------------------------------------
+// ---- Application engine
+// ------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXAppEngine) {}
 
@@ -27,7 +28,8 @@ void TXAppEngine::WndProc(ui::TMessage& message) {
   TXEngine::WndProc(message);
 }
 
-// ---- Core application --------------------------------------------------------------------------------------
+// ---- Core application
+// --------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXVLCoreApp) {}
 
@@ -69,14 +71,16 @@ void TXVLCoreApp::Terminate() {
   ui::ProcessMessages();
 }
 
-// ---- User-interface application ----------------------------------------------------------------------------
+// ---- User-interface application
+// ----------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXVLApp) {}
 
 void TXVLApp::Init() {
   TXInitializableObject::Init();
   // Forms and modules belong to their owners; the list only keeps track of them.
-  components_ = rtl::Owned<TXComponentList<rtl::TComponent>>(rtl::New<TXComponentList<rtl::TComponent>>(false));
+  components_ =
+      rtl::Owned<TXComponentList<rtl::TComponent>>(rtl::New<TXComponentList<rtl::TComponent>>(false));
 }
 
 void TXVLApp::Initialize() {
@@ -89,7 +93,8 @@ void TXVLApp::Initialize() {
 }
 
 TXVLApp::~TXVLApp() {
-  if (expanderRegistered_) UnregisterPathMacroExpander(TXConstMonadicFunction::Of<&TXVLApp::ExpandMacros>(this));
+  if (expanderRegistered_)
+    UnregisterPathMacroExpander(TXConstMonadicFunction::Of<&TXVLApp::ExpandMacros>(this));
 }
 
 void TXVLApp::AddComponent(rtl::TComponent* component) {
@@ -119,7 +124,8 @@ String TXVLApp::ExpandMacros(const String& text) const {
   return ReplaceEvery(std::move(r), u"<data>", dataFolder_);
 }
 
-// ---- Command line ------------------------------------------------------------------------------------------
+// ---- Command line
+// ------------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXVLParams) {}
 
@@ -143,7 +149,8 @@ int TXVLParams::IndexOfSwitch(StringView aSwitch) const {
   return -1;
 }
 
-// ---- Versions ----------------------------------------------------------------------------------------------
+// ---- Versions
+// ----------------------------------------------------------------------------------------------
 
 namespace {
 uint32_t VersionPart(StringView part) {
@@ -172,7 +179,8 @@ TXVersionNumber ParseVersion(StringView text) {
 }
 
 String FormatVersion(const TXVersionNumber& v) {
-  return rtl::UIntToStr(v.A) + u"." + rtl::UIntToStr(v.B) + u"." + rtl::UIntToStr(v.C) + u"." + rtl::UIntToStr(v.D);
+  return rtl::UIntToStr(v.A) + u"." + rtl::UIntToStr(v.B) + u"." + rtl::UIntToStr(v.C) + u"." +
+         rtl::UIntToStr(v.D);
 }
 
 int CompareVersion(const TXVersionNumber& a, const TXVersionNumber& b) {
@@ -203,7 +211,8 @@ String FileVersionText(StringView fileName) {
 
 RTL_DEFINE_CLASS(TXVLVersion) {}
 
-// ---- The process-wide objects ------------------------------------------------------------------------------
+// ---- The process-wide objects
+// ------------------------------------------------------------------------------
 
 namespace {
 TXVLCoreApp* g_coreApp = nullptr;

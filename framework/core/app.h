@@ -1,10 +1,11 @@
 // The process-wide application objects: the core application object (the application engine, the
-// single-instance mutex and the program's clock services), the user-interface application object (the program's
-// file and folders and the path macros "<exe>", "<exen>" and "<data>"), the command-line object and the
-// version object with the version functions.
+// single-instance mutex and the program's clock services), the user-interface application object (the
+// program's file and folders and the path macros "<exe>", "<exen>" and "<data>"), the command-line object and
+// the version object with the version functions.
 //
 // The objects are created by InitializeAppObjects (or on first use) and freed by FinalizeAppObjects, in the
-// order core application, user-interface application, command line; the version object lives with the process.
+// order core application, user-interface application, command line; the version object lives with the
+// process.
 #pragma once
 
 #include <cstdint>
@@ -137,7 +138,8 @@ class TXVLParams : public TXInitializableObject {
   rtl::Owned<rtl::TStringList> params_;
 };
 
-// ---- Versions ----------------------------------------------------------------------------------------------
+// ---- Versions
+// ----------------------------------------------------------------------------------------------
 
 struct TXVersionNumber {
   uint32_t A = 0, B = 0, C = 0, D = 0;  // written A.B.C.D
@@ -168,7 +170,8 @@ class TXVLVersion : public TXObject {
   String FileVersionText(StringView fileName) const { return vl::FileVersionText(fileName); }
 };
 
-// ---- The process-wide objects ------------------------------------------------------------------------------
+// ---- The process-wide objects
+// ------------------------------------------------------------------------------
 
 // Creates the objects that are not there yet, in order, and makes the core application's engine the one that
 // components without an engine of their own use. Call os::SetCommandLine first.

@@ -153,8 +153,10 @@ void TXPersistent::AssignContentInterface(IInterface* source) {
 
 bool TXNamedPersistent::DoAssign(rtl::TPersistent* source) {
   if (!IsContentOnly()) {
-    if (auto* named = dynamic_cast<TXNamedPersistent*>(source)) name_ = named->name_;
-    else if (auto n = rtl::Supports<IXNameable>(source)) name_ = n->GetName();
+    if (auto* named = dynamic_cast<TXNamedPersistent*>(source))
+      name_ = named->name_;
+    else if (auto n = rtl::Supports<IXNameable>(source))
+      name_ = n->GetName();
   }
   return TXManagedPersistent::DoAssign(source);
 }
@@ -200,9 +202,12 @@ void TXCollectionItem::SetDisplayName(const String& value) {
 
 int32_t TXCollectionItem::QueryInterface(const TGUID& iid, void** obj) {
   *obj = nullptr;
-  if (iid == IInterface::IID) *obj = static_cast<IInterface*>(static_cast<rtl::IXObjectRef*>(this));
-  else if (iid == rtl::IXObjectRef::IID) *obj = static_cast<rtl::IXObjectRef*>(this);
-  else *obj = GetInterfaceEntry(iid);
+  if (iid == IInterface::IID)
+    *obj = static_cast<IInterface*>(static_cast<rtl::IXObjectRef*>(this));
+  else if (iid == rtl::IXObjectRef::IID)
+    *obj = static_cast<rtl::IXObjectRef*>(this);
+  else
+    *obj = GetInterfaceEntry(iid);
   if (!*obj) return rtl::E_NOINTERFACE;
   _AddRef();
   return rtl::S_OK;

@@ -113,9 +113,12 @@ class TXManagedMixin : public Base, public virtual rtl::IXObjectRef {
   int32_t QueryInterface(const TGUID& iid, void** obj) override {
     *obj = nullptr;
     // Each interface as its own sub-object: IInterface is a virtual base, at its own address.
-    if (iid == IInterface::IID) *obj = static_cast<IInterface*>(static_cast<rtl::IXObjectRef*>(this));
-    else if (iid == rtl::IXObjectRef::IID) *obj = static_cast<rtl::IXObjectRef*>(this);
-    else *obj = this->GetInterfaceEntry(iid);
+    if (iid == IInterface::IID)
+      *obj = static_cast<IInterface*>(static_cast<rtl::IXObjectRef*>(this));
+    else if (iid == rtl::IXObjectRef::IID)
+      *obj = static_cast<rtl::IXObjectRef*>(this);
+    else
+      *obj = this->GetInterfaceEntry(iid);
     if (!*obj) return rtl::E_NOINTERFACE;
     _AddRef();
     return rtl::S_OK;
@@ -235,7 +238,9 @@ class TXNamedPersistent : public TXManagedPersistent, public virtual IXNameable 
 
 // ---- Collection items ------------------------------------------------------------------------------------
 
-class TXCollectionItem : public rtl::TCollectionItem, public virtual IXNameable, public virtual rtl::IXObjectRef {
+class TXCollectionItem : public rtl::TCollectionItem,
+                         public virtual IXNameable,
+                         public virtual rtl::IXObjectRef {
   RTL_CLASS(TXCollectionItem, rtl::TCollectionItem)
  public:
   explicit TXCollectionItem(rtl::TCollection* collection);

@@ -3,7 +3,8 @@
 namespace vl {
 
 const rtl::ClassInfo& TXCustomCollection::StaticClass() {
-  static const rtl::ClassInfo* info = new rtl::ClassInfo(u"TXCustomCollection", &rtl::TCollection::StaticClass());
+  static const rtl::ClassInfo* info =
+      new rtl::ClassInfo(u"TXCustomCollection", &rtl::TCollection::StaticClass());
   return *info;
 }
 
@@ -34,9 +35,7 @@ void TXCustomCollection::CopyItems(rtl::TCollection* source, int mode) {
         if (existing) throw rtl::EListError(u"Duplicate: " + name);
         Add()->Assign(src);
         break;
-      case cmMerge:
-        (existing ? existing : Add())->Assign(src);
-        break;
+      case cmMerge: (existing ? existing : Add())->Assign(src); break;
       case cmUpdate:
         if (existing) existing->Assign(src);
         break;

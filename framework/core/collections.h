@@ -1,5 +1,6 @@
 // The framework's own containers: lists with in-place element access, locked queues and key/value lists,
-// typed owned collections that sort by name and copy under a duplicate rule, typed object and component lists.
+// typed owned collections that sort by name and copy under a duplicate rule, typed object and component
+// lists.
 #pragma once
 
 #include <functional>
@@ -38,7 +39,8 @@ class TXPairs : public TXList<TXPair<K, V>> {
   explicit TXPairs(rtl::TComparison<K> keyComparer = nullptr, rtl::TComparison<V> valueComparer = nullptr)
       : TXList<Pair>(nullptr),
         keyComparer_(keyComparer ? std::move(keyComparer) : rtl::TComparison<K>(&rtl::DefaultCompare<K>)),
-        valueComparer_(valueComparer ? std::move(valueComparer) : rtl::TComparison<V>(&rtl::DefaultCompare<V>)) {
+        valueComparer_(valueComparer ? std::move(valueComparer)
+                                     : rtl::TComparison<V>(&rtl::DefaultCompare<V>)) {
     // Pairs compare by key first, then by value.
     this->comparer_ = [this](const Pair& a, const Pair& b) {
       int c = keyComparer_(a.Key, b.Key);
@@ -107,7 +109,8 @@ struct TXCollectionNameAscComparer {
   int operator()(T* a, T* b) const { return rtl::CompareText(a->GetDisplayName(), b->GetDisplayName()); }
 };
 
-void SortCollectionItems(rtl::TCollection& c, const std::function<int(rtl::TCollectionItem*, rtl::TCollectionItem*)>& cmp);
+void SortCollectionItems(rtl::TCollection& c,
+                         const std::function<int(rtl::TCollectionItem*, rtl::TCollectionItem*)>& cmp);
 
 // Typed owned collection of items of class T (or of a descendant given at creation).
 template <class T>
@@ -115,8 +118,8 @@ class TXCollection : public TXCustomCollection {
  public:
   static const rtl::ClassInfo& StaticClass() {
     static const rtl::ClassInfo* info = rtl::BuildClassInfo<TXCollection<T>>(
-        rtl::StringToUtf8(u"TXCollection<" + T::StaticClass().Name() + u">").c_str(), &TXCustomCollection::StaticClass(),
-        nullptr);
+        rtl::StringToUtf8(u"TXCollection<" + T::StaticClass().Name() + u">").c_str(),
+        &TXCustomCollection::StaticClass(), nullptr);
     return *info;
   }
   const rtl::ClassInfo& ClassType() const override { return StaticClass(); }
@@ -125,8 +128,8 @@ class TXCollection : public TXCustomCollection {
 
   explicit TXCollection(rtl::TPersistent* owner) : TXCustomCollection(&T::StaticClass(), owner) {}
   TXCollection(rtl::TPersistent* owner, TClass itemClass)
-      : TXCustomCollection(itemClass && itemClass->InheritsFrom(&T::StaticClass()) ? itemClass : &T::StaticClass(),
-                           owner) {}
+      : TXCustomCollection(
+            itemClass && itemClass->InheritsFrom(&T::StaticClass()) ? itemClass : &T::StaticClass(), owner) {}
 
   T* GetItem(int index) const { return static_cast<T*>(rtl::TCollection::GetItem(index)); }
   T* operator[](int index) const { return GetItem(index); }
@@ -229,8 +232,10 @@ class TXManagedContainer : public TXManagedObject, public virtual IXManagedConta
  public:
   explicit TXManagedContainer(T* item) : item_(item) {}
   ~TXManagedContainer() override {
-    if constexpr (std::is_base_of_v<rtl::TObject, T>) rtl::FreeDeleter{}(item_);
-    else delete item_;
+    if constexpr (std::is_base_of_v<rtl::TObject, T>)
+      rtl::FreeDeleter{}(item_);
+    else
+      delete item_;
   }
   T* GetItem() override { return item_; }
   int32_t QueryInterface(const TGUID& iid, void** obj) override {
@@ -241,7 +246,9 @@ class TXManagedContainer : public TXManagedObject, public virtual IXManagedConta
     }
     return TXManagedObject::QueryInterface(iid, obj);
   }
-  static IPtr<TXManagedContainer> Create(T* item) { return CreateCounted<TXManagedContainer>(cmInterlocked, item); }
+  static IPtr<TXManagedContainer> Create(T* item) {
+    return CreateCounted<TXManagedContainer>(cmInterlocked, item);
+  }
 
  private:
   T* item_;

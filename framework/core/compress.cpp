@@ -31,16 +31,11 @@ void Report(IXProgress* progress, int64_t done, int64_t total) {
 
 int ZLevel(TXCompressionLevel level) {
   switch (level) {
-    case clNone:
-      return 0;
-    case clFastest:
-      return 1;
-    case clDefault:
-      return Z_DEFAULT_COMPRESSION;
-    case clMax:
-      return 9;
-    default:
-      throw EZCompressionError(u"Invalid compression level " + rtl::IntToStr(level));
+    case clNone: return 0;
+    case clFastest: return 1;
+    case clDefault: return Z_DEFAULT_COMPRESSION;
+    case clMax: return 9;
+    default: throw EZCompressionError(u"Invalid compression level " + rtl::IntToStr(level));
   }
 }
 
@@ -200,8 +195,7 @@ void TXZCompressionStream::Failing(F&& step) {
   }
 }
 
-void TXZCompressionStream::Deflate(const uint8_t* data, int64_t size, int flush,
-                                   IXProgress* progress) {
+void TXZCompressionStream::Deflate(const uint8_t* data, int64_t size, int flush, IXProgress* progress) {
   if (finished_ || failed_) throw EZCompressionError(u"Compression stream already finished");
   do {
     // zlib counts in 32 bits: feed at most one chunk of input at a time.
@@ -358,8 +352,7 @@ int64_t TXZDecompressionStream::CopyTo(rtl::TStream& dest, IXProgress* progress,
 
 // Inflates straight into the memory stream's bytes, which grow step by step just ahead of the output (the
 // caller's own target is the one place that holds the whole result).
-int64_t TXZDecompressionStream::CopyToMemory(rtl::TMemoryStream& dest, IXProgress* progress,
-                                             int64_t total) {
+int64_t TXZDecompressionStream::CopyToMemory(rtl::TMemoryStream& dest, IXProgress* progress, int64_t total) {
   // The step grows from 4 KiB, so small items do not pay for a large zero-filled buffer.
   constexpr size_t kMaxStep = 4 * kChunk;
   size_t step = 4096;
@@ -394,8 +387,7 @@ int64_t TXZDecompressionStream::CopyToMemory(rtl::TMemoryStream& dest, IXProgres
 // ---- Packing ---------------------------------------------------------------------------------------------
 
 bool WriteBufferPacked(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, bool raise,
-                       IXProgress* progress, TXCompressionLevel level, int64_t size,
-                       const void* buffer) {
+                       IXProgress* progress, TXCompressionLevel level, int64_t size, const void* buffer) {
   startPos = 0;
   storedSize = 0;
   return Guarded(errWrite, raise, [&] {
@@ -448,8 +440,8 @@ bool WriteBufferPackedCrc(rtl::TStream& dest, int64_t& startPos, int64_t& stored
 }
 
 bool WriteStreamRangePackedCrc(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, uint32_t& crc,
-                               bool raise, IXProgress* progress, TXCompressionLevel level,
-                               int64_t count, int64_t sourcePosition, rtl::TStream& source) {
+                               bool raise, IXProgress* progress, TXCompressionLevel level, int64_t count,
+                               int64_t sourcePosition, rtl::TStream& source) {
   startPos = 0;
   storedSize = 0;
   if (!StreamCrc32(crc, source, raise, count, sourcePosition)) return false;
@@ -465,8 +457,8 @@ bool WriteStreamPackedCrc(rtl::TStream& dest, rtl::TStream& source, uint32_t& cr
 
 // ---- Unpacking -------------------------------------------------------------------------------------------
 
-bool ReadBufferPacked(rtl::TStream& source, void* buffer, bool compressed, bool raise,
-                      IXProgress* progress, int64_t size, int64_t position) {
+bool ReadBufferPacked(rtl::TStream& source, void* buffer, bool compressed, bool raise, IXProgress* progress,
+                      int64_t size, int64_t position) {
   return Guarded(errRead, raise, [&] {
     source.Seek(position, rtl::TSeekOrigin::soBeginning);
     if (size <= 0) return true;

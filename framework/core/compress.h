@@ -121,8 +121,7 @@ class TXZDecompressionStream {
 // ---- Packing (at dest's position; startPos is that position, storedSize the bytes written) ---------------
 
 bool WriteBufferPacked(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, bool raise,
-                       IXProgress* progress, TXCompressionLevel level, int64_t size,
-                       const void* buffer);
+                       IXProgress* progress, TXCompressionLevel level, int64_t size, const void* buffer);
 // Count 0 (or less) writes nothing and gives storedSize 0.
 bool WriteStreamRangePacked(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, bool raise,
                             IXProgress* progress, TXCompressionLevel level, int64_t count,
@@ -134,16 +133,16 @@ bool WriteBufferPackedCrc(rtl::TStream& dest, int64_t& startPos, int64_t& stored
                           bool raise, IXProgress* progress, TXCompressionLevel level, int64_t size,
                           const void* buffer);
 bool WriteStreamRangePackedCrc(rtl::TStream& dest, int64_t& startPos, int64_t& storedSize, uint32_t& crc,
-                               bool raise, IXProgress* progress, TXCompressionLevel level,
-                               int64_t count, int64_t sourcePosition, rtl::TStream& source);
+                               bool raise, IXProgress* progress, TXCompressionLevel level, int64_t count,
+                               int64_t sourcePosition, rtl::TStream& source);
 bool WriteStreamPackedCrc(rtl::TStream& dest, rtl::TStream& source, uint32_t& crc, TXCompressionLevel level,
                           bool raise = false, IXProgress* progress = nullptr);
 
 // ---- Unpacking (each seeks source to position first) -----------------------------------------------------
 
 // Raw: exactly size bytes; compressed: up to size bytes of the zlib stream.
-bool ReadBufferPacked(rtl::TStream& source, void* buffer, bool compressed, bool raise,
-                      IXProgress* progress, int64_t size, int64_t position);
+bool ReadBufferPacked(rtl::TStream& source, void* buffer, bool compressed, bool raise, IXProgress* progress,
+                      int64_t size, int64_t position);
 // Into dest from its start, then dest is truncated to what was written (stored size 0 leaves it empty).
 // Compressed data is read through a window of exactly storedSize bytes.
 bool ReadStreamPacked(rtl::TStream& source, rtl::TStream& dest, bool compressed, bool raise,

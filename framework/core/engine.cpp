@@ -56,9 +56,10 @@ TXObserverKey::TXObserverKey(TClass cls) : Class(cls) {
 }
 
 TXObserverPairs::TXObserverPairs()
-    : TXPairs<TXObserverKey, TXNotificationMethod>(nullptr, [](const TXNotificationMethod& a, const TXNotificationMethod& b) {
-        return TXMethodComparer{}(a, b);
-      }) {}
+    : TXPairs<TXObserverKey, TXNotificationMethod>(
+          nullptr, [](const TXNotificationMethod& a, const TXNotificationMethod& b) {
+            return TXMethodComparer{}(a, b);
+          }) {}
 
 void TXObserverPairs::Attach(TClass aspectClass, const TXNotificationMethod& handler) {
   if (!aspectClass || !handler) return;
@@ -67,7 +68,9 @@ void TXObserverPairs::Attach(TClass aspectClass, const TXNotificationMethod& han
   if (IndexOf(Pair(key, handler)) < 0) Add(key, handler);
 }
 
-void TXObserverPairs::AttachAll(const TXNotificationMethod& handler) { Attach(&rtl::TObject::StaticClass(), handler); }
+void TXObserverPairs::AttachAll(const TXNotificationMethod& handler) {
+  Attach(&rtl::TObject::StaticClass(), handler);
+}
 
 void TXObserverPairs::Detach(TClass aspectClass, const TXNotificationMethod& handler) {
   TXMethodComparer same;
@@ -91,8 +94,10 @@ void TXObserverPairs::RemoveWhere(Pred pred) {
   for (int i = Count() - 1; i >= 0; --i) {
     const Pair& p = items_[static_cast<size_t>(i)];
     if (p.Key.Class == DeletedClass() || !pred(p)) continue;
-    if (nesting_ > 0) MarkDeleted(i);
-    else Delete(i);
+    if (nesting_ > 0)
+      MarkDeleted(i);
+    else
+      Delete(i);
   }
 }
 
@@ -196,13 +201,17 @@ void TXObservable::DetachObserverInterface(IInterface* observer) {
 void TXObservable::Notify(IXNotification* notification) { pairs_->Notify(notification); }
 
 void TXObservable::Send(IXNotification* notification) {
-  if (IXEngine* e = GetEngine()) e->Send(this, notification);
-  else Notify(notification);
+  if (IXEngine* e = GetEngine())
+    e->Send(this, notification);
+  else
+    Notify(notification);
 }
 
 void TXObservable::Post(IXNotification* notification) {
-  if (IXEngine* e = GetEngine()) e->Post(this, notification);
-  else Notify(notification);
+  if (IXEngine* e = GetEngine())
+    e->Post(this, notification);
+  else
+    Notify(notification);
 }
 
 // ---- Observable component --------------------------------------------------------------------------------
@@ -222,8 +231,10 @@ RTL_DEFINE_CLASS(TXObservableComponent) {}
 
 TXObservableComponent::TXObservableComponent(rtl::TComponent* owner) : rtl::TComponent(owner) {
   IXEngine* engine = nullptr;
-  if (auto e = rtl::Supports<IXEngine>(owner)) engine = e.Get();
-  else engine = ProvidedAppEngine();
+  if (auto e = rtl::Supports<IXEngine>(owner))
+    engine = e.Get();
+  else
+    engine = ProvidedAppEngine();
   observable_ = rtl::New<TXContainedObservable<rtl::TComponent>>(this, engine);
 }
 
@@ -260,13 +271,17 @@ void TXCustomGear::RunMessage(IXMessage* message) {
 }
 
 void TXCustomGear::EnginePost(IXNotification* notification) {
-  if (IXEngine* e = GetEngine()) e->Post(this, notification);
-  else Notify(notification);
+  if (IXEngine* e = GetEngine())
+    e->Post(this, notification);
+  else
+    Notify(notification);
 }
 
 void TXCustomGear::EngineSend(IXNotification* notification) {
-  if (IXEngine* e = GetEngine()) e->Send(this, notification);
-  else Notify(notification);
+  if (IXEngine* e = GetEngine())
+    e->Send(this, notification);
+  else
+    Notify(notification);
 }
 
 bool TXCustomGear::QueryGearInterface(const TGUID&, void** intf) {
@@ -462,7 +477,9 @@ void TXCustomEngine::RemoveMessages(rtl::TObject* target) { queue_->RemoveTarget
 
 void TXCustomEngine::Send(rtl::TObject* target, IXMessage* message) { queue_->Send(target, message); }
 
-void TXCustomEngine::Post(rtl::TObject* target, IXMessage* message) { queue_->Post(target, message, GetHandle()); }
+void TXCustomEngine::Post(rtl::TObject* target, IXMessage* message) {
+  queue_->Post(target, message, GetHandle());
+}
 
 void TXCustomEngine::Start() {
   TXCustomGear::Start();

@@ -80,7 +80,8 @@ class TXObserverPairs : public TXPairs<TXObserverKey, TXNotificationMethod> {
 // ---- Observables -----------------------------------------------------------------------------------------
 
 // An object with an observer table and, optionally, an engine to send and post through. Created not
-// counted. Leaving its engine (another engine, none, or its destruction) drops what it still has queued there.
+// counted. Leaving its engine (another engine, none, or its destruction) drops what it still has queued
+// there.
 class TXObservable : public TXManagedObject, public virtual IXObservable {
   RTL_CLASS(TXObservable, TXManagedObject)
  public:
@@ -144,7 +145,8 @@ class TXContainedObservable : public TXObservable {
   }
   const rtl::ClassInfo& ClassType() const override { return StaticClass(); }
 
-  explicit TXContainedObservable(T* owner, IXEngine* engine = nullptr) : TXObservable(engine), owner_(owner) {}
+  explicit TXContainedObservable(T* owner, IXEngine* engine = nullptr)
+      : TXObservable(engine), owner_(owner) {}
   T* Owner() const { return owner_; }
   rtl::TObject* GetSender() override { return owner_; }
 

@@ -76,13 +76,16 @@ void TXErrorTable::SetErrorIfClear(int32_t code, uint32_t subCode, const String&
   if (raise) throw EXError(stored);
 }
 
-void TXErrorTable::SetErrorOrClear(bool success, int32_t code, uint32_t subCode, const String& message, bool raise) {
-  if (success) ClearError();
-  else SetError(code, subCode, message, raise);
+void TXErrorTable::SetErrorOrClear(bool success, int32_t code, uint32_t subCode, const String& message,
+                                   bool raise) {
+  if (success)
+    ClearError();
+  else
+    SetError(code, subCode, message, raise);
 }
 
-void TXErrorTable::SetErrorIfClearOnFailure(bool success, int32_t code, uint32_t subCode, const String& message,
-                                            bool raise) {
+void TXErrorTable::SetErrorIfClearOnFailure(bool success, int32_t code, uint32_t subCode,
+                                            const String& message, bool raise) {
   if (!success) SetErrorIfClear(code, subCode, message, raise);
 }
 
@@ -139,7 +142,8 @@ void SetErrorIfClear(int32_t code, uint32_t subCode, const String& message, bool
 void SetErrorOrClear(bool success, int32_t code, uint32_t subCode, const String& message, bool raise) {
   ErrorTable().SetErrorOrClear(success, code, subCode, message, raise);
 }
-void SetErrorIfClearOnFailure(bool success, int32_t code, uint32_t subCode, const String& message, bool raise) {
+void SetErrorIfClearOnFailure(bool success, int32_t code, uint32_t subCode, const String& message,
+                              bool raise) {
   ErrorTable().SetErrorIfClearOnFailure(success, code, subCode, message, raise);
 }
 void RaiseError() { ErrorTable().RaiseError(); }

@@ -63,7 +63,8 @@ class TXErrorTable {
   void SetError(int32_t code, uint32_t subCode, const String& message, bool raise);
   void SetErrorIfClear(int32_t code, uint32_t subCode, const String& message, bool raise);
   void SetErrorOrClear(bool success, int32_t code, uint32_t subCode, const String& message, bool raise);
-  void SetErrorIfClearOnFailure(bool success, int32_t code, uint32_t subCode, const String& message, bool raise);
+  void SetErrorIfClearOnFailure(bool success, int32_t code, uint32_t subCode, const String& message,
+                                bool raise);
   [[noreturn]] void RaiseError();
   void AddErrorThread(rtl::TThreadID id);
   void RemoveErrorThread(rtl::TThreadID id);
@@ -76,7 +77,8 @@ class TXErrorTable {
 
  private:
   TXErrorData& Record();  // under the lock
-  TXPairs<rtl::TThreadID, TXErrorData> records_{nullptr, [](const TXErrorData&, const TXErrorData&) { return 0; }};
+  TXPairs<rtl::TThreadID, TXErrorData> records_{nullptr,
+                                                [](const TXErrorData&, const TXErrorData&) { return 0; }};
   bool finalised_ = false;
   std::atomic<rtl::TThreadID> override_{0};
 };
@@ -88,7 +90,8 @@ String GetErrorMessage();
 void ClearError();
 void SetError(int32_t code, uint32_t subCode = 0, const String& message = {}, bool raise = false);
 void SetErrorIfClear(int32_t code, uint32_t subCode = 0, const String& message = {}, bool raise = false);
-void SetErrorOrClear(bool success, int32_t code, uint32_t subCode = 0, const String& message = {}, bool raise = false);
+void SetErrorOrClear(bool success, int32_t code, uint32_t subCode = 0, const String& message = {},
+                     bool raise = false);
 void SetErrorIfClearOnFailure(bool success, int32_t code, uint32_t subCode = 0, const String& message = {},
                               bool raise = false);
 [[noreturn]] void RaiseError();

@@ -309,8 +309,8 @@ void TXObjectList::CopyFrom(const TXObjectList& source) {
 void TXObjectList::Assign(rtl::TObject* source) {
   auto* src = dynamic_cast<TXObjectList*>(source);
   if (!src) {
-    throw rtl::EAssignError(u"Cannot assign a " + (source ? source->ClassName() : String(u"nil")) + u" to a " +
-                            ClassName());
+    throw rtl::EAssignError(u"Cannot assign a " + (source ? source->ClassName() : String(u"nil")) +
+                            u" to a " + ClassName());
   }
   if (src == this) return;
   Clear();
@@ -342,13 +342,15 @@ String FormatDuration(StringView hourWord, StringView minuteWord, StringView sec
   const int64_t secs = rest % 60;
   String r;
   if (hours < 1) {
-    r = rtl::IntToStr(minutes) + u" " + String(minuteWord) + u" " + rtl::IntToStr(secs) + u" " + String(secondWord);
+    r = rtl::IntToStr(minutes) + u" " + String(minuteWord) + u" " + rtl::IntToStr(secs) + u" " +
+        String(secondWord);
   } else {
     if (hours > 24) {
       hours = 0;
       minutes = 0;
     }
-    r = rtl::IntToStr(hours) + u" " + String(hourWord) + u" " + rtl::IntToStr(minutes) + u" " + String(minuteWord);
+    r = rtl::IntToStr(hours) + u" " + String(hourWord) + u" " + rtl::IntToStr(minutes) + u" " +
+        String(minuteWord);
   }
   return r;
 }
@@ -357,13 +359,10 @@ bool TextToBool(StringView text) {
   if (text.empty()) return false;
   switch (text.front()) {
     case u'T':
-    case u't':
-      return true;
+    case u't': return true;
     case u'F':
-    case u'f':
-      return false;
-    default:
-      break;
+    case u'f': return false;
+    default: break;
   }
   int64_t v = 0;
   return rtl::TryStrToInt64(text, v) && v != 0;
@@ -391,7 +390,9 @@ String OddEvenSplit(StringView text) {
 }
 
 namespace filer {
-void ReadStreamText(rtl::TStream& stream, int64_t count, String& text) { text = vl::ReadStreamText(stream, count); }
+void ReadStreamText(rtl::TStream& stream, int64_t count, String& text) {
+  text = vl::ReadStreamText(stream, count);
+}
 }  // namespace filer
 
 void RegisterFilerableClasses() {

@@ -275,7 +275,8 @@ class TXObjectList : public rtl::TObjectList {
 
 }  // namespace xclasses
 
-// ---- Text routines -----------------------------------------------------------------------------------------
+// ---- Text routines
+// -----------------------------------------------------------------------------------------
 
 // Below limitKB x 1024 bytes "<size / 1024> KB", else "<size / 1048576> MB", both with two decimals and "."
 // as decimal separator.

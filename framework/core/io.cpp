@@ -62,8 +62,9 @@ String ExpandPathMacros(StringView text) {
     double day = std::trunc(app.Date());
     double time = app.Time();
     double tenThousandths = std::trunc((time - std::trunc(time)) * 10000);
-    r = ReplaceTag(r, u"<now>", rtl::IntToStr(static_cast<int64_t>(day)) + u"." +
-                                    rtl::IntToStr(static_cast<int64_t>(std::fabs(tenThousandths))));
+    r = ReplaceTag(r, u"<now>",
+                   rtl::IntToStr(static_cast<int64_t>(day)) + u"." +
+                       rtl::IntToStr(static_cast<int64_t>(std::fabs(tenThousandths))));
   }
   if (r.find(u"<low>") != String::npos) r = rtl::LowerCase(ReplaceTag(r, u"<low>", u""));
   if (r.find(u"<up>") != String::npos) r = rtl::UpperCase(ReplaceTag(r, u"<up>", u""));

@@ -12,7 +12,9 @@ namespace {
 
 // The words list as text: a byte order mark chooses UTF-8 or UTF-16; without one the bytes are ANSI.
 String DecodeWordsText(const RawByteString& bytes) {
-  auto has = [&](std::string_view bom) { return bytes.size() >= bom.size() && bytes.compare(0, bom.size(), bom) == 0; };
+  auto has = [&](std::string_view bom) {
+    return bytes.size() >= bom.size() && bytes.compare(0, bom.size(), bom) == 0;
+  };
   if (has("\xEF\xBB\xBF")) return rtl::Utf8ToString(std::string_view(bytes).substr(3));
   const bool le = has("\xFF\xFE"), be = has("\xFE\xFF");
   if (le || be) {
@@ -36,17 +38,22 @@ bool ParseTextID(StringView text, uint32_t& id) {
   uint32_t v = 0;
   for (char16_t c : t) {
     int d;
-    if (c >= u'0' && c <= u'9') d = c - u'0';
-    else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
-    else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
-    else return false;
+    if (c >= u'0' && c <= u'9')
+      d = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+      d = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+      d = c - u'A' + 10;
+    else
+      return false;
     v = (v << 4) | static_cast<uint32_t>(d);
   }
   id = v;
   return true;
 }
 
-// ---- Process-wide state --------------------------------------------------------------------------------------
+// ---- Process-wide state
+// --------------------------------------------------------------------------------------
 
 TXLg* g_current = nullptr;
 uint32_t g_defaultLgID = kDefaultLgID;
@@ -60,7 +67,8 @@ TXAnyProcedureList& Procs() {
 
 }  // namespace
 
-// ---- TXW ---------------------------------------------------------------------------------------------------
+// ---- TXW
+// ---------------------------------------------------------------------------------------------------
 
 void TXW::LoadFromStream(rtl::TStream& stream) {
   const String text = DecodeWordsText(ReadRawString(stream, -1));
@@ -89,12 +97,14 @@ String TXW::GetText(uint32_t id) const {
   return text;
 }
 
-// ---- TXBI, TXBCollection -----------------------------------------------------------------------------------
+// ---- TXBI, TXBCollection
+// -----------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXBI) {}
 RTL_DEFINE_CLASS(TXBCollection) {}
 
-// ---- TXLg --------------------------------------------------------------------------------------------------
+// ---- TXLg
+// --------------------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXLg) {}
 
@@ -150,7 +160,8 @@ bool TXLg::DoAssign(rtl::TPersistent* source) {
   return TXPersistent::DoAssign(source);
 }
 
-// ---- Headers -----------------------------------------------------------------------------------------------
+// ---- Headers
+// -----------------------------------------------------------------------------------------------
 
 namespace lg {
 RTL_DEFINE_CLASS(TXFilerableObject) {}
@@ -257,7 +268,8 @@ void TXLgHeaderList::Sort() {
   }
 }
 
-// ---- Process-wide language state ---------------------------------------------------------------------------
+// ---- Process-wide language state
+// ---------------------------------------------------------------------------
 
 void InitializeLanguage() { CurrentLg(); }
 
@@ -315,8 +327,8 @@ String LgIDText() { return LgIDText(CurrentLgID()); }
 String LgIDText(uint32_t id) { return rtl::LowerCase(rtl::IntToHex(id, 4)); }
 
 void RegisterLanguageClasses() {
-  rtl::RegisterClasses({&TXBI::StaticClass(), &TXLg::StaticClass(), &TXLgHeader::StaticClass(),
-                        &TXLgProject::StaticClass()});
+  rtl::RegisterClasses(
+      {&TXBI::StaticClass(), &TXLg::StaticClass(), &TXLgHeader::StaticClass(), &TXLgProject::StaticClass()});
 }
 
 }  // namespace vl

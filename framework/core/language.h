@@ -1,8 +1,8 @@
 // Language tables: every text the framework's screens show is looked up by a 32-bit text id in the current
 // language's table. The table (TXW) is loaded from a words list, one line per text: the id in hexadecimal,
-// "=", and the text's UTF-8 bytes in the digit-group packing with radix 36. Text id 1 holds the language id in
-// decimal. The language object (TXLg) holds the current table and named payload streams; a language file stores
-// a header (TXLgHeader) or a whole project (TXLgProject).
+// "=", and the text's UTF-8 bytes in the digit-group packing with radix 36. Text id 1 holds the language id
+// in decimal. The language object (TXLg) holds the current table and named payload streams; a language file
+// stores a header (TXLgHeader) or a whole project (TXLgProject).
 //
 // Process-wide state, main thread only: the current language, the default language id (9) and the
 // language-changed callbacks, which run in list order whenever the current language's words change, unless
@@ -72,8 +72,8 @@ class TXLg : public TXPersistent {
   String GetText(uint32_t id) const { return words_.GetText(id); }
   // Text id 1 as a decimal number; 0 when it is not one.
   uint32_t GetLgID() const;
-  // From the stream's start when rewind is set; the callbacks run when the flag is set and this is the current
-  // language.
+  // From the stream's start when rewind is set; the callbacks run when the flag is set and this is the
+  // current language.
   void LoadWords(rtl::TStream& stream, bool rewind);
   // A payload item named name whose stream object takes the whole stream with the data class; null (and no
   // item) when that fails.
@@ -189,7 +189,8 @@ class TXLgHeaderList : public TXObjectList<TXLgHeader> {
   void Sort();
 };
 
-// ---- Process-wide language state (main thread) ---------------------------------------------------------------
+// ---- Process-wide language state (main thread)
+// ---------------------------------------------------------------
 
 // Creates the current language unless it is there.
 void InitializeLanguage();

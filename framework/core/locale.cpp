@@ -4,7 +4,8 @@
 
 namespace vl {
 
-// ---- Localized bases ---------------------------------------------------------------------------------------
+// ---- Localized bases
+// ---------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXLocalizedPersistent) { b.Implements<IXLocalizable>(); }
 RTL_DEFINE_CLASS(TXLocalizedCollectionItem) { b.Implements<IXLocalizable>(); }
@@ -19,7 +20,8 @@ bool TXLocalizedCollectionItem::DoAssign(rtl::TPersistent* source) {
   return TXManagedCollectionItem::DoAssign(source);
 }
 
-// ---- Localized strings -------------------------------------------------------------------------------------
+// ---- Localized strings
+// -------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXStringItem) {
   b.Text(u"Name", &TXStringItem::Name, &TXStringItem::SetName);
@@ -75,11 +77,13 @@ void TXStringCollection::SetValue(uint32_t id, const String& text) {
   item->SetS(text);
 }
 
-// ---- Locale id list ----------------------------------------------------------------------------------------
+// ---- Locale id list
+// ----------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXLocaleIDStringList) {
   b.Integer(u"DefaultLgID", &TXLocaleIDStringList::DefaultLgID, &TXLocaleIDStringList::SetDefaultLgID);
-  b.Event(u"OnDefaultChanged", &TXLocaleIDStringList::OnDefaultChanged, &TXLocaleIDStringList::SetOnDefaultChanged);
+  b.Event(u"OnDefaultChanged", &TXLocaleIDStringList::OnDefaultChanged,
+          &TXLocaleIDStringList::SetOnDefaultChanged);
 }
 
 void TXLocaleIDStringList::SetDefaultLgID(uint32_t value) {
@@ -98,7 +102,8 @@ void TXLocaleIDStringList::Assign(rtl::TPersistent* source) {
   rtl::TStringList::Assign(source);
 }
 
-// ---- Locale object -----------------------------------------------------------------------------------------
+// ---- Locale object
+// -----------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXVLLocale) {}
 
@@ -122,7 +127,8 @@ TXVLLocale& VLLocale() {
   return *instance;
 }
 
-// ---- Functions ---------------------------------------------------------------------------------------------
+// ---- Functions
+// ---------------------------------------------------------------------------------------------
 
 String GetISOLanguageName(uint32_t lcid) { return os::ISOLanguageName(lcid); }
 String GetISOCountryName(uint32_t lcid) { return os::ISOCountryName(lcid); }

@@ -54,12 +54,8 @@ int64_t TXCustomSubStream::Seek(int64_t offset, rtl::TSeekOrigin origin) {
     case rtl::TSeekOrigin::soBeginning:
       pos = InnerRef().Seek(start_ + offset, rtl::TSeekOrigin::soBeginning);
       break;
-    case rtl::TSeekOrigin::soCurrent:
-      pos = InnerRef().Seek(offset, rtl::TSeekOrigin::soCurrent);
-      break;
-    default:
-      pos = InnerRef().Seek(start_ + size_ + offset, rtl::TSeekOrigin::soBeginning);
-      break;
+    case rtl::TSeekOrigin::soCurrent: pos = InnerRef().Seek(offset, rtl::TSeekOrigin::soCurrent); break;
+    default: pos = InnerRef().Seek(start_ + size_ + offset, rtl::TSeekOrigin::soBeginning); break;
   }
   return pos - start_;
 }

@@ -31,8 +31,8 @@ std::basic_string<Ch> Between(std::basic_string_view<Ch> text, int openPos, size
   return std::basic_string<Ch>(text.substr(from, to - from));
 }
 
-// Per character code below 256: its digit value, kNotDigit outside the alphabet, kPass for the four characters
-// the mixed decoders copy. Codes from 256 up are never digits.
+// Per character code below 256: its digit value, kNotDigit outside the alphabet, kPass for the four
+// characters the mixed decoders copy. Codes from 256 up are never digits.
 constexpr int8_t kNotDigit = -1;
 constexpr int8_t kPass = -2;
 
@@ -61,9 +61,9 @@ inline uint8_t GroupByte(const Ch* p, size_t n, uint32_t radix) {
 }
 
 // The decoding scan shared by the byte, text and stream forms: groups start at 0-based indexes below
-// length - 1 (1-based positions below the length). With kMixed, the pass-through characters are copied (kCopy)
-// or skipped. Writes at most text.size() bytes to out and returns the end of what it wrote. kWidth is the
-// group width when known at compile time (the common widths 2 and 4), else 0.
+// length - 1 (1-based positions below the length). With kMixed, the pass-through characters are copied
+// (kCopy) or skipped. Writes at most text.size() bytes to out and returns the end of what it wrote. kWidth is
+// the group width when known at compile time (the common widths 2 and 4), else 0.
 template <bool kMixed, bool kCopy, size_t kWidth, class Ch>
 char* ScanGroups(std::basic_string_view<Ch> text, uint32_t radix, size_t width, char* out) {
   using U = std::make_unsigned_t<Ch>;
@@ -132,11 +132,14 @@ RawByteString GroupsToText(std::basic_string_view<Ch> text, int radix) {
 
 }  // namespace
 
-// ---- Searching ---------------------------------------------------------------------------------------------
+// ---- Searching
+// ---------------------------------------------------------------------------------------------
 
 int PosFrom(StringView pattern, StringView text, int start) { return Pos(pattern, text, start); }
 
-int PosRawFrom(std::string_view pattern, std::string_view text, int start) { return Pos(pattern, text, start); }
+int PosRawFrom(std::string_view pattern, std::string_view text, int start) {
+  return Pos(pattern, text, start);
+}
 
 int PosTextFrom(StringView pattern, StringView text, int start) {
   if (pattern.empty() || text.empty()) return 0;
@@ -154,13 +157,15 @@ int PosTextFrom(StringView pattern, StringView text, int start) {
 
 int LastPosRaw(std::string_view pattern, std::string_view text, int endPos) {
   if (pattern.empty() || text.empty() || endPos == 0) return 0;
-  size_t end = (endPos < 0 || static_cast<size_t>(endPos) > text.size()) ? text.size() : static_cast<size_t>(endPos);
+  size_t end =
+      (endPos < 0 || static_cast<size_t>(endPos) > text.size()) ? text.size() : static_cast<size_t>(endPos);
   if (end < pattern.size()) return 0;
   size_t found = text.substr(0, end).rfind(pattern);
   return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
 }
 
-// ---- Extracting --------------------------------------------------------------------------------------------
+// ---- Extracting
+// --------------------------------------------------------------------------------------------
 
 String ExtractBetween(StringView openMark, StringView closeMark, StringView text, int start) {
   int o = PosFrom(openMark, text, start);
@@ -184,8 +189,8 @@ RawByteString ExtractBetweenRaw(std::string_view openMark, std::string_view clos
   return Between(text, o, openMark.size(), c);
 }
 
-RawByteString ExtractBetweenRawLast(std::string_view openMark, std::string_view closeMark, std::string_view text,
-                                    int start) {
+RawByteString ExtractBetweenRawLast(std::string_view openMark, std::string_view closeMark,
+                                    std::string_view text, int start) {
   int o = PosRawFrom(openMark, text, start);
   if (o == 0) return {};
   int c = LastPosRaw(closeMark, text, -1);
@@ -222,7 +227,8 @@ std::vector<String> SplitText(StringView text, StringView separator) {
   }
 }
 
-// ---- Quoting, filling, formatting --------------------------------------------------------------------------
+// ---- Quoting, filling, formatting
+// --------------------------------------------------------------------------
 
 String QuoteText(StringView text, char16_t quote) {
   if (text.empty() || text.front() == quote) return String(text);
@@ -256,13 +262,16 @@ String DequoteText(StringView text, char16_t quote) {
       }
     }
   }
-  // As the platform does: when nothing was extracted, or the extraction ran to the end, a text that does not both
-  // begin and end with the quote comes back unchanged.
-  if ((out.empty() || i >= text.size()) && (text.front() != quote || text.back() != quote)) return String(text);
+  // As the platform does: when nothing was extracted, or the extraction ran to the end, a text that does not
+  // both begin and end with the quote comes back unchanged.
+  if ((out.empty() || i >= text.size()) && (text.front() != quote || text.back() != quote))
+    return String(text);
   return out;
 }
 
-String StringOfChar(char16_t c, int count) { return count < 1 ? String() : String(static_cast<size_t>(count), c); }
+String StringOfChar(char16_t c, int count) {
+  return count < 1 ? String() : String(static_cast<size_t>(count), c);
+}
 
 RawByteString StringOfCharRaw(char c, int count) {
   return count < 1 ? RawByteString() : RawByteString(static_cast<size_t>(count), c);
@@ -305,7 +314,8 @@ String ReplaceAll(StringView oldPattern, StringView newText, StringView text) {
   return out;
 }
 
-String ReplaceEach(StringView text, const std::vector<String>& oldPatterns, const std::vector<String>& newTexts) {
+String ReplaceEach(StringView text, const std::vector<String>& oldPatterns,
+                   const std::vector<String>& newTexts) {
   String out;
   out.reserve(text.size());
   size_t i = 0;
@@ -340,7 +350,8 @@ String SanitizeRegistryName(StringView text) {
   return out;
 }
 
-// ---- Tags --------------------------------------------------------------------------------------------------
+// ---- Tags
+// --------------------------------------------------------------------------------------------------
 
 String OpenTag(StringView name) { return u"<" + String(name) + u">"; }
 String CloseTag(StringView name) { return u"</" + String(name) + u">"; }
@@ -368,7 +379,8 @@ RawByteString MakeNamedTagBlock(std::string_view tag, std::string_view name, std
   return OpenTagWithName(tag, name) + "\r\n" + RawByteString(body) + "\r\n" + CloseTagRaw(tag);
 }
 
-// ---- Streams -----------------------------------------------------------------------------------------------
+// ---- Streams
+// -----------------------------------------------------------------------------------------------
 
 RawByteString ReadRawString(rtl::TStream& stream, int64_t count) {
   const int64_t left = std::max<int64_t>(0, stream.Size() - stream.Position());
@@ -386,7 +398,9 @@ void WriteRawString(rtl::TStream& stream, std::string_view bytes) {
   if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
-String ReadStreamText(rtl::TStream& stream, int64_t count) { return rtl::AnsiToString(ReadRawString(stream, count)); }
+String ReadStreamText(rtl::TStream& stream, int64_t count) {
+  return rtl::AnsiToString(ReadRawString(stream, count));
+}
 
 RTL_DEFINE_CLASS(TXRawStringStream) {}
 
@@ -423,7 +437,8 @@ void TXRawStringStream::SetSize(int64_t newSize) {
   if (position_ > newSize) position_ = static_cast<int32_t>(newSize);
 }
 
-// ---- Digit groups ------------------------------------------------------------------------------------------
+// ---- Digit groups
+// ------------------------------------------------------------------------------------------
 
 int DigitGroupWidth(int radix) {
   if (radix < kMinDigitRadix || radix > kMaxDigitRadix) return 0;

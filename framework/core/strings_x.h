@@ -21,7 +21,8 @@ using rtl::RawByteString;
 using rtl::String;
 using rtl::StringView;
 
-// ---- Searching ---------------------------------------------------------------------------------------------
+// ---- Searching
+// ---------------------------------------------------------------------------------------------
 
 // First occurrence at or after start (a start below 1 counts as 1); 0 for none or an empty pattern or text.
 int PosFrom(StringView pattern, StringView text, int start = 1);
@@ -29,11 +30,12 @@ int PosFrom(StringView pattern, StringView text, int start = 1);
 // lower-case form of.
 int PosTextFrom(StringView pattern, StringView text, int start = 1);
 int PosRawFrom(std::string_view pattern, std::string_view text, int start = 1);
-// Start of the last occurrence that ends at or before endPos (a negative endPos or one beyond the text means the
-// end of the text); 0 for none and for endPos 0.
+// Start of the last occurrence that ends at or before endPos (a negative endPos or one beyond the text means
+// the end of the text); 0 for none and for endPos 0.
 int LastPosRaw(std::string_view pattern, std::string_view text, int endPos = -1);
 
-// ---- Extracting --------------------------------------------------------------------------------------------
+// ---- Extracting
+// --------------------------------------------------------------------------------------------
 
 // The text between the first open mark at or after start and the next close mark after it; empty when either
 // is missing.
@@ -42,15 +44,16 @@ String ExtractBetweenText(StringView openMark, StringView closeMark, StringView 
 RawByteString ExtractBetweenRaw(std::string_view openMark, std::string_view closeMark, std::string_view text,
                                 int start = 1);
 // Up to the last close mark of the whole text; empty when that lies before the end of the open mark.
-RawByteString ExtractBetweenRawLast(std::string_view openMark, std::string_view closeMark, std::string_view text,
-                                    int start = 1);
+RawByteString ExtractBetweenRawLast(std::string_view openMark, std::string_view closeMark,
+                                    std::string_view text, int start = 1);
 // The text after the first occurrence of the separator; empty when it does not occur.
 String TextAfter(StringView text, StringView separator);
 String ItemOf(const std::vector<String>& items, int index);
 // Every part between separators, empty parts included; an empty text has none.
 std::vector<String> SplitText(StringView text, StringView separator);
 
-// ---- Quoting, filling, formatting --------------------------------------------------------------------------
+// ---- Quoting, filling, formatting
+// --------------------------------------------------------------------------
 
 // Empty stays empty and a text that already begins with the quote is left alone; otherwise the quote around
 // the text with inner quotes doubled.
@@ -74,13 +77,15 @@ String FormatTextOf(StringView pattern, const A&... a) {
 String ReplaceAll(StringView oldPattern, StringView newText, StringView text);
 // One pass: at each position the first old pattern (in list order) that matches there is replaced by the new
 // text of the same index and the scan goes on after it; a replacement is never scanned again.
-String ReplaceEach(StringView text, const std::vector<String>& oldPatterns, const std::vector<String>& newTexts);
+String ReplaceEach(StringView text, const std::vector<String>& oldPatterns,
+                   const std::vector<String>& newTexts);
 // &lt; &gt; &amp; &apos; &quot; to < > & ' ".
 String DecodeXmlEntities(StringView text);
 // Trimmed, then every character other than blank ! # * - . 0-9 : A-Z a-z _ replaced by "_".
 String SanitizeRegistryName(StringView text);
 
-// ---- Tags --------------------------------------------------------------------------------------------------
+// ---- Tags
+// --------------------------------------------------------------------------------------------------
 
 String OpenTag(StringView name);
 String CloseTag(StringView name);
@@ -95,7 +100,8 @@ RawByteString GetTagTextLast(std::string_view tag, std::string_view text, int st
 RawByteString MakeTagBlock(std::string_view tag, std::string_view body);
 RawByteString MakeNamedTagBlock(std::string_view tag, std::string_view name, std::string_view body);
 
-// ---- Streams -----------------------------------------------------------------------------------------------
+// ---- Streams
+// -----------------------------------------------------------------------------------------------
 
 // Exactly count bytes (-1: everything from the position to the end); empty for any other count below 1.
 // Raises rtl::EReadError when the stream ends first.
@@ -130,7 +136,8 @@ class TXRawStringStream : public rtl::TStream {
   int32_t position_ = 0;
 };
 
-// ---- Digit groups ------------------------------------------------------------------------------------------
+// ---- Digit groups
+// ------------------------------------------------------------------------------------------
 
 // Radix r uses the first r characters as the digits 0 .. r - 1. Every writer and reader of packed text uses
 // this one order.

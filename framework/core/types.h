@@ -33,8 +33,10 @@ struct TXAnyProcedure {
   }
   void Invoke() const {
     if (!Code) return;
-    if (Data) Code(Data);
-    else reinterpret_cast<void (*)()>(Code)();
+    if (Data)
+      Code(Data);
+    else
+      reinterpret_cast<void (*)()>(Code)();
   }
   explicit operator bool() const { return Code != nullptr; }
   friend bool operator==(const TXAnyProcedure&, const TXAnyProcedure&) = default;
@@ -82,8 +84,8 @@ struct TXConstMonadicFunction {
 
   template <auto Method, class C>
   static TXConstMonadicFunction Of(C* obj) {
-    return TXConstMonadicFunction{[](void* d, const rtl::String& s) { return (static_cast<C*>(d)->*Method)(s); },
-                                  obj};
+    return TXConstMonadicFunction{
+        [](void* d, const rtl::String& s) { return (static_cast<C*>(d)->*Method)(s); }, obj};
   }
   rtl::String operator()(const rtl::String& s) const { return Code ? Code(Data, s) : s; }
   friend bool operator==(const TXConstMonadicFunction&, const TXConstMonadicFunction&) = default;

@@ -210,8 +210,10 @@ TXProgressManager::~TXProgressManager() {
 }
 
 void TXProgressManager::Announce(IPtr<IXNotification> notification) {
-  if (target_) target_->Post(notification.Get());
-  else Post(notification.Get());
+  if (target_)
+    target_->Post(notification.Get());
+  else
+    Post(notification.Get());
 }
 
 void TXProgressManager::AnnouncePosition() {

@@ -1,7 +1,7 @@
 // Workers and progress. A worker is an observable operation that ends once, with an error record, and tells
-// its observers so. Progress lives in nested ranges: a caller hands a callee a range, the callee splits it into
-// sections of a percentage or into steps, and every level counts on its own scale while the total moves from
-// 0 to 1000. A progress manager turns the total into position, section-text and style notifications; a
+// its observers so. Progress lives in nested ranges: a caller hands a callee a range, the callee splits it
+// into sections of a percentage or into steps, and every level counts on its own scale while the total moves
+// from 0 to 1000. A progress manager turns the total into position, section-text and style notifications; a
 // progress gear carries one manager for a screen to observe.
 //
 // Threads: a worker may run on a worker thread. Its progress and termination notifications are posted, so
@@ -197,7 +197,8 @@ class TXProgress : public TXObject {
   uint32_t PointAt(uint32_t position) const;
 
   // A child range; made by BeginSection and BeginStep.
-  TXProgress(TXProgressManager* manager, TXProgress* parent, uint32_t base, uint32_t range, uint32_t parentEnd);
+  TXProgress(TXProgressManager* manager, TXProgress* parent, uint32_t base, uint32_t range,
+             uint32_t parentEnd);
 
  private:
   TXProgress* OpenChild(uint32_t base, uint32_t range, uint32_t parentEnd);

@@ -251,12 +251,8 @@ bool TXFiler::LoadStreamByMode(rtl::TStream& stream, IXProgress* progress, bool 
         ClearData();
         ok = LoadFromStream(stream, range.Section(100), false);
         break;
-      case lmOver:
-        ok = LoadFromStream(stream, range.Section(100), false);
-        break;
-      default:
-        ok = ImportFromStream(stream, range.Section(100), false);
-        break;
+      case lmOver: ok = LoadFromStream(stream, range.Section(100), false); break;
+      default: ok = ImportFromStream(stream, range.Section(100), false); break;
     }
   } catch (...) {
     ok = false;
@@ -437,7 +433,8 @@ namespace {
 // The text by the filer's load mode: clear then load, load over, or import; any other mode fails with 44.
 template <class Text>
 bool LoadTextByMode(TXFiler& filer, const Text& text, bool (TXFiler::*load)(const Text&, IXProgress*, bool),
-                    bool (TXFiler::*import)(const Text&, IXProgress*, bool), IXProgress* progress, bool raise) {
+                    bool (TXFiler::*import)(const Text&, IXProgress*, bool), IXProgress* progress,
+                    bool raise) {
   ProgressRange range(progress);
   bool ok = false;
   try {
@@ -446,14 +443,9 @@ bool LoadTextByMode(TXFiler& filer, const Text& text, bool (TXFiler::*load)(cons
         filer.ClearData();
         ok = (filer.*load)(text, range.Section(100), false);
         break;
-      case lmOver:
-        ok = (filer.*load)(text, range.Section(100), false);
-        break;
-      case lmImport:
-        ok = (filer.*import)(text, range.Section(100), false);
-        break;
-      default:
-        break;
+      case lmOver: ok = (filer.*load)(text, range.Section(100), false); break;
+      case lmImport: ok = (filer.*import)(text, range.Section(100), false); break;
+      default: break;
     }
   } catch (...) {
     ok = false;
@@ -468,7 +460,8 @@ bool TXTextFiler::LoadStringByMode(const String& text, IXProgress* progress, boo
 }
 
 bool TXTextFiler::LoadRawStringByMode(const RawByteString& bytes, IXProgress* progress, bool raise) {
-  return LoadTextByMode(*this, bytes, &TXFiler::LoadFromRawString, &TXFiler::ImportFromRawString, progress, raise);
+  return LoadTextByMode(*this, bytes, &TXFiler::LoadFromRawString, &TXFiler::ImportFromRawString, progress,
+                        raise);
 }
 
 namespace {

@@ -12,7 +12,8 @@ using rtl::RawByteString;
 using rtl::TObject;
 using rtl::TStream;
 
-// ---- Options -----------------------------------------------------------------------------------------------
+// ---- Options
+// -----------------------------------------------------------------------------------------------
 
 namespace {
 thread_local bool tStrictTextForm = false;
@@ -27,7 +28,8 @@ rtl::TextFormOptions CurrentTextFormOptions() {
 TXStrictTextFormScope::TXStrictTextFormScope() : previous_(tStrictTextForm) { tStrictTextForm = true; }
 TXStrictTextFormScope::~TXStrictTextFormScope() { tStrictTextForm = previous_; }
 
-// ---- Text form ---------------------------------------------------------------------------------------------
+// ---- Text form
+// ---------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -72,7 +74,8 @@ TObject* TextFormStreamToObject(TStream& stream, TObject* root) {
   return root;
 }
 
-// ---- Hooks -------------------------------------------------------------------------------------------------
+// ---- Hooks
+// -------------------------------------------------------------------------------------------------
 
 namespace {
 TXObjectFormHooks TextFormHooks() {
@@ -105,7 +108,8 @@ void InstallXMLObjectFormHooks() {
   ObjectFormHooks() = {ObjectToXMLText, XMLTextToObject, ObjectToXMLStream, XMLStreamToObject};
 }
 
-// ---- Form routines -----------------------------------------------------------------------------------------
+// ---- Form routines
+// -----------------------------------------------------------------------------------------
 
 TObject* TextToObject(const RawByteString& text, TObject* root) {
   if (!text.empty() && text[0] == 'o') return TextFormToObject(text, root);
@@ -169,7 +173,8 @@ RawByteString TextFormValue(std::string_view text, std::string_view propertyName
       text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
-// ---- Wrapper -----------------------------------------------------------------------------------------------
+// ---- Wrapper
+// -----------------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXObjectComponent) {
   b.Text(u"ObjClassName", &TXObjectComponent::ObjClassName, &TXObjectComponent::SetObjClassName);
@@ -336,7 +341,8 @@ bool TXObjectComponent::SaveObject(TObject* obj, TStream& stream, bool raise, bo
   return SaveObjectToStream(stream, asText, raise);
 }
 
-// ---- Free routines -----------------------------------------------------------------------------------------
+// ---- Free routines
+// -----------------------------------------------------------------------------------------
 
 bool LoadCollectionItem(rtl::TCollection* collection, TStream& stream, bool raise) {
   bool ok = false;

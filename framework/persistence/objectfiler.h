@@ -19,7 +19,8 @@
 
 namespace vl {
 
-// ---- Text-form reading options -----------------------------------------------------------------------------
+// ---- Text-form reading options
+// -----------------------------------------------------------------------------
 
 // The options the text-form reader uses on the calling thread: lenient unless a strict scope is open.
 rtl::TextFormOptions CurrentTextFormOptions();
@@ -49,7 +50,8 @@ void ObjectToTextFormStream(rtl::TObject* component, rtl::TStream& stream);
 rtl::TObject* TextFormToObject(const rtl::RawByteString& text, rtl::TObject* root);
 rtl::TObject* TextFormStreamToObject(rtl::TStream& stream, rtl::TObject* root);
 
-// ---- The four hooks ----------------------------------------------------------------------------------------
+// ---- The four hooks
+// ----------------------------------------------------------------------------------------
 
 using TXObjectToTextProc = std::function<void(rtl::TObject* obj, rtl::RawByteString& text)>;
 using TXTextToObjectProc = std::function<rtl::TObject*(const rtl::RawByteString& text, rtl::TObject* root)>;
@@ -75,7 +77,8 @@ rtl::TObject* XMLStreamToObject(rtl::TStream& stream, rtl::TObject* root);
 // Installs the four bridges into the hooks.
 void InstallXMLObjectFormHooks();
 
-// ---- Form routines -----------------------------------------------------------------------------------------
+// ---- Form routines
+// -----------------------------------------------------------------------------------------
 
 // Text whose first character is "o": the text form; any other: the text hook.
 rtl::TObject* TextToObject(const rtl::RawByteString& text, rtl::TObject* root);
@@ -93,7 +96,8 @@ bool CopyStreamCompressed(rtl::TStream& source, rtl::TStream& dest, bool compres
 // The text between the first "<name> =" and the next line end, trimmed; empty when there is none.
 rtl::RawByteString TextFormValue(std::string_view text, std::string_view propertyName);
 
-// ---- The wrapper -------------------------------------------------------------------------------------------
+// ---- The wrapper
+// -------------------------------------------------------------------------------------------
 
 // Carries one object (never owned) in either form. Published: Name, Tag, ObjClassName, Obj.
 class TXObjectComponent : public rtl::TComponent {

@@ -165,7 +165,8 @@ TXRStreamHeader MakeXRStreamHeader(uint32_t kind, uint32_t appId, uint32_t appVe
 }
 
 bool IsXRStreamHeaderEmpty(const TXRStreamHeader& h) {
-  return h.Kind == 0 && h.AppID == 0 && h.AppVersion == 0 && h.Reserved1 == 0 && h.Reserved2 == 0 && h.Name.empty();
+  return h.Kind == 0 && h.AppID == 0 && h.AppVersion == 0 && h.Reserved1 == 0 && h.Reserved2 == 0 &&
+         h.Name.empty();
 }
 
 // ---- Record objects --------------------------------------------------------------------------------------
@@ -264,7 +265,8 @@ TXRStream::~TXRStream() {
   ownedStream_.reset();
 }
 
-void TXRStream::SetTags(uint32_t fileTag, uint32_t linkTag, uint32_t groupTag, uint32_t headerTag, uint32_t endTag) {
+void TXRStream::SetTags(uint32_t fileTag, uint32_t linkTag, uint32_t groupTag, uint32_t headerTag,
+                        uint32_t endTag) {
   fileTag_ = fileTag;
   linkTag_ = linkTag;
   groupTag_ = groupTag;
@@ -515,8 +517,7 @@ bool TXRStream::AddGroup(const String& name, rtl::TStream& data, bool raise, IXP
   return true;
 }
 
-bool TXRStream::AddGroupFromString(const String& name, const String& text, bool raise,
-                                   IXProgress* progress) {
+bool TXRStream::AddGroupFromString(const String& name, const String& text, bool raise, IXProgress* progress) {
   rtl::TStringStream data(rtl::StringToAnsi(text));
   return AddGroup(name, data, raise, progress);
 }
@@ -543,7 +544,8 @@ bool TXRStream::WriteItemFromStream(int32_t id, rtl::TStream& stream, bool raise
 bool TXRStream::WriteItemFromString(int32_t id, const String& text, bool raise, IXProgress* progress) {
   if (!CanWrite()) return Fail(errWrite, raise);
   rtl::RawByteString bytes = rtl::StringToAnsi(text);
-  if (!WriteItemData(id, progress, static_cast<int64_t>(bytes.size()), bytes.data())) return Fail(errWrite, raise);
+  if (!WriteItemData(id, progress, static_cast<int64_t>(bytes.size()), bytes.data()))
+    return Fail(errWrite, raise);
   return true;
 }
 
@@ -552,8 +554,8 @@ bool TXRStream::EndItems(bool raise, IXProgress* progress) {
   return true;
 }
 
-bool TXRStream::WriteSingleItem(const String& groupName, uint32_t kind, int32_t id, rtl::TStream& stream, bool raise,
-                                IXProgress* progress) {
+bool TXRStream::WriteSingleItem(const String& groupName, uint32_t kind, int32_t id, rtl::TStream& stream,
+                                bool raise, IXProgress* progress) {
   bool ok;
   {
     TXProgressSection s(progress, 10);
@@ -595,9 +597,11 @@ bool TXRStream::ReadItemChecked(const String& groupName, int32_t id, bool raise,
   TXRGroupObject* group = SelectGroup(groupName);
   if (!group || headerIndex < 0 || headerIndex >= group->Headers().Count()) return Fail(errRead, raise);
   TXRHeaderObject* header = group->Headers()[headerIndex];
-  if (entryIndex < 0 || static_cast<size_t>(entryIndex) >= header->Entries.size()) return Fail(errRead, raise);
+  if (entryIndex < 0 || static_cast<size_t>(entryIndex) >= header->Entries.size())
+    return Fail(errRead, raise);
   auto magnitude = [](int32_t v) { return v < 0 ? -static_cast<int64_t>(v) : static_cast<int64_t>(v); };
-  if (magnitude(header->Entries[static_cast<size_t>(entryIndex)].Id) != magnitude(id)) return Fail(errRead, raise);
+  if (magnitude(header->Entries[static_cast<size_t>(entryIndex)].Id) != magnitude(id))
+    return Fail(errRead, raise);
   if (!ReadItemData(header, entryIndex, progress, dest)) return Fail(errRead, raise);
   return true;
 }
@@ -663,8 +667,10 @@ bool TXQStream::ReadIndex(IXProgress* progress) {
 void TXQStream::ReadRecordAt(uint64_t pos, uint64_t next, const uint8_t* data, uint64_t have) {
   if (have < 8) return;  // too small for any record: skipped like an unknown kind
   uint32_t tag = Get32(data);
-  if (tag == GroupTag()) ReadGroupRecord(pos, next, data);
-  else if (tag == HeaderTag()) ReadHeaderRecord(pos, next, data, have);
+  if (tag == GroupTag())
+    ReadGroupRecord(pos, next, data);
+  else if (tag == HeaderTag())
+    ReadHeaderRecord(pos, next, data, have);
 }
 
 void TXQStream::ReadGroupRecord(uint64_t pos, uint64_t next, const uint8_t* data) {
@@ -820,7 +826,8 @@ bool TXQStream::WriteItemData(int32_t id, IXProgress* progress, int64_t size, co
       bool ok;
       {
         KeepFirstCode keep;
-        ok = WriteBufferPackedCrc(*Stream(), start, stored, crc, false, progress, CompressionLevel(), size, buffer);
+        ok = WriteBufferPackedCrc(*Stream(), start, stored, crc, false, progress, CompressionLevel(), size,
+                                  buffer);
       }
       if (!ok) return Fail(errWrite, false);
     } else {
@@ -849,8 +856,8 @@ bool TXQStream::WriteItemStream(int32_t id, IXProgress* progress, int64_t count,
     if (id < 0) {
       int64_t start = 0;
       KeepFirstCode keep;
-      ok = WriteStreamRangePackedCrc(*Stream(), start, stored, crc, false, progress, CompressionLevel(), count,
-                                     sourcePosition, source);
+      ok = WriteStreamRangePackedCrc(*Stream(), start, stored, crc, false, progress, CompressionLevel(),
+                                     count, sourcePosition, source);
     } else {
       {
         KeepFirstCode keep;
@@ -899,7 +906,8 @@ bool TXQStream::ReadItemData(TXRHeaderObject* header, int entryIndex, IXProgress
     return Fail(errRead, false);
   SetLastEntryCount(static_cast<uint16_t>(header->Entries.size()));
   const TXREntry& e = header->Entries[static_cast<size_t>(entryIndex)];
-  uint64_t at = BaseOffset() + header->ItemsOffset() + header->StoredSizeBefore(static_cast<size_t>(entryIndex));
+  uint64_t at =
+      BaseOffset() + header->ItemsOffset() + header->StoredSizeBefore(static_cast<size_t>(entryIndex));
   bool ok;
   {
     KeepFirstCode keep;
@@ -919,12 +927,13 @@ bool TXQStream::ReadItemBuffer(TXRHeaderObject* header, int entryIndex, IXProgre
     return Fail(errRead, false);
   const TXREntry& e = header->Entries[static_cast<size_t>(entryIndex)];
   if (bufferSize < 0 || e.StoredSize > static_cast<uint64_t>(bufferSize)) return Fail(errRead, false);
-  uint64_t at = BaseOffset() + header->ItemsOffset() + header->StoredSizeBefore(static_cast<size_t>(entryIndex));
+  uint64_t at =
+      BaseOffset() + header->ItemsOffset() + header->StoredSizeBefore(static_cast<size_t>(entryIndex));
   bool ok;
   {
     KeepFirstCode keep;
-    ok = ReadBufferPackedChecked(*Stream(), buffer, e.Crc, false, false, progress, static_cast<int64_t>(e.StoredSize),
-                                 static_cast<int64_t>(at));
+    ok = ReadBufferPackedChecked(*Stream(), buffer, e.Crc, false, false, progress,
+                                 static_cast<int64_t>(e.StoredSize), static_cast<int64_t>(at));
   }
   return ok || Fail(errRead, false);
 }
@@ -960,7 +969,8 @@ bool TXQStream::CompactTo(rtl::TStream& dest, IXProgress* progress, bool raise) 
       for (int j = 0; j < group->Headers().Count(); ++j) {
         TXRHeaderObject* header = group->Headers()[j];
         if (header->Valid() && !header->Body.Removed) {
-          size = TXRHeaderObject::RecordSize + header->TableSize() + header->StoredSizeBefore(header->Entries.size());
+          size = TXRHeaderObject::RecordSize + header->TableSize() +
+                 header->StoredSizeBefore(header->Entries.size());
           writeLink(size);
           copy(header->Offset(), size);
         }
@@ -978,8 +988,9 @@ bool TXQStream::CompactTo(rtl::TStream& dest, IXProgress* progress, bool raise) 
 }
 
 void RegisterRecordContainerClasses() {
-  rtl::RegisterClasses({&TXRObject::StaticClass(), &TXRHeaderObject::StaticClass(), &TXQHeaderObject::StaticClass(),
-                        &TXRGroupObject::StaticClass(), &TXQGroupObject::StaticClass(), &TXRStream::StaticClass(),
+  rtl::RegisterClasses({&TXRObject::StaticClass(), &TXRHeaderObject::StaticClass(),
+                        &TXQHeaderObject::StaticClass(), &TXRGroupObject::StaticClass(),
+                        &TXQGroupObject::StaticClass(), &TXRStream::StaticClass(),
                         &TXQStream::StaticClass()});
 }
 

@@ -49,8 +49,8 @@ constexpr int kXRNameLength = 50;
 // The 75 bytes of the preamble after its tag and checksum.
 struct TXRStreamHeader {
   uint32_t Version = 1;
-  uint32_t Kind = 0;        // what the file is (5000 skin package, 100 language file, 250 catalogue entry)
-  uint32_t AppID = 0;       // the writing program
+  uint32_t Kind = 0;   // what the file is (5000 skin package, 100 language file, 250 catalogue entry)
+  uint32_t AppID = 0;  // the writing program
   uint32_t AppVersion = 0;
   uint32_t Reserved1 = 0;
   uint32_t Reserved2 = 0;
@@ -154,7 +154,7 @@ class TXRGroupObject : public TXRObject {
   ~TXRGroupObject() override;
 
   TXRGroupBody Body;
-  rtl::TMemoryStream& Data() { return *data_; }    // the plain group data
+  rtl::TMemoryStream& Data() { return *data_; }   // the plain group data
   TXRHeaderList& Headers() { return *headers_; }  // in file order
   const TXRHeaderList& Headers() const { return *headers_; }
   bool IsPlaceholder() const { return Offset() == 0; }
@@ -301,10 +301,11 @@ class TXRStream : public TXPersistent {
   // The next entry from the stream's whole content / the text in ANSI.
   bool WriteItemFromStream(int32_t id, rtl::TStream& stream, bool raise = false,
                            IXProgress* progress = nullptr);
-  bool WriteItemFromString(int32_t id, const String& text, bool raise = false, IXProgress* progress = nullptr);
+  bool WriteItemFromString(int32_t id, const String& text, bool raise = false,
+                           IXProgress* progress = nullptr);
   bool EndItems(bool raise = false, IXProgress* progress = nullptr);
-  bool WriteSingleItem(const String& groupName, uint32_t kind, int32_t id, rtl::TStream& stream, bool raise = false,
-                       IXProgress* progress = nullptr);
+  bool WriteSingleItem(const String& groupName, uint32_t kind, int32_t id, rtl::TStream& stream,
+                       bool raise = false, IXProgress* progress = nullptr);
 
   // ---- Reading (each needs CanRead; failures store 44, a checksum mismatch of the item 41) ----
   // Entry entryIndex of item header headerIndex of the group into dest from its start.
@@ -338,7 +339,8 @@ class TXRStream : public TXPersistent {
   TXRStream();
 
   // Open on a stream without resetting first (the file forms have set up their own stream).
-  bool OpenOn(TXRStreamMode mode, rtl::TStream* stream, IXProgress* progress, uint64_t baseOffset, bool append);
+  bool OpenOn(TXRStreamMode mode, rtl::TStream* stream, IXProgress* progress, uint64_t baseOffset,
+              bool append);
   bool OpenFileAs(TXRStreamMode mode, const String& fileName, bool raise, IXProgress* progress,
                   uint64_t baseOffset, bool append);
 

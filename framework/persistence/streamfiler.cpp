@@ -85,7 +85,8 @@ const TXREntry* EntryOf(TXRStream* container, const String& group, int header, i
 
 }  // namespace
 
-// ---- Group -------------------------------------------------------------------------------------------------
+// ---- Group
+// -------------------------------------------------------------------------------------------------
 
 void TXRStreamFilerGroup::Create() {
   TXFilerGroup::Create();
@@ -131,7 +132,8 @@ bool TXRStreamFilerGroup::BeforeSaveItem(TObject* item) {
   return true;
 }
 
-// ---- Saving ------------------------------------------------------------------------------------------------
+// ---- Saving
+// ------------------------------------------------------------------------------------------------
 
 bool TXRStreamFilerGroup::SaveGroup(TXRStream* container, IXProgress* progress) {
   if (!container || !container->CanWrite()) FailSave();
@@ -238,7 +240,8 @@ bool TXRStreamFilerGroup::SaveItem(TXRStream* container, TObject* item, IXProgre
   return true;
 }
 
-// ---- Loading -----------------------------------------------------------------------------------------------
+// ---- Loading
+// -----------------------------------------------------------------------------------------------
 
 bool TXRStreamFilerGroup::LoadGroup(TXRStream* container, IXProgress* progress) {
   if (!container || !container->CanRead()) FailLoad();
@@ -414,7 +417,8 @@ bool TXRStreamFilerGroup::LoadItem(TXRStream* container, int header, IXProgress*
   return ok;
 }
 
-// ---- Stream items ------------------------------------------------------------------------------------------
+// ---- Stream items
+// ------------------------------------------------------------------------------------------
 
 void TXRStreamItemsFilerGroup::Create() {
   TXRStreamFilerGroup::Create();
@@ -436,7 +440,8 @@ void TXRStreamItemsFilerGroup::BindItemDataForLoad(TObject* item) {
     entry->Bind(si->Data()->DataStream());
 }
 
-// ---- Filer -------------------------------------------------------------------------------------------------
+// ---- Filer
+// -------------------------------------------------------------------------------------------------
 
 rtl::Owned<TXRStream> TXRStreamFiler::NewContainer() {
   TObject* made = containerClass_ ? CreateObjectOfClass(containerClass_) : nullptr;
@@ -477,12 +482,14 @@ void ForEachGroupStep(TXFilerGroupList& groups, IXProgress* progress,
 }  // namespace
 
 bool TXRStreamFiler::LoadGroups(TXRStream* container, IXProgress* progress) {
-  ForEachGroupStep(Groups(), progress, [&](TXRStreamFilerGroup& g, IXProgress* p) { g.LoadGroup(container, p); });
+  ForEachGroupStep(Groups(), progress,
+                   [&](TXRStreamFilerGroup& g, IXProgress* p) { g.LoadGroup(container, p); });
   return true;
 }
 
 bool TXRStreamFiler::SaveGroups(TXRStream* container, IXProgress* progress) {
-  ForEachGroupStep(Groups(), progress, [&](TXRStreamFilerGroup& g, IXProgress* p) { g.SaveGroup(container, p); });
+  ForEachGroupStep(Groups(), progress,
+                   [&](TXRStreamFilerGroup& g, IXProgress* p) { g.SaveGroup(container, p); });
   return true;
 }
 
@@ -526,7 +533,8 @@ bool TXRStreamFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bo
 bool TXRStreamFiler::SaveIntoExisting(const String& fileName, bool append, IXProgress* progress, bool raise) {
   if (!os::FileExists(fileName)) return SaveToFile(fileName, progress, raise);
   return WithContainer(true, errWrite, progress, raise, [&](TXRStream& c) {
-    return append ? c.OpenFileForAppend(rsOpenOrCreate | rsRead | rsWrite, fileName, false, nullptr, BaseOffset())
+    return append ? c.OpenFileForAppend(rsOpenOrCreate | rsRead | rsWrite, fileName, false, nullptr,
+                                        BaseOffset())
                   : c.OpenFile(rsRead | rsWrite, fileName, false, nullptr, BaseOffset());
   });
 }

@@ -311,10 +311,8 @@ class ObjectWriter {
       }
       case TypeKind::Char:
       case TypeKind::ClassRef:
-      case TypeKind::Method:
-        return true;
-      default:
-        break;
+      case TypeKind::Method: return true;
+      default: break;
     }
     if (rtl::IsDefaultValue(obj, p)) return true;
     AddProperty(element, p, ValueText(obj, p));
@@ -324,19 +322,14 @@ class ObjectWriter {
   static std::string ValueText(TObject* obj, const PropInfo& p) {
     switch (p.Kind) {
       case TypeKind::Integer:
-      case TypeKind::Int64:
-        return std::to_string(rtl::GetOrdProp(obj, p));
-      case TypeKind::Enumeration:
-        return U8(rtl::GetEnumProp(obj, p));
+      case TypeKind::Int64: return std::to_string(rtl::GetOrdProp(obj, p));
+      case TypeKind::Enumeration: return U8(rtl::GetEnumProp(obj, p));
       case TypeKind::Set:
         return p.SetType ? U8(rtl::SetToString(*p.SetType, static_cast<uint32_t>(rtl::GetOrdProp(obj, p))))
                          : std::string("[]");
-      case TypeKind::Float:
-        return U8(rtl::FloatToStr(rtl::GetFloatProp(obj, p)));
-      case TypeKind::String:
-        return U8(rtl::GetStrProp(obj, p));
-      default:
-        return {};
+      case TypeKind::Float: return U8(rtl::FloatToStr(rtl::GetFloatProp(obj, p)));
+      case TypeKind::String: return U8(rtl::GetStrProp(obj, p));
+      default: return {};
     }
   }
 
@@ -536,8 +529,7 @@ class ObjectReader {
         if (auto* strings = dynamic_cast<rtl::TStrings*>(rtl::GetObjectProp(obj, p)))
           strings->SetText(U16(text));
         break;
-      default:
-        break;
+      default: break;
     }
   }
 
@@ -557,30 +549,15 @@ void AppendEscaped(std::string& out, std::string_view s, bool attribute) {
   for (size_t k = 0; k < s.size(); ++k) {
     const char* rep = nullptr;
     switch (s[k]) {
-      case '&':
-        rep = "&amp;";
-        break;
-      case '<':
-        rep = "&lt;";
-        break;
-      case '>':
-        rep = "&gt;";
-        break;
-      case '"':
-        rep = attribute ? "&quot;" : nullptr;
-        break;
+      case '&': rep = "&amp;"; break;
+      case '<': rep = "&lt;"; break;
+      case '>': rep = "&gt;"; break;
+      case '"': rep = attribute ? "&quot;" : nullptr; break;
       // Line ends and tabs in attribute values would come back as blanks.
-      case '\r':
-        rep = attribute ? "&#13;" : nullptr;
-        break;
-      case '\n':
-        rep = attribute ? "&#10;" : nullptr;
-        break;
-      case '\t':
-        rep = attribute ? "&#9;" : nullptr;
-        break;
-      default:
-        break;
+      case '\r': rep = attribute ? "&#13;" : nullptr; break;
+      case '\n': rep = attribute ? "&#10;" : nullptr; break;
+      case '\t': rep = attribute ? "&#9;" : nullptr; break;
+      default: break;
     }
     if (!rep) continue;
     out.append(s.substr(plain, k - plain));
@@ -722,11 +699,8 @@ rtl::RawByteString XMLDocumentBytes(const xml::TXMLDocument& doc, bool indented)
           }
           break;
         case xml::TNodeType::ntText:
-        case xml::TNodeType::ntCData:
-          AppendEscaped(out, n.NodeValue(), false);
-          break;
-        default:
-          break;
+        case xml::TNodeType::ntCData: AppendEscaped(out, n.NodeValue(), false); break;
+        default: break;
       }
       if (descend) {
         n = n.FirstChild();

@@ -16,6 +16,7 @@ struct LangEntry {
 // Windows identifiers. Within a language the main identifier comes first: it answers for the language when
 // the country is unknown, and lends its country to the neutral identifier.
 constexpr LangEntry kLangs[] = {
+    // clang-format off
     {0x0001, "ar", ""},   {0x0401, "ar", "SA"}, {0x0801, "ar", "IQ"}, {0x0C01, "ar", "EG"}, {0x1001, "ar", "LY"},
     {0x1401, "ar", "DZ"}, {0x1801, "ar", "MA"}, {0x1C01, "ar", "TN"}, {0x2001, "ar", "OM"}, {0x2401, "ar", "YE"},
     {0x2801, "ar", "SY"}, {0x2C01, "ar", "JO"}, {0x3001, "ar", "LB"}, {0x3401, "ar", "KW"}, {0x3801, "ar", "AE"},
@@ -85,6 +86,7 @@ constexpr LangEntry kLangs[] = {
     {0x0052, "cy", ""},   {0x0452, "cy", "GB"},
     {0x0056, "gl", ""},   {0x0456, "gl", "ES"},
     {0x006E, "lb", ""},   {0x046E, "lb", "LU"},
+    // clang-format on
 };
 
 bool IsNeutral(const LangEntry& e) { return e.country[0] == '\0'; }

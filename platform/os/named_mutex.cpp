@@ -35,7 +35,8 @@ std::string EncodeName(const std::string& utf8) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : utf8) {
-    bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
+    bool plain =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_';
     if (plain) {
       out.push_back(static_cast<char>(c));
     } else {
@@ -89,8 +90,8 @@ std::unique_ptr<TNamedMutex> TNamedMutex::Create(rtl::StringView name, bool& alr
   alreadyExists = false;
   std::string path = NamedMutexPath(name);
   if (path.empty()) return nullptr;
-  // A holder that lets go removes the file while it still holds the lock, so a lock taken on a file that is no
-  // longer the one at the path is worthless: try again on the new file.
+  // A holder that lets go removes the file while it still holds the lock, so a lock taken on a file that is
+  // no longer the one at the path is worthless: try again on the new file.
   for (int attempt = 0; attempt < 16; ++attempt) {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return nullptr;
@@ -101,7 +102,8 @@ std::unique_ptr<TNamedMutex> TNamedMutex::Create(rtl::StringView name, bool& alr
       if (err == EAGAIN || err == EACCES) alreadyExists = true;
       return nullptr;
     }
-    struct stat held {}, current {};
+    struct stat held {
+    }, current{};
     if (fstat(fd, &held) == 0 && lstat(path.c_str(), &current) == 0 && held.st_dev == current.st_dev &&
         held.st_ino == current.st_ino)
       return std::unique_ptr<TNamedMutex>(new TNamedMutex(rtl::String(name), path, fd));

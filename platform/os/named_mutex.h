@@ -1,6 +1,6 @@
 // Named mutexes between the processes of one user, as the single-instance test and the uninstaller use them.
-// A mutex is a lock on a file in the user's runtime folder: the kernel drops it when its process ends, however
-// that happens, so a crashed program never leaves it behind.
+// A mutex is a lock on a file in the user's runtime folder: the kernel drops it when its process ends,
+// however that happens, so a crashed program never leaves it behind.
 #pragma once
 
 #include <memory>
@@ -27,7 +27,8 @@ class TNamedMutex {
   const rtl::String& Name() const { return name_; }
 
  private:
-  TNamedMutex(rtl::String name, std::string path, int fd) : name_(std::move(name)), path_(std::move(path)), fd_(fd) {}
+  TNamedMutex(rtl::String name, std::string path, int fd)
+      : name_(std::move(name)), path_(std::move(path)), fd_(fd) {}
   rtl::String name_;
   std::string path_;
   int fd_;

@@ -127,9 +127,11 @@ rtl::String ProgramVersionText() { return rtl::Utf8ToString(ZT_PROGRAM_VERSION);
 
 bool GetFileVersionInfo(rtl::StringView fileName, uint32_t& mostSignificant, uint32_t& leastSignificant) {
   mostSignificant = leastSignificant = 0;
-  struct stat file {}, self {};
+  struct stat file {
+  }, self{};
   if (fileName.find(u'\0') != rtl::StringView::npos) return false;
-  if (stat(rtl::StringToUtf8(fileName).c_str(), &file) != 0 || stat("/proc/self/exe", &self) != 0) return false;
+  if (stat(rtl::StringToUtf8(fileName).c_str(), &file) != 0 || stat("/proc/self/exe", &self) != 0)
+    return false;
   if (file.st_dev != self.st_dev || file.st_ino != self.st_ino) return false;
   uint16_t parts[4];
   ParseCompiledVersion(ZT_PROGRAM_VERSION, parts);

@@ -20,7 +20,8 @@ std::vector<rtl::String> CommandLineArgs();
 // The variable's value; empty when it is not set.
 rtl::String GetEnvironmentVariable(rtl::StringView name);
 bool HasEnvironmentVariable(rtl::StringView name);
-// Replaces every %NAME% whose variable is set by its value; a reference to an unset variable stays as written.
+// Replaces every %NAME% whose variable is set by its value; a reference to an unset variable stays as
+// written.
 rtl::String ExpandEnvironmentStrings(rtl::StringView text);
 
 // The program's version as compiled in ("1.0.0"): Linux programs carry no version resource.

@@ -19,10 +19,10 @@ class Exception : public std::exception {
   std::string utf8_;
 };
 
-#define RTL_EXCEPTION(Name, Base)                 \
-  class Name : public Base {                      \
-   public:                                        \
-    using Base::Base;                             \
+#define RTL_EXCEPTION(Name, Base) \
+  class Name : public Base {      \
+   public:                        \
+    using Base::Base;             \
   };
 
 RTL_EXCEPTION(EConvertError, Exception)      // conversion and Format errors, "cannot assign" errors

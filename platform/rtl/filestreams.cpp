@@ -31,10 +31,8 @@ int LockFor(uint16_t mode) {
   switch (mode & 0xF0) {
     case fmShareCompat:
     case fmShareExclusive:
-    case fmShareDenyWrite:
-      return LOCK_SH;
-    default:
-      return 0;
+    case fmShareDenyWrite: return LOCK_SH;
+    default: return 0;
   }
 }
 
@@ -136,7 +134,9 @@ void TFileStream::SetSize(int64_t newSize) {
 
 // ---- TStringStream ---------------------------------------------------------------------------------------
 
-int64_t TStringStream::Read(void* buffer, int64_t count) { return detail::BufferRead(data_, pos_, buffer, count); }
+int64_t TStringStream::Read(void* buffer, int64_t count) {
+  return detail::BufferRead(data_, pos_, buffer, count);
+}
 int64_t TStringStream::Write(const void* buffer, int64_t count) {
   return detail::BufferWrite(data_, pos_, buffer, count);
 }

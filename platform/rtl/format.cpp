@@ -147,16 +147,12 @@ std::string FloatToText(double v, char fmt, int precision, int digits) {
   Decimal d = ToDecimal(v);
   switch (fmt) {
     case 'e':
-    case 'E':
-      return Exponent(d, precision, std::clamp(digits, 0, 4));
+    case 'E': return Exponent(d, precision, std::clamp(digits, 0, 4));
     case 'f':
-    case 'F':
-      return Fixed(d, precision, std::clamp(digits, 0, 18), false);
+    case 'F': return Fixed(d, precision, std::clamp(digits, 0, 18), false);
     case 'n':
-    case 'N':
-      return Fixed(d, precision, std::clamp(digits, 0, 18), true);
-    default:
-      return General(d, precision, std::clamp(digits, 0, 4));
+    case 'N': return Fixed(d, precision, std::clamp(digits, 0, 18), true);
+    default: return General(d, precision, std::clamp(digits, 0, 4));
   }
 }
 
@@ -343,8 +339,7 @@ class Formatter {
         if (prec >= 0 && text.size() > static_cast<size_t>(prec)) text.resize(prec);
         return text;
       }
-      default:
-        InvalidFormat(pattern_);
+      default: InvalidFormat(pattern_);
     }
   }
 

@@ -69,7 +69,8 @@ class TList {
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(t), std::move(v));
   }
   void Sort() {
-    std::stable_sort(items_.begin(), items_.end(), [this](const T& a, const T& b) { return comparer_(a, b) < 0; });
+    std::stable_sort(items_.begin(), items_.end(),
+                     [this](const T& a, const T& b) { return comparer_(a, b) < 0; });
   }
   const TComparison<T>& Comparer() const { return comparer_; }
   auto begin() { return items_.begin(); }

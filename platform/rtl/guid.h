@@ -22,7 +22,7 @@ struct TGUID {
 
 namespace detail {
 constexpr uint32_t HexDigit(char c) {
-  return c >= '0' && c <= '9' ? uint32_t(c - '0')
+  return c >= '0' && c <= '9'   ? uint32_t(c - '0')
          : c >= 'a' && c <= 'f' ? uint32_t(c - 'a' + 10)
          : c >= 'A' && c <= 'F' ? uint32_t(c - 'A' + 10)
                                 : throw "bad hex digit in GUID";

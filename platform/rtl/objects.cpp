@@ -86,8 +86,10 @@ const ClassInfo& TPersistent::StaticClass() {
 }
 
 void TPersistent::Assign(TPersistent* source) {
-  if (source) source->AssignTo(this);
-  else AssignError(nullptr);
+  if (source)
+    source->AssignTo(this);
+  else
+    AssignError(nullptr);
 }
 
 void TPersistent::AssignTo(TPersistent* dest) { dest->AssignError(this); }
@@ -105,7 +107,8 @@ String TPersistent::GetNamePath() {
 // ---- Collections -----------------------------------------------------------------------------------------
 
 const ClassInfo& TCollectionItem::StaticClass() {
-  static const ClassInfo* info = BuildClassInfo<TCollectionItem>("TCollectionItem", &TPersistent::StaticClass(), nullptr);
+  static const ClassInfo* info =
+      BuildClassInfo<TCollectionItem>("TCollectionItem", &TPersistent::StaticClass(), nullptr);
   return *info;
 }
 
@@ -177,7 +180,8 @@ TCollectionItem* TCollection::GetItem(int index) const {
 
 TCollectionItem* TCollection::Add() {
   if (!itemClass_ || !itemClass_->NewItem)
-    throw EInvalidOperation(u"Cannot create an item of class " + (itemClass_ ? itemClass_->Name() : String(u"nil")));
+    throw EInvalidOperation(u"Cannot create an item of class " +
+                            (itemClass_ ? itemClass_->Name() : String(u"nil")));
   return itemClass_->NewItem(this);
 }
 
@@ -285,7 +289,8 @@ static void DefineComponent(ClassBuilder<TComponent>& b) {
 }
 
 const ClassInfo& TComponent::StaticClass() {
-  static const ClassInfo* info = BuildClassInfo<TComponent>("TComponent", &TPersistent::StaticClass(), &DefineComponent);
+  static const ClassInfo* info =
+      BuildClassInfo<TComponent>("TComponent", &TPersistent::StaticClass(), &DefineComponent);
   return *info;
 }
 
@@ -320,8 +325,10 @@ void TComponent::SetName(const String& value) {
   if (name_ == value) return;
   if (!value.empty() && !IsValidIdent(value))
     throw EComponentError(u"'" + value + u"' is not a valid component name");
-  if (owner_) owner_->ValidateRename(this, name_, value);
-  else ValidateRename(nullptr, name_, value);
+  if (owner_)
+    owner_->ValidateRename(this, name_, value);
+  else
+    ValidateRename(nullptr, name_, value);
   name_ = value;
 }
 
@@ -404,7 +411,8 @@ void TComponent::FreeNotification(TComponent* component) {
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
   if (!component) return;
-  freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component), freeNotifies_.end());
+  freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component),
+                      freeNotifies_.end());
   auto& theirs = component->freeNotifies_;
   theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
 }
@@ -517,8 +525,10 @@ void TStrings::SetValue(StringView name, const String& value) {
     return;
   }
   String line = String(name) + u"=" + value;
-  if (i < 0) Add(line);
-  else Put(i, line);
+  if (i < 0)
+    Add(line);
+  else
+    Put(i, line);
 }
 
 void TStrings::Assign(TPersistent* source) {
@@ -746,8 +756,10 @@ TComponentList::~TComponentList() {
 void TComponentList::Notify(TObject* obj, bool added) {
   auto* c = dynamic_cast<TComponent*>(obj);
   if (!c || !nexus_) return;
-  if (added) nexus_->FreeNotification(c);
-  else if (IndexOf(c) < 0) nexus_->RemoveFreeNotification(c);  // still listed elsewhere: keep watching
+  if (added)
+    nexus_->FreeNotification(c);
+  else if (IndexOf(c) < 0)
+    nexus_->RemoveFreeNotification(c);  // still listed elsewhere: keep watching
 }
 
 }  // namespace rtl

@@ -37,8 +37,7 @@ struct IInterface {
 };
 
 // Interfaces derive virtually from IInterface so that a class implementing several has one IInterface.
-#define RTL_INTERFACE(Name, guid) \
-  static constexpr ::rtl::TGUID IID = ::rtl::MakeGUID(guid);
+#define RTL_INTERFACE(Name, guid) static constexpr ::rtl::TGUID IID = ::rtl::MakeGUID(guid);
 
 // Intrusive smart pointer over anything with _AddRef/_Release (interfaces and counted objects).
 template <class T>
@@ -46,7 +45,9 @@ class IPtr {
  public:
   IPtr() = default;
   IPtr(std::nullptr_t) {}
-  IPtr(T* p) : p_(p) { if (p_) p_->_AddRef(); }
+  IPtr(T* p) : p_(p) {
+    if (p_) p_->_AddRef();
+  }
   IPtr(const IPtr& o) : IPtr(o.p_) {}
   IPtr(IPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
@@ -170,8 +171,8 @@ class TFiler {
   // Binary property: read receives the payload stream, write fills one. hasData false: nothing to write.
   virtual void DefineBinaryProperty(StringView name, StreamProc read, StreamProc write, bool hasData) = 0;
   // Non-binary property in text form.
-  virtual void DefineProperty(StringView name, std::function<void(const String&)> read, std::function<String()> write,
-                              bool hasData) {}
+  virtual void DefineProperty(StringView name, std::function<void(const String&)> read,
+                              std::function<String()> write, bool hasData) {}
 };
 
 class TPersistent : public TObject {
@@ -441,8 +442,8 @@ class TObjectList : public TObject {
   TObject* GetItem(int index) const;
   int Add(TObject* obj);
   void Insert(int index, TObject* obj);
-  void Delete(int index);        // frees when owning
-  int Remove(TObject* obj);      // frees when owning; returns the former index or -1
+  void Delete(int index);          // frees when owning
+  int Remove(TObject* obj);        // frees when owning; returns the former index or -1
   TObject* Extract(TObject* obj);  // takes out without freeing
   int IndexOf(const TObject* obj) const;
   void Clear();

@@ -7,7 +7,8 @@
 namespace rtl {
 void RegisterRtlClasses() {
   RegisterClasses({&TCollectionItem::StaticClass(), &TComponent::StaticClass(), &TStringList::StaticClass(),
-                   &TObjectList::StaticClass(), &TComponentList::StaticClass(), &TMemoryStream::StaticClass()});
+                   &TObjectList::StaticClass(), &TComponentList::StaticClass(),
+                   &TMemoryStream::StaticClass()});
   RegisterFileStreamClasses();
 }
 }  // namespace rtl

@@ -52,7 +52,9 @@ int64_t detail::BufferSeek(int64_t& pos, int64_t size, int64_t offset, TSeekOrig
   return pos;
 }
 
-int64_t TMemoryStream::Read(void* buffer, int64_t count) { return detail::BufferRead(data_, pos_, buffer, count); }
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+  return detail::BufferRead(data_, pos_, buffer, count);
+}
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   return detail::BufferWrite(data_, pos_, buffer, count);
 }

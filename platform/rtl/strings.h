@@ -45,7 +45,8 @@ int CompareStr(StringView a, StringView b);
 String IntToStr(int64_t v);
 String UIntToStr(uint64_t v);
 String IntToHex(uint64_t v, int digits);
-// Decimal or "$"/"0x" hexadecimal, optional sign, surrounding blanks allowed; false when not a number or out of range.
+// Decimal or "$"/"0x" hexadecimal, optional sign, surrounding blanks allowed; false when not a number or out
+// of range.
 bool TryStrToInt64(StringView s, int64_t& out);
 bool TryStrToInt(StringView s, int32_t& out);
 int32_t StrToIntDef(StringView s, int32_t def);

@@ -15,7 +15,8 @@ TThreadID CurrentThreadId() {
 }
 
 namespace {
-// Dynamic initialisation runs on the main thread before main(), as this unit is always linked with MainThreadId.
+// Dynamic initialisation runs on the main thread before main(), as this unit is always linked with
+// MainThreadId.
 std::atomic<TThreadID> g_mainThread{CurrentThreadId()};
 }  // namespace
 

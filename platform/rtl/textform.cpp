@@ -31,13 +31,16 @@ struct IdentRegistry {
 IdentRegistry& Idents() {
   static IdentRegistry* r = [] {
     static const IntegerIdent kColours[] = {
+        // clang-format off
         {u"clBlack", 0x000000}, {u"clMaroon", 0x000080}, {u"clGreen", 0x008000}, {u"clOlive", 0x008080},
         {u"clNavy", 0x800000}, {u"clPurple", 0x800080}, {u"clTeal", 0x808000}, {u"clGray", 0x808080},
         {u"clSilver", 0xC0C0C0}, {u"clRed", 0x0000FF}, {u"clLime", 0x00FF00}, {u"clYellow", 0x00FFFF},
         {u"clBlue", 0xFF0000}, {u"clFuchsia", 0xFF00FF}, {u"clAqua", 0xFFFF00}, {u"clLtGray", 0xC0C0C0},
         {u"clDkGray", 0x808080}, {u"clWhite", 0xFFFFFF}, {u"clMoneyGreen", 0xC0DCC0}, {u"clSkyBlue", 0xF0CAA6},
         {u"clCream", 0xF0FBFF}, {u"clMedGray", 0xA4A0A0}, {u"clNone", 0x1FFFFFFF}, {u"clDefault", 0x20000000},
+        // clang-format on
         // System colours: the system colour index with the high byte set.
+        // clang-format off
         {u"clScrollBar", kSystemColor | 0}, {u"clBackground", kSystemColor | 1},
         {u"clActiveCaption", kSystemColor | 2}, {u"clInactiveCaption", kSystemColor | 3},
         {u"clMenu", kSystemColor | 4}, {u"clWindow", kSystemColor | 5}, {u"clWindowFrame", kSystemColor | 6},
@@ -52,6 +55,7 @@ IdentRegistry& Idents() {
         {u"clInfoText", kSystemColor | 23}, {u"clInfoBk", kSystemColor | 24}, {u"clHotLight", kSystemColor | 26},
         {u"clGradientActiveCaption", kSystemColor | 27}, {u"clGradientInactiveCaption", kSystemColor | 28},
         {u"clMenuHighlight", kSystemColor | 29}, {u"clMenuBar", kSystemColor | 30},
+        // clang-format on
     };
     auto* reg = new IdentRegistry;  // never freed, like the class registry
     for (const IntegerIdent& i : kColours) reg->byUpperName[UpperCase(i.Name)] = i.Value;
@@ -201,8 +205,10 @@ class TextWriter {
         if (c >= u' ' && c <= u'~') {
           if (!quoted) out += '\'';
           quoted = true;
-          if (c == u'\'') out += "''";
-          else out += static_cast<char>(c);
+          if (c == u'\'')
+            out += "''";
+          else
+            out += static_cast<char>(c);
         } else {
           if (quoted) out += '\'';
           quoted = false;
@@ -479,13 +485,15 @@ class TextReader {
     if (TComponent* existing = child.Name.empty() ? nullptr : parent->FindComponent(child.Name)) {
       if (std::find(created_.begin(), created_.end(), existing) != created_.end())
         throw Problem{u"A component named " + child.Name + u" already exists"};
-      bool fits = cls ? existing->ClassType().InheritsFrom(cls) : SameText(existing->ClassName(), child.ClassName);
+      bool fits =
+          cls ? existing->ClassType().InheritsFrom(cls) : SameText(existing->ClassName(), child.ClassName);
       if (!fits) throw Problem{u"Component " + child.Name + u" is not of class " + child.ClassName};
       existing->SetLoading(true);
       return existing;
     }
     if (!cls) throw Problem{u"Class " + child.ClassName + u" not found"};
-    if (!cls->InheritsFrom(&TComponent::StaticClass())) throw Problem{u"Class " + child.ClassName + u" is not a component class"};
+    if (!cls->InheritsFrom(&TComponent::StaticClass()))
+      throw Problem{u"Class " + child.ClassName + u" is not a component class"};
     if (!cls->NewComponent) throw Problem{u"Cannot create an instance of class " + child.ClassName};
     TComponent* c = cls->NewComponent(parent);
     try {
@@ -525,20 +533,23 @@ class TextReader {
     }
     StringView last = name.substr(start);
     if (const PropInfo* pi = cur->ClassType().FindProperty(last)) return SetValue(cur, *pi, p.Val, where);
-    if (auto* list = dynamic_cast<TStrings*>(cur); list && SameText(last, u"Strings")) return ReadStrings(list, p.Val);
+    if (auto* list = dynamic_cast<TStrings*>(cur); list && SameText(last, u"Strings"))
+      return ReadStrings(list, p.Val);
     DefinedPropertyReader filer(last, p.Val);
     cur->DefineProperties(filer);
     if (!filer.found) throw Problem{u"Property " + String(last) + u" does not exist"};
   }
 
   void SetValue(TPersistent* obj, const PropInfo& pi, const Value& v, const String& path) {
-    if (pi.Kind != TypeKind::Class && !pi.IsWritable()) throw Problem{u"Property " + pi.Name + u" is read-only"};
+    if (pi.Kind != TypeKind::Class && !pi.IsWritable())
+      throw Problem{u"Property " + pi.Name + u" is read-only"};
     switch (pi.Kind) {
       case TypeKind::Integer: {
         int64_t n;
         if (v.Kind == ValueKind::Integer) {
           // Either signed or unsigned 32-bit spelling ($FF000000 for a system colour).
-          if (v.Int < std::numeric_limits<int32_t>::min() || v.Int > std::numeric_limits<uint32_t>::max()) BadValue();
+          if (v.Int < std::numeric_limits<int32_t>::min() || v.Int > std::numeric_limits<uint32_t>::max())
+            BadValue();
           n = static_cast<int32_t>(static_cast<uint32_t>(v.Int));
         } else if (v.Kind == ValueKind::Ident) {
           int32_t x;
@@ -574,11 +585,16 @@ class TextReader {
       }
       case TypeKind::Float: {
         double d;
-        if (v.Kind == ValueKind::Float) d = v.Float;
-        else if (v.Kind == ValueKind::Integer) d = static_cast<double>(v.Int);
-        else if (v.Kind == ValueKind::Ident && SameText(v.Text, u"NAN")) d = std::numeric_limits<double>::quiet_NaN();
-        else if (v.Kind == ValueKind::Ident && SameText(v.Text, u"INF")) d = std::numeric_limits<double>::infinity();
-        else BadValue();
+        if (v.Kind == ValueKind::Float)
+          d = v.Float;
+        else if (v.Kind == ValueKind::Integer)
+          d = static_cast<double>(v.Int);
+        else if (v.Kind == ValueKind::Ident && SameText(v.Text, u"NAN"))
+          d = std::numeric_limits<double>::quiet_NaN();
+        else if (v.Kind == ValueKind::Ident && SameText(v.Text, u"INF"))
+          d = std::numeric_limits<double>::infinity();
+        else
+          BadValue();
         return SetFloatProp(obj, pi, d);
       }
       case TypeKind::String:

@@ -50,9 +50,9 @@ void WriteComponentText(TComponent* root, TStream& dest);
 
 // Reads a text form into an existing root. Child components are found by name among the components of the
 // object that encloses them, or created when their class is registered and descends from TComponent. The
-// header's name and class are not applied to the root: it keeps its own Name. Malformed text raises EReadError
-// before anything is changed. Bytes are UTF-8 when valid, Windows-1252 otherwise; a stream is read from its
-// position to its end.
+// header's name and class are not applied to the root: it keeps its own Name. Malformed text raises
+// EReadError before anything is changed. Bytes are UTF-8 when valid, Windows-1252 otherwise; a stream is read
+// from its position to its end.
 void ReadComponentText(StringView text, TComponent* root, const TextFormOptions& options = {});
 void ReadComponentText(std::string_view bytes, TComponent* root, const TextFormOptions& options = {});
 void ReadComponentText(TStream& source, TComponent* root, const TextFormOptions& options = {});

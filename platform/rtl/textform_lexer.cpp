@@ -57,14 +57,24 @@ class Lexer {
     }
     if (c == u'\'' || c == u'#') return ScanString();
     switch (c) {
-      case u'=': case u':': case u'[': case u']': case u'(': case u')': case u'<': case u'>':
-      case u'{': case u'}': case u',': case u'+': case u'-':
+      case u'=':
+      case u':':
+      case u'[':
+      case u']':
+      case u'(':
+      case u')':
+      case u'<':
+      case u'>':
+      case u'{':
+      case u'}':
+      case u',':
+      case u'+':
+      case u'-':
         tok = Tok::Char;
         ch = c;
         ++pos_;
         return;
-      default:
-        Fail(u"Invalid character #" + IntToStr(c));
+      default: Fail(u"Invalid character #" + IntToStr(c));
     }
   }
 
@@ -240,7 +250,9 @@ class Parser {
  private:
   bool IsSymbol(StringView word) const { return lx_.tok == Tok::Symbol && SameText(lx_.text, word); }
   bool IsChar(char16_t c) const { return lx_.tok == Tok::Char && lx_.ch == c; }
-  bool AtObjectKeyword() const { return IsSymbol(u"object") || IsSymbol(u"inherited") || IsSymbol(u"inline"); }
+  bool AtObjectKeyword() const {
+    return IsSymbol(u"object") || IsSymbol(u"inherited") || IsSymbol(u"inline");
+  }
 
   String Found() const {
     switch (lx_.tok) {
@@ -253,16 +265,22 @@ class Parser {
     }
     return {};
   }
-  [[noreturn]] void Expected(StringView what) const { lx_.Fail(String(what) + u" expected but " + Found() + u" found"); }
+  [[noreturn]] void Expected(StringView what) const {
+    lx_.Fail(String(what) + u" expected but " + Found() + u" found");
+  }
 
   ObjectNode ParseObject(int depth) {
     if (depth >= kMaxNesting) lx_.Fail(u"Objects nested too deeply");
     ObjectNode node;
     node.Line = lx_.line;
-    if (IsSymbol(u"object")) node.Kind = ObjectKind::Object;
-    else if (IsSymbol(u"inherited")) node.Kind = ObjectKind::Inherited;
-    else if (IsSymbol(u"inline")) node.Kind = ObjectKind::Inline;
-    else Expected(u"'object'");
+    if (IsSymbol(u"object"))
+      node.Kind = ObjectKind::Object;
+    else if (IsSymbol(u"inherited"))
+      node.Kind = ObjectKind::Inherited;
+    else if (IsSymbol(u"inline"))
+      node.Kind = ObjectKind::Inline;
+    else
+      Expected(u"'object'");
     lx_.Next();
     if (lx_.tok != Tok::Symbol) Expected(u"Identifier");
     String first = lx_.text;
@@ -282,8 +300,10 @@ class Parser {
         lx_.Next();
         return node;
       }
-      if (AtObjectKeyword()) node.Children.push_back(ParseObject(depth + 1));
-      else node.Properties.push_back(ParseProperty(depth + 1));
+      if (AtObjectKeyword())
+        node.Children.push_back(ParseObject(depth + 1));
+      else
+        node.Properties.push_back(ParseProperty(depth + 1));
     }
   }
 
@@ -410,10 +430,14 @@ bool IsValidUtf8(std::string_view s) {
     }
     int n;
     uint32_t cp;
-    if ((b & 0xE0) == 0xC0) n = 1, cp = b & 0x1F;
-    else if ((b & 0xF0) == 0xE0) n = 2, cp = b & 0x0F;
-    else if ((b & 0xF8) == 0xF0) n = 3, cp = b & 0x07;
-    else return false;
+    if ((b & 0xE0) == 0xC0)
+      n = 1, cp = b & 0x1F;
+    else if ((b & 0xF0) == 0xE0)
+      n = 2, cp = b & 0x0F;
+    else if ((b & 0xF8) == 0xF0)
+      n = 3, cp = b & 0x07;
+    else
+      return false;
     if (i + static_cast<size_t>(n) >= s.size()) return false;
     for (int k = 1; k <= n; ++k) {
       auto c = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);

@@ -182,8 +182,10 @@ uint32_t StringToSet(const SetTypeInfo& type, StringView text, bool* allKnown) {
     String name = Trim(StringView(t).substr(start, comma - start));
     if (!name.empty()) {
       int i = type.Element->IndexOf(name);
-      if (i >= 0 && i < 32) r |= 1u << i;
-      else known = false;
+      if (i >= 0 && i < 32)
+        r |= 1u << i;
+      else
+        known = false;
     }
     start = comma + 1;
   }

@@ -1,6 +1,6 @@
 // Run-time type information: per class its name, parent, factory, interfaces and published properties in
-// declaration order. The object documents, the component text form, the tag text and the registry store are all
-// driven by these tables.
+// declaration order. The object documents, the component text form, the tag text and the registry store are
+// all driven by these tables.
 //
 // A class declares itself with RTL_CLASS(Cls, Parent) in its body and defines its table in one source file:
 //
@@ -37,17 +37,17 @@ class ClassInfo;
 using TClass = const ClassInfo*;
 
 enum class TypeKind : uint8_t {
-  Integer,      // 32-bit ordinal (also colours, cursors)
+  Integer,  // 32-bit ordinal (also colours, cursors)
   Int64,
   Enumeration,  // Booleans too (names False, True)
   Set,          // up to 32 members, kept as a bit mask
   Float,
   String,
   Char,
-  Class,        // object property
-  ClassRef,     // a class reference (TClass)
-  Method,       // event
-  Interface,    // an interface property whose implementing object is reachable
+  Class,      // object property
+  ClassRef,   // a class reference (TClass)
+  Method,     // event
+  Interface,  // an interface property whose implementing object is reachable
 };
 
 enum class FloatType : uint8_t { Double, DateTime, Single };
@@ -87,7 +87,7 @@ struct PropInfo {
   FloatType FloatKind = FloatType::Double;
   const EnumTypeInfo* EnumType = nullptr;
   const SetTypeInfo* SetType = nullptr;
-  LazyClass PropClass;  // declared class of an object or class-reference property
+  LazyClass PropClass;             // declared class of an object or class-reference property
   std::optional<int64_t> Default;  // ordinals and sets: the declared default; none means "always stored"
   int Index = 0;                   // position in the class's full published list
 
@@ -101,9 +101,10 @@ struct PropInfo {
   std::function<void(TObject*, TObject*)> SetObj;
   std::function<TClass(const TObject*)> GetClassRef;
   std::function<void(TObject*, TClass)> SetClassRef;
-  std::function<bool(const TObject*)> IsAssigned;        // Method kind
-  std::function<void(TObject*, const std::any&)> SetMethod;  // Method kind: a std::function of the event's type
-  std::function<bool(const TObject*)> StoredFn;          // empty: Stored below
+  std::function<bool(const TObject*)> IsAssigned;  // Method kind
+  std::function<void(TObject*, const std::any&)>
+      SetMethod;                                 // Method kind: a std::function of the event's type
+  std::function<bool(const TObject*)> StoredFn;  // empty: Stored below
   bool Stored = true;
 
   bool IsStored(const TObject* obj) const { return StoredFn ? StoredFn(obj) : Stored; }
@@ -135,14 +136,14 @@ class ClassInfo {
 
   // Full published list: ancestors' first; a redeclared property keeps its ancestor's position.
   const std::vector<const PropInfo*>& Properties() const { return props_; }
-  const PropInfo* FindProperty(StringView name) const;  // case-insensitive
-  const MethodInfo* FindMethod(StringView name) const;  // case-insensitive, walks ancestors
+  const PropInfo* FindProperty(StringView name) const;          // case-insensitive
+  const MethodInfo* FindMethod(StringView name) const;          // case-insensitive, walks ancestors
   const InterfaceEntry* FindInterface(const TGUID& iid) const;  // walks ancestors
 
   // Factories by family; null for abstract classes or families that do not apply.
-  TObject* (*NewDefault)() = nullptr;                            // plain objects and persistents
-  TCollectionItem* (*NewItem)(TCollection*) = nullptr;            // collection items
-  TComponent* (*NewComponent)(TComponent*) = nullptr;             // components
+  TObject* (*NewDefault)() = nullptr;                   // plain objects and persistents
+  TCollectionItem* (*NewItem)(TCollection*) = nullptr;  // collection items
+  TComponent* (*NewComponent)(TComponent*) = nullptr;   // components
   bool IsAbstract() const { return !NewDefault && !NewItem && !NewComponent; }
 
   // Builder access.
@@ -164,7 +165,8 @@ class ClassInfo {
 // ---- Class registry (thread-safe reads) ------------------------------------------------------------------
 
 void RegisterClass(TClass cls);
-void RegisterClassAs(TClass cls, StringView name);  // an alias, for classes whose name is shared with another unit
+void RegisterClassAs(TClass cls,
+                     StringView name);  // an alias, for classes whose name is shared with another unit
 void RegisterClasses(std::initializer_list<TClass> classes);
 void UnRegisterClass(TClass cls);
 TClass GetClass(StringView name);   // null when not registered
@@ -225,13 +227,15 @@ class ClassBuilder {
     return p;
   }
   template <class G, class S>
-  PropInfo& Enum(StringView name, G get, S set, const EnumTypeInfo& type, std::optional<int64_t> def = std::nullopt) {
+  PropInfo& Enum(StringView name, G get, S set, const EnumTypeInfo& type,
+                 std::optional<int64_t> def = std::nullopt) {
     PropInfo& p = Ordinal(name, TypeKind::Enumeration, get, set, def);
     p.EnumType = &type;
     return p;
   }
   template <class G, class S>
-  PropInfo& Set(StringView name, G get, S set, const SetTypeInfo& type, std::optional<int64_t> def = std::nullopt) {
+  PropInfo& Set(StringView name, G get, S set, const SetTypeInfo& type,
+                std::optional<int64_t> def = std::nullopt) {
     PropInfo& p = Ordinal(name, TypeKind::Set, get, set, def);
     p.SetType = &type;
     return p;
@@ -257,13 +261,18 @@ class ClassBuilder {
     auto p = NewProp(name, TypeKind::String);
     p->GetStr = [get](const TObject* o) -> String {
       decltype(auto) v = (static_cast<const C*>(o)->*get)();
-      if constexpr (detail::kIsString<decltype(v)>) return v; else return Utf8ToString(v);
+      if constexpr (detail::kIsString<decltype(v)>)
+        return v;
+      else
+        return Utf8ToString(v);
     };
     if constexpr (!std::is_null_pointer_v<S>) {
       p->SetStr = [set](TObject* o, const String& v) {
         using Arg = std::decay_t<typename MemberArg<S>::type>;
-        if constexpr (std::is_same_v<Arg, String>) (static_cast<C*>(o)->*set)(v);
-        else (static_cast<C*>(o)->*set)(StringToUtf8(v));
+        if constexpr (std::is_same_v<Arg, String>)
+          (static_cast<C*>(o)->*set)(v);
+        else
+          (static_cast<C*>(o)->*set)(StringToUtf8(v));
       };
     }
     return Add(std::move(p));
@@ -310,8 +319,10 @@ class ClassBuilder {
     auto p = NewProp(name, TypeKind::Method);
     p->IsAssigned = [get](const TObject* o) { return static_cast<bool>((static_cast<const C*>(o)->*get)()); };
     p->SetMethod = [set](TObject* o, const std::any& v) {
-      if (!v.has_value()) (static_cast<C*>(o)->*set)(F{});
-      else (static_cast<C*>(o)->*set)(std::any_cast<F>(v));
+      if (!v.has_value())
+        (static_cast<C*>(o)->*set)(F{});
+      else
+        (static_cast<C*>(o)->*set)(std::any_cast<F>(v));
     };
     return Add(std::move(p));
   }
@@ -370,7 +381,6 @@ class ClassBuilder {
   ClassInfo& info_;
 };
 
-
 template <class C>
 void FillFactories(ClassInfo& info);  // defined in objects.h, where the families are known
 
@@ -389,38 +399,42 @@ ClassInfo* BuildClassInfo(const char* name, TClass parent, void (*define)(ClassB
 }  // namespace rtl
 
 // In the class body: declares the class's type information. The access level after it is private.
-#define RTL_CLASS(Cls, Parent)                                                           \
- public:                                                                                 \
-  using inherited = Parent;                                                              \
-  static const ::rtl::ClassInfo& StaticClass();                                          \
-  const ::rtl::ClassInfo& ClassType() const override { return Cls::StaticClass(); }      \
-  template <class... A>                                                                  \
-  static Cls* NewInstance(A&&... a) { return ::rtl::New<Cls>(std::forward<A>(a)...); }   \
-                                                                                         \
+#define RTL_CLASS(Cls, Parent)                                                      \
+ public:                                                                            \
+  using inherited = Parent;                                                         \
+  static const ::rtl::ClassInfo& StaticClass();                                     \
+  const ::rtl::ClassInfo& ClassType() const override { return Cls::StaticClass(); } \
+  template <class... A>                                                             \
+  static Cls* NewInstance(A&&... a) {                                               \
+    return ::rtl::New<Cls>(std::forward<A>(a)...);                                  \
+  }                                                                                 \
+                                                                                    \
  private:
 
 // In one source file, inside the class's namespace, followed by the body of the property definitions
 // (the builder is `b`).
-#define RTL_DEFINE_CLASS(Cls)                                                                      \
-  static void rtl_define_##Cls(::rtl::ClassBuilder<Cls>& b);                                       \
-  const ::rtl::ClassInfo& Cls::StaticClass() {                                                     \
-    static const ::rtl::ClassInfo* info =                                                          \
-        ::rtl::BuildClassInfo<Cls>(#Cls, &Cls::inherited::StaticClass(), &rtl_define_##Cls);       \
-    return *info;                                                                                  \
-  }                                                                                                \
+#define RTL_DEFINE_CLASS(Cls)                                                                \
+  static void rtl_define_##Cls(::rtl::ClassBuilder<Cls>& b);                                 \
+  const ::rtl::ClassInfo& Cls::StaticClass() {                                               \
+    static const ::rtl::ClassInfo* info =                                                    \
+        ::rtl::BuildClassInfo<Cls>(#Cls, &Cls::inherited::StaticClass(), &rtl_define_##Cls); \
+    return *info;                                                                            \
+  }                                                                                          \
   static void rtl_define_##Cls([[maybe_unused]] ::rtl::ClassBuilder<Cls>& b)
 
 // For class templates: the type information is defined inline in the class body; `definer` is a static
 // member function `static void Define(::rtl::ClassBuilder<Self>&)` or nullptr, `name` a string literal.
-#define RTL_TEMPLATE_CLASS(Cls, Parent, name, definer)                                               \
- public:                                                                                             \
-  using inherited = Parent;                                                                          \
-  static const ::rtl::ClassInfo& StaticClass() {                                                     \
+#define RTL_TEMPLATE_CLASS(Cls, Parent, name, definer)                                                       \
+ public:                                                                                                     \
+  using inherited = Parent;                                                                                  \
+  static const ::rtl::ClassInfo& StaticClass() {                                                             \
     static const ::rtl::ClassInfo* info = ::rtl::BuildClassInfo<Cls>(name, &Parent::StaticClass(), definer); \
-    return *info;                                                                                    \
-  }                                                                                                  \
-  const ::rtl::ClassInfo& ClassType() const override { return Cls::StaticClass(); }                  \
-  template <class... A>                                                                              \
-  static Cls* NewInstance(A&&... a) { return ::rtl::New<Cls>(std::forward<A>(a)...); }               \
-                                                                                                     \
+    return *info;                                                                                            \
+  }                                                                                                          \
+  const ::rtl::ClassInfo& ClassType() const override { return Cls::StaticClass(); }                          \
+  template <class... A>                                                                                      \
+  static Cls* NewInstance(A&&... a) {                                                                        \
+    return ::rtl::New<Cls>(std::forward<A>(a)...);                                                           \
+  }                                                                                                          \
+                                                                                                             \
  private:

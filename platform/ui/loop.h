@@ -89,7 +89,8 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
 // As SendMessage, giving up after timeoutMs. A message that the window's thread has not started yet is
 // withdrawn on time-out; one that is already running is waited for, because its parameters may point into
 // the caller's memory. Returns false on time-out or when the window does not exist (result 0).
-bool SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs, LRESULT* result);
+bool SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                        LRESULT* result);
 // Removes the waiting posted messages of that number for that window; returns how many. A quit request is
 // never taken by this.
 int RemovePendingMessages(HWND hwnd, UINT msg);

@@ -62,14 +62,10 @@ TXMLAttribute TXMLAttribute::Next() const {
 
 TNodeType TXMLNode::NodeType() const {
   switch (N(node_).type()) {
-    case pugi::node_element:
-      return TNodeType::ntElement;
-    case pugi::node_pcdata:
-      return TNodeType::ntText;
-    case pugi::node_cdata:
-      return TNodeType::ntCData;
-    default:
-      return TNodeType::ntOther;
+    case pugi::node_element: return TNodeType::ntElement;
+    case pugi::node_pcdata: return TNodeType::ntText;
+    case pugi::node_cdata: return TNodeType::ntCData;
+    default: return TNodeType::ntOther;
   }
 }
 

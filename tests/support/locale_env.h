@@ -21,8 +21,10 @@ class LocaleEnvironment : public ::testing::Test {
   }
   void TearDown() override {
     for (size_t i = 0; i < saved_.size(); ++i) {
-      if (saved_[i]) setenv(kVars[i], saved_[i]->c_str(), 1);
-      else unsetenv(kVars[i]);
+      if (saved_[i])
+        setenv(kVars[i], saved_[i]->c_str(), 1);
+      else
+        unsetenv(kVars[i]);
     }
   }
   static constexpr const char* kVars[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};

@@ -25,8 +25,10 @@ class PrivateRuntimeDir {
     return true;
   }
   void Leave() {
-    if (saved_) setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    if (saved_)
+      setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
     if (!path_.empty()) std::filesystem::remove_all(path_);
   }
   const std::string& Path() const { return path_; }

@@ -3,8 +3,8 @@
 //   digitpack [-r RADIX] [-d] [-n NAME] [TEXT | -f FILE]
 //
 // The text is taken as UTF-8 bytes from TEXT, FILE or standard input (a final line break of the input is
-// dropped). -r gives the radix (2 to 36, default 36). -d unpacks instead of packing. -n prints the packed text
-// as a C++ constant of that name.
+// dropped). -r gives the radix (2 to 36, default 36). -d unpacks instead of packing. -n prints the packed
+// text as a C++ constant of that name.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     result = rtl::StringToUtf8(vl::BytesToDigitGroups(text, radix));
   }
   if (!name.empty() && !unpack)
-    std::printf("// digitpack -r %d\nconstexpr char16_t %s[] = u\"%s\";\n", radix, name.c_str(), result.c_str());
+    std::printf("// digitpack -r %d\nconstexpr char16_t %s[] = u\"%s\";\n", radix, name.c_str(),
+                result.c_str());
   else
     std::printf("%s\n", result.c_str());
   return 0;

@@ -75,7 +75,8 @@ std::atomic<std::atomic<uint64_t>*> g_virtualNow{nullptr};
 uint64_t RealNow() {
   static const auto start = std::chrono::steady_clock::now();
   return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+          .count());
 }
 
 uint64_t ClockNow() {
@@ -352,8 +353,10 @@ class ThreadLoop {
       uint64_t due = ClockNow() + elapse;
       auto it = std::find_if(timers_.begin(), timers_.end(),
                              [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-      if (it == timers_.end()) timers_.push_back(Timer{hwnd, id, elapse, due, ++timerSeq_, oneShot});
-      else *it = Timer{hwnd, id, elapse, due, ++timerSeq_, oneShot};
+      if (it == timers_.end())
+        timers_.push_back(Timer{hwnd, id, elapse, due, ++timerSeq_, oneShot});
+      else
+        *it = Timer{hwnd, id, elapse, due, ++timerSeq_, oneShot};
     }
     Reschedule();
     return true;
@@ -441,9 +444,8 @@ class ThreadLoop {
       for (const Timer& t : timers_)
         if (t.due <= now) due.push_back(t);
     }
-    std::sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) {
-      return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-    });
+    std::sort(due.begin(), due.end(),
+              [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
     int n = 0;
     for (const Timer& d : due) {
       {
@@ -452,8 +454,10 @@ class ThreadLoop {
         auto it = std::find_if(timers_.begin(), timers_.end(),
                                [&](const Timer& t) { return t.hwnd == d.hwnd && t.id == d.id; });
         if (it == timers_.end() || it->seq != d.seq || it->due > now) continue;
-        if (it->oneShot) timers_.erase(it);
-        else it->due = now + it->interval;
+        if (it->oneShot)
+          timers_.erase(it);
+        else
+          it->due = now + it->interval;
       }
       Deliver(d.hwnd, WM_TIMER, d.id, 0, nullptr);
       ++n;
@@ -618,7 +622,8 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return r;
 }
 
-bool SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs, LRESULT* result) {
+bool SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t timeoutMs,
+                        LRESULT* result) {
   if (result) *result = 0;
   auto win = FindWindow(hwnd);
   if (!win) return false;

@@ -55,7 +55,8 @@ class RuntimeFixture : public TimeFixture {
   zt::test::PrivateRuntimeDir runtime_;
 };
 
-// ---- Command line ------------------------------------------------------------------------------------------
+// ---- Command line
+// ------------------------------------------------------------------------------------------
 
 TEST(CommandLine, SwitchesMatchWithoutRegardToCase) {
   const char* argv[] = {"zentick", "/A", "/LG:12", "/demo", "/file:/tmp/x.xui", "/lgx"};
@@ -70,9 +71,11 @@ TEST(CommandLine, SwitchesMatchWithoutRegardToCase) {
     int index;
   };
   const Case cases[] = {
+      // clang-format off
       {u"/a", 1},       {u"/A", 1},      {u"/lg:", 2},  {u"/Lg:", 2},     {u"/lg", -1},  // whole arguments only
       {u"/lgx", 5},     {u"/demo", 3},   {u"/de", -1},  {u"/FILE:", 4},   {u"/start:", -1},
       {u"/lg:12", 2},   {u"/lg:1", 2},   {u"/a:", -1},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(params->IndexOfSwitch(c.sw), c.index) << rtl::StringToUtf8(c.sw);
   EXPECT_TRUE(params->IsAutoStart());
@@ -88,11 +91,13 @@ TEST(CommandLine, TheProgramPathTakesPartInTheSearch) {
   os::SetCommandLine(0, nullptr);
   EXPECT_FALSE(params->IsAutoStart());
   EXPECT_EQ(params->IndexOfSwitch(os::ProgramPath()), 0);
-  EXPECT_EQ(params->IndexOfSwitch(os::ProgramPath().substr(0, 2) + u":"), -1);  // no colon in the path's start
+  EXPECT_EQ(params->IndexOfSwitch(os::ProgramPath().substr(0, 2) + u":"),
+            -1);  // no colon in the path's start
   EXPECT_EQ(params->IndexOfSwitch(u"/"), -1);
 }
 
-// ---- Versions ----------------------------------------------------------------------------------------------
+// ---- Versions
+// ----------------------------------------------------------------------------------------------
 
 TEST(Versions, ParseFormatAndCompare) {
   struct Case {
@@ -100,9 +105,10 @@ TEST(Versions, ParseFormatAndCompare) {
     TXVersionNumber v;
   };
   const Case cases[] = {
-      {u"1.2", {1, 2, 0, 0}},         {u"1.2.3.4", {1, 2, 3, 4}},     {u"", {0, 0, 0, 0}},
-      {u"a.b", {0, 0, 0, 0}},         {u"1.x.3", {1, 0, 3, 0}},       {u"1.2.3.4.5", {1, 2, 3, 4}},
-      {u" 7 .8", {7, 8, 0, 0}},       {u"4294967295.4294967296", {4294967295u, 0, 0, 0}},
+      {u"1.2", {1, 2, 0, 0}},   {u"1.2.3.4", {1, 2, 3, 4}},
+      {u"", {0, 0, 0, 0}},      {u"a.b", {0, 0, 0, 0}},
+      {u"1.x.3", {1, 0, 3, 0}}, {u"1.2.3.4.5", {1, 2, 3, 4}},
+      {u" 7 .8", {7, 8, 0, 0}}, {u"4294967295.4294967296", {4294967295u, 0, 0, 0}},
       {u"-1.2", {0, 2, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseVersion(c.text), c.v) << rtl::StringToUtf8(c.text);
@@ -167,7 +173,7 @@ TEST_F(RuntimeFixture, ASecondInstanceIsRefusedUntilTheFirstTerminates) {
   EXPECT_FALSE(os::NamedMutexExists(u"Local\\Zentick"));
   EXPECT_TRUE(ui::PendingQuit().has_value());
   EXPECT_FALSE(first->AcquireInstanceMutex(u"Zentick"));  // never while terminating
-  first->Terminate();                                      // runs once
+  first->Terminate();                                     // runs once
   EXPECT_TRUE(second->AcquireInstanceMutex(u"Zentick"));
 }
 
@@ -290,7 +296,8 @@ TEST_F(TimeFixture, BuiltInMacros) {
   FinalizeAppObjects();  // "<now>" asked the process-wide application for the time
 }
 
-// ---- Files -------------------------------------------------------------------------------------------------
+// ---- Files
+// -------------------------------------------------------------------------------------------------
 
 class Files : public ::testing::Test {
  protected:

@@ -212,16 +212,17 @@ TEST(Assignment, ContentOnlyKeepsTheNameWhilePlainAssignCopiesIt) {
   const Case cases[] = {
       {"Assign", [](TNamedProbe& d, TNamedProbe& s) { d.Assign(&s); }, u"Source", 7},
       {"AssignContent", [](TNamedProbe& d, TNamedProbe& s) { d.AssignContent(&s); }, u"Target", 7},
-      {"IXNameable.Assign",
-       [](TNamedProbe& d, TNamedProbe& s) { Supports<IXNameable>(&d)->Assign(&s); }, u"Source", 7},
+      {"IXNameable.Assign", [](TNamedProbe& d, TNamedProbe& s) { Supports<IXNameable>(&d)->Assign(&s); },
+       u"Source", 7},
       {"IXNameable.AssignContent",
        [](TNamedProbe& d, TNamedProbe& s) { Supports<IXNameable>(&d)->AssignContent(&s); }, u"Target", 7},
       // Through an interface the base copies the name only.
       {"AssignInterface",
-       [](TNamedProbe& d, TNamedProbe& s) { d.AssignInterface(Supports<IXNameable>(&s).Get()); }, u"Source", 0},
-      {"AssignContentInterface",
-       [](TNamedProbe& d, TNamedProbe& s) { d.AssignContentInterface(Supports<IXNameable>(&s).Get()); }, u"Target",
+       [](TNamedProbe& d, TNamedProbe& s) { d.AssignInterface(Supports<IXNameable>(&s).Get()); }, u"Source",
        0},
+      {"AssignContentInterface",
+       [](TNamedProbe& d, TNamedProbe& s) { d.AssignContentInterface(Supports<IXNameable>(&s).Get()); },
+       u"Target", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -415,7 +416,8 @@ TEST(Counting, ReferenceTakenWhileDestroyingDoesNotFreeAgain) {
     EXPECT_EQ(g_destroyed, 1);
     CreateCounted<TSelfReferencing<TXManagedPersistent>>(mode).Reset();
     EXPECT_EQ(g_destroyed, 2);
-    Owned<TXCollection<TXManagedCollectionItem>> items = MakeOwned<TXCollection<TXManagedCollectionItem>>(nullptr);
+    Owned<TXCollection<TXManagedCollectionItem>> items =
+        MakeOwned<TXCollection<TXManagedCollectionItem>>(nullptr);
     CreateCounted<TSelfReferencing<TXManagedCollectionItem, rtl::TCollection*>>(mode, items.get()).Reset();
     EXPECT_EQ(g_destroyed, 3);
     EXPECT_EQ(items->Count(), 0);
@@ -541,8 +543,10 @@ TEST(Random, ReplacedSourceMapsOntoTheRange) {
     int32_t expect;
   };
   const Case cases[] = {
+      // clang-format off
       {0, 10, 0}, {0xFFFFFFFFu, 10, 9}, {0x80000000u, 10, 5}, {0xFFFFFFFFu, 1, 0},
       {0xFFFFFFFFu, 0x7FFFFFFF, 0x7FFFFFFE}, {0xFFFFFFFFu, 0, 0}, {0xFFFFFFFFu, -3, 0},
+      // clang-format on
   };
   for (const Case& c : cases) {
     next = c.bits;

@@ -50,7 +50,8 @@ Owned<TValues> MakeItems(std::initializer_list<std::pair<const char16_t*, int>> 
 // "name=value" per item, for readable comparisons.
 std::vector<std::string> Dump(const TValues& c) {
   std::vector<std::string> r;
-  for (int i = 0; i < c.Count(); ++i) r.push_back(rtl::StringToUtf8(c[i]->Name()) + "=" + std::to_string(c[i]->value));
+  for (int i = 0; i < c.Count(); ++i)
+    r.push_back(rtl::StringToUtf8(c[i]->Name()) + "=" + std::to_string(c[i]->value));
   return r;
 }
 
@@ -63,11 +64,9 @@ TEST(CopyItems, EachModeWithADuplicateName) {
   };
   // Source {a, B} into {b}: names compare without regard to case; Assign brings the name along.
   const Case cases[] = {
-      {cmSkip, {"b=9", "a=1"}, false},
-      {cmAppend, {"b=9", "a=1", "B=2"}, false},
+      {cmSkip, {"b=9", "a=1"}, false},   {cmAppend, {"b=9", "a=1", "B=2"}, false},
       {cmRefuse, {"b=9", "a=1"}, true},  // a is copied before B is refused
-      {cmMerge, {"B=2", "a=1"}, false},
-      {cmUpdate, {"B=2"}, false},
+      {cmMerge, {"B=2", "a=1"}, false},  {cmUpdate, {"B=2"}, false},
       {7, {"b=9", "a=1", "B=2"}, false},  // unknown modes append
   };
   for (const Case& c : cases) {
@@ -245,7 +244,8 @@ TEST(Pairs, LookupByKey) {
   EXPECT_EQ(pairs.IndexOfKey(8), -1);
   EXPECT_EQ(pairs.IndexOf({5, "second"}), 2);  // pairs compare by key, then value
 
-  TXPairs<rtl::String, int> byName([](const rtl::String& a, const rtl::String& b) { return rtl::CompareText(a, b); });
+  TXPairs<rtl::String, int> byName(
+      [](const rtl::String& a, const rtl::String& b) { return rtl::CompareText(a, b); });
   byName.Add(u"Width", 3);
   EXPECT_EQ(byName.GetValue(u"WIDTH"), 3);
   EXPECT_EQ(byName.GetValue(u"Height"), 0);
@@ -273,7 +273,7 @@ TEST(Lists, ElementsChangeInPlaceAndIndexesOutOfRangeRaise) {
   TXList<TRecord> empty;
   Owned<TValues> items = MakeItems({{u"a", 1}});
   const std::function<void()> outOfRange[] = {
-      [&] { list.GetPItem(-1); }, [&] { list.GetPItem(2); },  [&] { empty.GetPItem(0); },
+      [&] { list.GetPItem(-1); }, [&] { list.GetPItem(2); },   [&] { empty.GetPItem(0); },
       [&] { items->GetItem(1); }, [&] { items->GetItem(-1); },
   };
   for (size_t i = 0; i < std::size(outOfRange); ++i) EXPECT_THROW(outOfRange[i](), rtl::EListError) << i;
@@ -311,9 +311,11 @@ TEST(BitSets, NumbersOf32AndMoreAreIgnored) {
     uint32_t expect;
   };
   const Case cases[] = {
+      // clang-format off
       {0, 3, true, 8},           {0xFF, 0, false, 0xFE},         {0, 31, true, 0x80000000u},
       {0x12, 40, true, 0x12},    {0x12, 32, true, 0x12},         {0xFFFFFFFFu, 32, false, 0xFFFFFFFFu},
       {0x80000000u, 31, false, 0},
+      // clang-format on
   };
   for (const Case& c : cases) EXPECT_EQ(SetBitState(c.set, c.bit, c.on), c.expect) << c.bit;
   EXPECT_EQ(SetBitsState(0, {1, 33, 4, 64}, true), 0x12u);
@@ -366,11 +368,11 @@ TEST(TimeStamp, RoundTripsThroughDateTime) {
     int32_t time;
   };
   const Case cases[] = {
-      {0.0, 693594, 0},                                  // 1899-12-30
+      {0.0, 693594, 0},  // 1899-12-30
       {1.5, 693595, 43200000},
-      {-1.25, 693593, 21600000},                          // before the epoch the fraction still counts forward
+      {-1.25, 693593, 21600000},  // before the epoch the fraction still counts forward
       {rtl::EncodeDate(2024, 2, 29) + rtl::EncodeTime(13, 45, 30, 123), 738945, 49530123},
-      {1.0 - 1e-10, 693595, 0},                           // rounding reaches the next day
+      {1.0 - 1e-10, 693595, 0},  // rounding reaches the next day
   };
   for (const Case& c : cases) {
     TXTimeStamp s = MakeTimeStamp(c.value);

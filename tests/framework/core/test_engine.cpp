@@ -25,7 +25,9 @@ class Probe : public TXObject {
     log_.push_back(name_ + ":" + rtl::StringToUtf8(n->GetAspect()->ClassName()));
     if (action) action(n);
   }
-  void Second(IXNotification* n) { log_.push_back(name_ + "/2:" + rtl::StringToUtf8(n->GetAspect()->ClassName())); }
+  void Second(IXNotification* n) {
+    log_.push_back(name_ + "/2:" + rtl::StringToUtf8(n->GetAspect()->ClassName()));
+  }
   TXNotificationMethod H() { return TXNotificationMethod::Of<&Probe::Handle>(this); }
   TXNotificationMethod H2() { return TXNotificationMethod::Of<&Probe::Second>(this); }
 

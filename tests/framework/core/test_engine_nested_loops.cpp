@@ -73,8 +73,8 @@ TEST_F(EngineNestedLoopTest, PostsFromAWorkerReachObserversWhileAHandlerRunsANes
   EXPECT_EQ(log->codes, (std::vector<int32_t>{1, 2, 11}));
 }
 
-// The same when the handler with the loop was itself reached from a nested drain, and when the posts come from
-// the handler's own thread.
+// The same when the handler with the loop was itself reached from a nested drain, and when the posts come
+// from the handler's own thread.
 TEST_F(EngineNestedLoopTest, PostsReachObserversFromLoopsNestedTwoDeep) {
   auto log = rtl::MakeOwned<TCodeLog>(engine.get());
   std::vector<bool> seen;

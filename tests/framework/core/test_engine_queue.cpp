@@ -35,7 +35,8 @@ struct Delivery {
 // An observable that records the action codes it is notified of.
 class TRecorder : public TXObservable {
  public:
-  explicit TRecorder(IXEngine* engine, std::vector<Delivery>* log = nullptr) : TXObservable(engine), log_(log) {}
+  explicit TRecorder(IXEngine* engine, std::vector<Delivery>* log = nullptr)
+      : TXObservable(engine), log_(log) {}
   std::function<void(int32_t)> onCode;
 
   void Handle(IXNotification* n) {
@@ -68,7 +69,9 @@ class TRecorder : public TXObservable {
   std::vector<Delivery>* log_;
 };
 
-void PostCode(IXObservable& o, int32_t code) { o.Post(MakeNotification<TXActionAspect>(nullptr, code).Get()); }
+void PostCode(IXObservable& o, int32_t code) {
+  o.Post(MakeNotification<TXActionAspect>(nullptr, code).Get());
+}
 
 class EngineQueueTest : public ::testing::Test {
  protected:
@@ -199,9 +202,9 @@ TEST_F(EngineQueueTest, OnlyNotificationsToObservablesAndCommandsToGearsAreDispa
   refused->ready = false;
   engine->Post(gear.get(), cmd.Get());
   engine->Post(gear.get(), refused.Get());
-  engine->Post(plain.get(), cmd.Get());                                             // not a gear
-  engine->Post(plain.get(), MakeNotification<TXActionAspect>(nullptr, 1).Get());    // not observable
-  engine->Post(gear.get(), MakeNotification<TXActionAspect>(nullptr, 1).Get());     // no observers
+  engine->Post(plain.get(), cmd.Get());                                           // not a gear
+  engine->Post(plain.get(), MakeNotification<TXActionAspect>(nullptr, 1).Get());  // not observable
+  engine->Post(gear.get(), MakeNotification<TXActionAspect>(nullptr, 1).Get());   // no observers
   ui::RunUntilIdle();
   EXPECT_EQ(cmd->actions, 1);
   EXPECT_EQ(refused->actions, 0);

@@ -28,11 +28,14 @@ RTL_DEFINE_CLASS(TKeyed) {}
 int ByName(rtl::TObject* a, rtl::TObject* b) {
   return rtl::CompareText(static_cast<TKeyed*>(a)->Name(), static_cast<TKeyed*>(b)->Name());
 }
-bool SameLg(rtl::TObject* a, rtl::TObject* b) { return static_cast<TKeyed*>(a)->LgID() == static_cast<TKeyed*>(b)->LgID(); }
+bool SameLg(rtl::TObject* a, rtl::TObject* b) {
+  return static_cast<TKeyed*>(a)->LgID() == static_cast<TKeyed*>(b)->LgID();
+}
 
 std::vector<String> Names(const rtl::TObjectList& list) {
   std::vector<String> r;
-  for (rtl::TObject* o : list.Items()) r.push_back(static_cast<TKeyed*>(o)->Name() + u"/" + rtl::IntToStr(static_cast<TKeyed*>(o)->LgID()));
+  for (rtl::TObject* o : list.Items())
+    r.push_back(static_cast<TKeyed*>(o)->Name() + u"/" + rtl::IntToStr(static_cast<TKeyed*>(o)->LgID()));
   return r;
 }
 
@@ -57,9 +60,11 @@ TEST(SortedObjectList, AddFollowsTheDuplicatesMode) {
     bool inserted;
   };
   const Case cases[] = {
+      // clang-format off
       {xclasses::dupIgnore, u"c", 1, 4, true},  {xclasses::dupIgnore, u"d", 1, 3, false},
       {xclasses::dupAccept, u"d", 1, 4, true},  {xclasses::dupRefuse, u"d", -1, 3, false},
       {xclasses::dupRefuse, u"g", 3, 4, true},  {xclasses::dupIgnore, u"a", 0, 4, true},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " " << rtl::StringToUtf8(c.name));
@@ -334,10 +339,12 @@ TEST(PersistentItems, CollectionsCopyItemByItemAndFindNamesIgnoringCase) {
   b->Assign(b.get());
   EXPECT_EQ(b->Count(), 4) << "assigning a collection to itself keeps it";
 
-  rtl::Owned<xclasses::TXCollection> empties(rtl::New<xclasses::TXCollection>(&TXYCollectionItem::StaticClass()));
+  rtl::Owned<xclasses::TXCollection> empties(
+      rtl::New<xclasses::TXCollection>(&TXYCollectionItem::StaticClass()));
   empties->Add();
   EXPECT_TRUE(empties->IsEmpty());
-  rtl::Owned<xclasses::TXCollection> others(rtl::New<xclasses::TXCollection>(&TXPersistentItem::StaticClass()));
+  rtl::Owned<xclasses::TXCollection> others(
+      rtl::New<xclasses::TXCollection>(&TXPersistentItem::StaticClass()));
   others->Add();
   EXPECT_FALSE(others->IsEmpty()) << "items that are not TXYCollectionItems do not count as empty";
 }
@@ -353,9 +360,9 @@ TEST(FilerTexts, FormatTheSizesDurationsAndReorderings) {
     int64_t seconds;
     const char16_t* text;
   };
-  for (const Duration& d : {Duration{125, u"2 min 5 s"}, Duration{0, u"0 min 0 s"}, Duration{3725, u"1 h 2 min"},
-                            Duration{86399, u"23 h 59 min"}, Duration{89999, u"24 h 59 min"},
-                            Duration{90000, u"0 h 0 min"}}) {
+  for (const Duration& d :
+       {Duration{125, u"2 min 5 s"}, Duration{0, u"0 min 0 s"}, Duration{3725, u"1 h 2 min"},
+        Duration{86399, u"23 h 59 min"}, Duration{89999, u"24 h 59 min"}, Duration{90000, u"0 h 0 min"}}) {
     EXPECT_EQ(FormatDuration(u"h", u"min", u"s", d.seconds), d.text) << d.seconds;
   }
 
@@ -377,9 +384,9 @@ TEST(FilerTexts, TextToBoolReadsLettersThenNumbers) {
     const char16_t* text;
     bool value;
   };
-  for (const Case& c : {Case{u"true", true}, Case{u"t", true}, Case{u"False", false}, Case{u"f1", false},
-                        Case{u"2", true}, Case{u"0", false}, Case{u"-1", true}, Case{u"x", false},
-                        Case{u"", false}, Case{u"yes", false}}) {
+  for (const Case& c :
+       {Case{u"true", true}, Case{u"t", true}, Case{u"False", false}, Case{u"f1", false}, Case{u"2", true},
+        Case{u"0", false}, Case{u"-1", true}, Case{u"x", false}, Case{u"", false}, Case{u"yes", false}}) {
     EXPECT_EQ(TextToBool(c.text), c.value) << rtl::StringToUtf8(c.text);
   }
 }

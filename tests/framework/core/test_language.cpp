@@ -14,7 +14,9 @@ namespace {
 using namespace vl;
 
 // A words-list value: the text's UTF-8 bytes in digit groups.
-std::string Packed(StringView text) { return rtl::StringToUtf8(BytesToDigitGroups(rtl::StringToUtf8(text), 36)); }
+std::string Packed(StringView text) {
+  return rtl::StringToUtf8(BytesToDigitGroups(rtl::StringToUtf8(text), 36));
+}
 
 std::string Line(const std::string& id, StringView text) { return id + "=" + Packed(text); }
 
@@ -43,10 +45,11 @@ class LanguageTest : public ::testing::Test {
 // ---- The words list --------------------------------------------------------------------------------------
 
 TEST_F(LanguageTest, WordsLinesNeedAHexadecimalIdOtherThanZero) {
-  const std::string list = Line("1F", u"thirty-one") + "\r\n" + Line("0", u"zero") + "\n" + Line("zz", u"bad") +
-                           "\r" + "no separator\r\n" + Line("  a0 ", u"blanks") + "\n" + Line("123456789", u"too long") +
-                           "\n" + Line("0000000Ab", u"leading zeros") + "\n" + Line("1f", u"second") + "\n" +
-                           "20=" + Packed(u"x") + "=" + Packed(u"y") + "\n" + Line("80000001", u"high");
+  const std::string list = Line("1F", u"thirty-one") + "\r\n" + Line("0", u"zero") + "\n" +
+                           Line("zz", u"bad") + "\r" + "no separator\r\n" + Line("  a0 ", u"blanks") + "\n" +
+                           Line("123456789", u"too long") + "\n" + Line("0000000Ab", u"leading zeros") +
+                           "\n" + Line("1f", u"second") + "\n" + "20=" + Packed(u"x") + "=" + Packed(u"y") +
+                           "\n" + Line("80000001", u"high");
   TXW w;
   LoadWords(w, list);
   std::vector<uint32_t> ids;
@@ -70,7 +73,8 @@ TEST_F(LanguageTest, PackedTextsRoundTripThroughUtf8) {
   for (size_t i = 0; i < std::size(texts); ++i) list += Line(std::to_string(i + 2), texts[i]) + "\r\n";
   TXW w;
   LoadWords(w, list);
-  for (size_t i = 0; i < std::size(texts); ++i) EXPECT_EQ(w.GetText(static_cast<uint32_t>(i + 2)), texts[i]) << i;
+  for (size_t i = 0; i < std::size(texts); ++i)
+    EXPECT_EQ(w.GetText(static_cast<uint32_t>(i + 2)), texts[i]) << i;
 }
 
 TEST_F(LanguageTest, LineBreakMarksBecomeBreaksUnlessBit31IsSet) {
@@ -253,8 +257,8 @@ TXLgHeader* Header(const String& name, uint32_t lg, rtl::TStream* stream = nullp
 TEST_F(LanguageTest, HeadersPublishTheirFieldsInOrderAndClearForgetsEverything) {
   std::vector<String> names;
   for (const rtl::PropInfo* p : TXLgHeader::StaticClass().Properties()) names.push_back(p->Name);
-  EXPECT_EQ(names, (std::vector<String>{u"Name", u"LgID", u"AppID", u"AppVer", u"Revision", u"Author", u"Contact",
-                                        u"Comments", u"Data"}));
+  EXPECT_EQ(names, (std::vector<String>{u"Name", u"LgID", u"AppID", u"AppVer", u"Revision", u"Author",
+                                        u"Contact", u"Comments", u"Data"}));
 
   rtl::TMemoryStream source;
   rtl::Owned<TXLgHeader> h(Header(u"English", 9, &source));

@@ -31,14 +31,14 @@ TEST_F(StringCollection, FallbackGoesThroughPrimaryDefaultNeutralAndEnglish) {
     uint32_t defaultLg, asked, found;  // 0xFFFFFFFF: nothing
   };
   const Case cases[] = {
-      {{9, 1031}, 0, 1031, 1031},           // exact
-      {{9, 1031}, 0, 2055, 9},              // 2055, 7 and 0 missing: English last
-      {{9, 1031, 7}, 0, 2055, 7},           // the primary language (low 8 bits)
-      {{9, 1031}, 1031, 1036, 1031},        // the default language
-      {{0, 1031}, 1031, 1036, 1031},        // the default language before the neutral entry
-      {{0, 9}, 1031, 1036, 0},              // the neutral entry before English
-      {{1033}, 9, 1036, 0xFFFFFFFF},        // the default is English and there is none: no English step
-      {{1033}, 0, 9, 0xFFFFFFFF},           // low 8 bits of 9 is 9; 1033 is not English (9)
+      {{9, 1031}, 0, 1031, 1031},     // exact
+      {{9, 1031}, 0, 2055, 9},        // 2055, 7 and 0 missing: English last
+      {{9, 1031, 7}, 0, 2055, 7},     // the primary language (low 8 bits)
+      {{9, 1031}, 1031, 1036, 1031},  // the default language
+      {{0, 1031}, 1031, 1036, 1031},  // the default language before the neutral entry
+      {{0, 9}, 1031, 1036, 0},        // the neutral entry before English
+      {{1033}, 9, 1036, 0xFFFFFFFF},  // the default is English and there is none: no English step
+      {{1033}, 0, 9, 0xFFFFFFFF},     // low 8 bits of 9 is 9; 1033 is not English (9)
       {{}, 0, 9, 0xFFFFFFFF},
   };
   for (const auto& c : cases) {

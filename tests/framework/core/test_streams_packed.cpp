@@ -441,7 +441,7 @@ TEST(Packing, PackFailuresAndAChecksumFailureBeforeWriting) {
   EXPECT_FALSE(
       vl::WriteStreamRangePacked(dest, start, stored, false, nullptr, vl::clDefault, 2000, 0, source));
   EXPECT_EQ(vl::GetErrorCode(), vl::errWrite);  // the source is shorter than the range
-  EXPECT_EQ(dest.Size(), 0);                     // and no trailer makes the cut data look whole
+  EXPECT_EQ(dest.Size(), 0);                    // and no trailer makes the cut data look whole
 
   uint32_t crc = 5;
   dest.SetSize(0);

@@ -26,11 +26,22 @@ TEST(DigitGroups, GroupWidthPerRadix) {
   struct Case {
     int radix, width;
   };
-  const Case cases[] = {{2, 16}, {3, 11}, {4, 8},  {5, 7},  {6, 6},  {7, 5},  {8, 4},  {9, 4},   {10, 4},
+  const Case cases[] = {{2, 16},
+                        {3, 11},
+                        {4, 8},
+                        {5, 7},
+                        {6, 6},
+                        {7, 5},
+                        {8, 4},
+                        {9, 4},
+                        {10, 4},
+                        // clang-format off
                         {11, 3}, {15, 3}, {16, 2}, {25, 2}, {36, 2}, {1, 0},  {0, 0},  {37, 0},  {-8, 0}};
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(DigitGroupWidth(c.radix), c.width) << c.radix;
   // Every width is wide enough for the byte 255 and no wider than a group needs to be.
-  for (int r = 2; r <= 36; ++r) EXPECT_LE(NumberToDigits(255, r).size(), static_cast<size_t>(DigitGroupWidth(r))) << r;
+  for (int r = 2; r <= 36; ++r)
+    EXPECT_LE(NumberToDigits(255, r).size(), static_cast<size_t>(DigitGroupWidth(r))) << r;
 }
 
 TEST(DigitGroups, NumberToDigitsAndBack) {
@@ -98,9 +109,9 @@ TEST(DigitGroups, TextDecodingPassesBlanksAndLineBreaksThrough) {
       {hi + u" " + hi, "Hi Hi"},
       {u"\r\n" + hi + u"\b" + hi, "\r\nHi\bHi"},
       {u"  " + hi, "  Hi"},
-      {hi + u" ", "Hi"},     // a single pass-through character at the very end is dropped
-      {hi + u"  ", "Hi "},   // only the last one
-      {u" ", ""},            // a one-character text decodes to nothing
+      {hi + u" ", "Hi"},    // a single pass-through character at the very end is dropped
+      {hi + u"  ", "Hi "},  // only the last one
+      {u" ", ""},           // a one-character text decodes to nothing
       {u"", ""},
       {u"\t" + hi, "\xDE\x02"},  // a tab is not passed through: "\t2" and "02" are groups
   };
@@ -151,7 +162,8 @@ TEST(DigitGroups, DecodersAgreeWithThePlainScanOnAnyText) {
     ASSERT_EQ(DigitGroupsToText(text, radix), LiteralScan(text, radix, true, true)) << radix;
     rtl::TMemoryStream m;
     DigitGroupsToStream(text, m, radix);
-    ASSERT_EQ(std::string(m.Bytes().begin(), m.Bytes().end()), LiteralScan(text, radix, true, false)) << radix;
+    ASSERT_EQ(std::string(m.Bytes().begin(), m.Bytes().end()), LiteralScan(text, radix, true, false))
+        << radix;
   }
 }
 

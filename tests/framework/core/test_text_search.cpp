@@ -11,9 +11,11 @@ TEST(TextSearch, PosFromFindsOccurrencesAfterPartialMatches) {
     int start, expected;
   };
   const Case cases[] = {
+      // clang-format off
       {u"aab", u"aaab", 1, 2}, {u"ab", u"aab", 1, 2},  {u"ab", u"abab", 2, 3}, {u"ab", u"abab", 3, 3},
       {u"ab", u"abab", 4, 0},  {u"ab", u"abab", 0, 1}, {u"ab", u"abab", -5, 1}, {u"ab", u"abab", 99, 0},
       {u"", u"abc", 1, 0},     {u"a", u"", 1, 0},      {u"AB", u"abab", 1, 0},
+      // clang-format on
   };
   for (const auto& c : cases)
     EXPECT_EQ(PosFrom(c.pattern, c.text, c.start), c.expected)
@@ -32,7 +34,11 @@ TEST(TextSearch, PosTextFromIgnoresCase) {
 
 TEST(TextSearch, RawSearchesCountBytes) {
   EXPECT_EQ(PosRawFrom("aab", "aaab", 1), 2);
-  EXPECT_EQ(PosRawFrom("b", "\xC3\xA9" "b", 1), 3);
+  EXPECT_EQ(PosRawFrom("b",
+                       "\xC3\xA9"
+                       "b",
+                       1),
+            3);
   EXPECT_EQ(PosRawFrom("b", "abab", 3), 4);
   EXPECT_EQ(PosRawFrom("", "abab", 1), 0);
 
@@ -41,12 +47,15 @@ TEST(TextSearch, RawSearchesCountBytes) {
     int end, expected;
   };
   const Case cases[] = {
+      // clang-format off
       {"ab", "abxab", -1, 4}, {"ab", "abxab", 99, 4}, {"ab", "abxab", 5, 4}, {"ab", "abxab", 4, 1},  // straddles
       {"ab", "abxab", 2, 1},  {"ab", "abxab", 1, 0},  {"ab", "abxab", 0, 0}, {"", "abxab", -1, 0},
       {"aa", "aaa", -1, 2},   {"x", "", -1, 0},
+      // clang-format on
   };
   for (const auto& c : cases)
-    EXPECT_EQ(LastPosRaw(c.pattern, c.text, c.end), c.expected) << c.pattern << " in " << c.text << " end " << c.end;
+    EXPECT_EQ(LastPosRaw(c.pattern, c.text, c.end), c.expected)
+        << c.pattern << " in " << c.text << " end " << c.end;
 }
 
 TEST(TextExtract, BetweenMarks) {
@@ -83,12 +92,16 @@ TEST(TextQuote, QuoteAndDequote) {
     String in, quoted;
   };
   const Case quote[] = {
+      // clang-format off
       {u"", u""}, {u"abc", u"'abc'"}, {u"it's", u"'it''s'"}, {u"'already", u"'already"}, {u"a'", u"'a'''"},
+      // clang-format on
   };
   for (const auto& c : quote) EXPECT_EQ(QuoteText(c.in, u'\''), c.quoted) << rtl::StringToUtf8(c.in);
   const Case dequote[] = {
+      // clang-format off
       {u"'abc'", u"abc"}, {u"'it''s'", u"it's"}, {u"abc", u"abc"},   {u"'abc", u"'abc"},  // unterminated
       {u"''", u""},       {u"'ab'c", u"ab"},     {u"''x", u"''x"},   {u"", u""},
+      // clang-format on
   };
   for (const auto& c : dequote) EXPECT_EQ(DequoteText(c.in, u'\''), c.quoted) << rtl::StringToUtf8(c.in);
   EXPECT_EQ(DequoteText(QuoteText(u"say \"hi\"", u'"'), u'"'), u"say \"hi\"");

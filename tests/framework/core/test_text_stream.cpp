@@ -45,11 +45,13 @@ TEST(RawStringStream, SeekClampsAndCountsBackFromTheEnd) {
     int64_t expected;
   };
   const Case cases[] = {
+      // clang-format off
       {0, 4, TSeekOrigin::soBeginning, 4},  {0, 99, TSeekOrigin::soBeginning, 10},
       {0, -3, TSeekOrigin::soBeginning, 0}, {4, 3, TSeekOrigin::soCurrent, 7},
       {4, -9, TSeekOrigin::soCurrent, 0},   {4, 0, TSeekOrigin::soEnd, 10},
       {4, 3, TSeekOrigin::soEnd, 7},        // the length minus the offset
       {4, -3, TSeekOrigin::soEnd, 10},      {4, 20, TSeekOrigin::soEnd, 0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     s.SetPosition(c.from);

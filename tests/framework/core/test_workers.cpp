@@ -172,8 +172,8 @@ TEST_F(ProgressTest, TheManagerOnlyMovesForwardUntilZeroStartsAgain) {
     uint32_t set;
     uint32_t position;
   };
-  for (const Case& c : {Case{400, 400}, Case{300, 400}, Case{400, 400}, Case{0, 0}, Case{100, 100},
-                        Case{5000, 1000}}) {
+  for (const Case& c :
+       {Case{400, 400}, Case{300, 400}, Case{400, 400}, Case{0, 0}, Case{100, 100}, Case{5000, 1000}}) {
     manager->SetPosition(c.set);
     EXPECT_EQ(manager->Position(), c.position) << "after setting " << c.set;
   }
@@ -341,7 +341,8 @@ TEST_F(WorkerThreadTest, ProgressAndTheEndReachTheMainThreadOnlyThroughTheEngine
   log.Watch(*w);
   std::thread job([&] {
     IXProgress* p = w->GetProgress();
-    for (uint32_t pos : {100u, 200u, 300u}) p->Notify(MakeNotification<TXProgressChangedAspect>(nullptr, pos).Get());
+    for (uint32_t pos : {100u, 200u, 300u})
+      p->Notify(MakeNotification<TXProgressChangedAspect>(nullptr, pos).Get());
     w->Terminate({errNoServer, 0, {}});
     w->Terminate({errRead, 0, {}});
   });

@@ -1,5 +1,5 @@
-// Workers ended from several threads at once: one end wins, its hook runs once, and what the observers are told
-// is what the worker keeps.
+// Workers ended from several threads at once: one end wins, its hook runs once, and what the observers are
+// told is what the worker keeps.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -53,8 +53,10 @@ TEST(WorkerRace, ConcurrentTerminatesAndFinishesLeaveOneVerdict) {
     for (int i = 0; i < kThreads; ++i) {
       threads.emplace_back([&, i] {
         while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
-        if (i < kThreads - 2) w->Terminate({100 + i, static_cast<uint32_t>(i), u"job"});
-        else w->Finish();
+        if (i < kThreads - 2)
+          w->Terminate({100 + i, static_cast<uint32_t>(i), u"job"});
+        else
+          w->Finish();
       });
     }
     go.store(true, std::memory_order_release);

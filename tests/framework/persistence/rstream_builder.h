@@ -22,8 +22,8 @@ inline std::string Zlib(const std::string& plain, int level = Z_DEFAULT_COMPRESS
   if (plain.empty()) return {};
   uLongf size = compressBound(plain.size());
   std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()), plain.size(),
-            level);
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
+            plain.size(), level);
   out.resize(size);
   return out;
 }

@@ -64,7 +64,8 @@ class ObjectFiler : public ::testing::Test {
   }
 };
 
-// ---- Form sniffing -----------------------------------------------------------------------------------------
+// ---- Form sniffing
+// -----------------------------------------------------------------------------------------
 
 TEST_F(ObjectFiler, StreamToObjectChoosesTheFormByTheFirstByte) {
   InstallXMLObjectFormHooks();
@@ -146,7 +147,8 @@ TEST_F(ObjectFiler, TextFormValueTakesTheRestOfTheLineTrimmed) {
   EXPECT_EQ(TextFormValue("  Last = end", "Last"), "end");  // no line end after it
 }
 
-// ---- The wrapper -------------------------------------------------------------------------------------------
+// ---- The wrapper
+// -------------------------------------------------------------------------------------------
 
 TEST_F(ObjectFiler, WrappedObjectRoundTripsThroughTheXMLHooks) {
   InstallXMLObjectFormHooks();
@@ -297,7 +299,8 @@ TEST_F(ObjectFiler, ADocumentCannotPointTheWrappedObjectElsewhere) {
   }
 }
 
-// ---- Strictness --------------------------------------------------------------------------------------------
+// ---- Strictness
+// --------------------------------------------------------------------------------------------
 
 TEST_F(ObjectFiler, TextFormIsLenientUnlessAStrictScopeIsOpen) {
   const std::string text =

@@ -133,8 +133,8 @@ TEST_F(RStreamTest, ItemsArePackedBySignAlone) {
     const char* zlibHeader;
   };
   const std::string plain(2000, 'x');
-  for (Case k : {Case{vl::clNone, "\x78\x01"}, Case{vl::clFastest, "\x78\x01"}, Case{vl::clDefault, "\x78\x9C"},
-                 Case{vl::clMax, "\x78\xDA"}}) {
+  for (Case k : {Case{vl::clNone, "\x78\x01"}, Case{vl::clFastest, "\x78\x01"},
+                 Case{vl::clDefault, "\x78\x9C"}, Case{vl::clMax, "\x78\xDA"}}) {
     SCOPED_TRACE(int(k.level));
     rtl::TMemoryStream out;
     auto w = rtl::MakeOwned<TXQStream>();
@@ -253,7 +253,10 @@ TEST_F(RStreamTest, NamesAreAnsiAndCutToFiftyCharacters) {
   ASSERT_TRUE(w->AddGroupFromString(longName, u"caf\u00E9"));
   vl::TXRGroupObject* g = w->FindGroup(longName);
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->Body.Name, "Gr\xFC\xDF" "e" + std::string(45, 'n'));
+  EXPECT_EQ(g->Body.Name,
+            "Gr\xFC\xDF"
+            "e" +
+                std::string(45, 'n'));
   EXPECT_EQ(StreamBytes(g->Data()), "caf\xE9");
   // The same long name finds the group again instead of writing another.
   ASSERT_TRUE(w->AddGroupFromString(longName, u"x"));

@@ -80,7 +80,8 @@ TEST_F(RStreamErrors, OpeningDamagedContainers) {
       {"link tag", [](std::string& s, const Base&) { s[107 + 2] = 'Z'; }, false, 41, -1},
       {"group body checksum", [](std::string& s, const Base& b) { s[b.group + 17] ^= 1; }, false, 41, -1},
       {"header body checksum", [](std::string& s, const Base& b) { s[b.header + 16] ^= 1; }, false, 41, -1},
-      {"entry table checksum", [](std::string& s, const Base& b) { s[b.header + 36 + 5] ^= 1; }, false, 41, -1},
+      {"entry table checksum", [](std::string& s, const Base& b) { s[b.header + 36 + 5] ^= 1; }, false, 41,
+       -1},
       {"group name longer than 50",
        [](std::string& s, const Base& b) {
          s[b.group + 16] = 51;
@@ -317,9 +318,11 @@ TEST_F(RStreamErrors, ReadingAndWritingRefusals) {
       {"missing group", [&](TXQStream& c) { return c.ReadItem(u"Nope", 0, false, nullptr, dest); }, 44},
       {"header index", [&](TXQStream& c) { return c.ReadItem(u"G", 1, false, nullptr, dest); }, 44},
       {"entry index", [&](TXQStream& c) { return c.ReadItem(u"G", 0, false, nullptr, dest, 2); }, 44},
-      {"negative entry index", [&](TXQStream& c) { return c.ReadItem(u"G", 0, false, nullptr, dest, -1); }, 44},
+      {"negative entry index", [&](TXQStream& c) { return c.ReadItem(u"G", 0, false, nullptr, dest, -1); },
+       44},
       {"checked id", [&](TXQStream& c) { return c.ReadItemChecked(u"G", 2, false, nullptr, dest); }, 44},
-      {"checked entry", [&](TXQStream& c) { return c.ReadItemChecked(u"G", 1, false, nullptr, dest, 5); }, 44},
+      {"checked entry", [&](TXQStream& c) { return c.ReadItemChecked(u"G", 1, false, nullptr, dest, 5); },
+       44},
       {"compact into a full stream",
        [&](TXQStream& c) {
          FullStream full(200);

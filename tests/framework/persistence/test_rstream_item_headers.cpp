@@ -69,7 +69,8 @@ std::string ReadBack(TXQStream& c, const char16_t* group, int header, int entry 
 }
 
 // Reopens the written bytes for reading: the whole chain must be there, ended by its end record.
-void ExpectWholeChain(rtl::TMemoryStream& file, const std::vector<std::pair<std::u16string, std::string>>& items) {
+void ExpectWholeChain(rtl::TMemoryStream& file,
+                      const std::vector<std::pair<std::u16string, std::string>>& items) {
   vl::ClearError();
   auto r = rtl::MakeOwned<TXQStream>();
   ASSERT_TRUE(r->OpenStream(vl::rsRead, &file)) << "code " << vl::GetErrorCode();
@@ -81,7 +82,8 @@ void ExpectWholeChain(rtl::TMemoryStream& file, const std::vector<std::pair<std:
     ASSERT_NE(g, nullptr);
     std::string all;
     for (int h = 0; h < g->Headers().Count(); ++h)
-      for (size_t e = 0; e < g->Headers()[h]->Entries.size(); ++e) all += ReadBack(*r, group.c_str(), h, int(e));
+      for (size_t e = 0; e < g->Headers()[h]->Entries.size(); ++e)
+        all += ReadBack(*r, group.c_str(), h, int(e));
     EXPECT_EQ(all, bytes);
   }
 }

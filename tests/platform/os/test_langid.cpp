@@ -19,6 +19,7 @@ TEST(LangID, LocaleNamesMapToWindowsIdentifiers) {
     uint16_t id;
   };
   const Case cases[] = {
+      // clang-format off
       {"en_US.UTF-8", 1033}, {"en_GB", 2057},       {"en", 1033},         {"en_XX", 1033},  // unknown country
       {"de_DE.UTF-8@euro", 1031}, {"de_CH", 2055},  {"de-AT", 3079},      {"fr_FR", 1036},
       {"es_ES", 3082},       {"es_MX", 2058},       {"it_IT", 1040},      {"nl_NL", 1043},
@@ -29,6 +30,7 @@ TEST(LangID, LocaleNamesMapToWindowsIdentifiers) {
       {"zh_TW", 1028},       {"zh", 2052},          {"ko_KR", 1042},      {"hr_HR", 1050},
       {"DE_de", 1031},       {"C", 0},              {"POSIX", 0},         {"xx_YY", 0},
       {"", 0},
+      // clang-format on
   };
   for (const auto& c : cases) EXPECT_EQ(LangIDFromLocaleName(c.locale), c.id) << c.locale;
 }
@@ -40,11 +42,13 @@ TEST(LangID, ISONamesOfSpecificAndNeutralIdentifiers) {
     const char16_t* country;
   };
   const Case cases[] = {
+      // clang-format off
       {0x0409, u"en", u"US"}, {0x0809, u"en", u"GB"}, {9, u"en", u"US"},      {0x0807, u"de", u"CH"},
       {7, u"de", u"DE"},      {0x0C0A, u"es", u"ES"}, {0x040A, u"es", u"ES"}, {10, u"es", u"ES"},
       {0x0816, u"pt", u"PT"}, {0x0414, u"nb", u"NO"}, {20, u"no", u"NO"},     {4, u"zh", u"CN"},
       {0x0404, u"zh", u"TW"}, {0x041A, u"hr", u"HR"}, {0x00010407, u"de", u"DE"},  // sort id in the high word
       {0x7F, u"", u""},       {0, u"", u""},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ISOLanguageName(c.id), c.lang) << c.id;

@@ -57,8 +57,9 @@ TEST_F(RuntimeDir, AnOpenMissingOrRelativeXdgRuntimeDirFallsBackToTmp) {
 }
 
 TEST_F(RuntimeDir, NamesMapToDistinctPlainFilesInTheFolder) {
-  const rtl::String names[] = {u"Local\\Zentick", u"Local\\Zentick ", u"Local/Zentick", u"Local\\..",
-                               u"Local\\%5C", u"Local\\zentick", u"Local\\\u00E9", rtl::String(400, u'x')};
+  const rtl::String names[] = {u"Local\\Zentick", u"Local\\Zentick ",    u"Local/Zentick",
+                               u"Local\\..",      u"Local\\%5C",         u"Local\\zentick",
+                               u"Local\\\u00E9",  rtl::String(400, u'x')};
   std::set<std::string> paths;
   for (const auto& n : names) {
     std::string p = NamedMutexPath(n);

@@ -63,7 +63,8 @@ TEST(Process, EnvironmentReferencesExpandOnlyWhenSet) {
 TEST(Process, OnlyTheRunningProgramHasAVersion) {
   uint32_t ms = 1, ls = 1;
   ASSERT_TRUE(GetFileVersionInfo(ProgramPath(), ms, ls));
-  rtl::String expected = rtl::IntToStr(ms >> 16) + u"." + rtl::IntToStr(ms & 0xFFFF) + u"." + rtl::IntToStr(ls >> 16);
+  rtl::String expected =
+      rtl::IntToStr(ms >> 16) + u"." + rtl::IntToStr(ms & 0xFFFF) + u"." + rtl::IntToStr(ls >> 16);
   EXPECT_EQ(ProgramVersionText().substr(0, expected.size()), expected);
   EXPECT_FALSE(GetFileVersionInfo(u"/bin/sh", ms, ls));
   EXPECT_EQ(ms, 0u);

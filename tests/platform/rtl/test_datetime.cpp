@@ -54,9 +54,11 @@ TEST(Calendar, KnownDaySerials) {
     double serial;
   };
   const Case cases[] = {
+      // clang-format off
       {1899, 12, 30, 0},    {1899, 12, 29, -1},  {1900, 1, 1, 2},
       {1900, 3, 1, 61},     {1970, 1, 1, 25569}, {2000, 1, 1, 36526},
       {2024, 2, 29, 45351}, {1, 1, 1, -693593},  {9999, 12, 31, 2958465},
+      // clang-format on
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EncodeDate(c.y, c.m, c.d), c.serial) << c.y << '-' << c.m << '-' << c.d;
@@ -95,15 +97,25 @@ TEST(Calendar, DayOfWeekStartsOnSunday) {
 }
 
 TEST(Calendar, InvalidEncodesFailOrRaise) {
-  const int dates[][3] = {{2023, 2, 29}, {1900, 2, 29}, {0, 1, 1},    {10000, 1, 1}, {2024, 13, 1},
+  const int dates[][3] = {{2023, 2, 29},
+                          {1900, 2, 29},
+                          {0, 1, 1},
+                          {10000, 1, 1},
+                          {2024, 13, 1},
+                          // clang-format off
                           {2024, 0, 1},  {2024, 4, 31}, {2024, 1, 0}, {-5, 1, 1}};
+  // clang-format on
   for (const auto& d : dates) {
     TDateTime dt = 123;
     EXPECT_FALSE(TryEncodeDate(d[0], d[1], d[2], dt)) << d[0] << '-' << d[1] << '-' << d[2];
     EXPECT_EQ(dt, 123);
   }
-  const int times[][4] = {{24, 0, 0, 0},   {0, 60, 0, 0}, {0, 0, 60, 0},
+  const int times[][4] = {{24, 0, 0, 0},
+                          {0, 60, 0, 0},
+                          {0, 0, 60, 0},
+                          // clang-format off
                           {0, 0, 0, 1000}, {-1, 0, 0, 0}, {0, 0, 0, -1}};
+  // clang-format on
   for (const auto& t : times) {
     TDateTime dt;
     EXPECT_FALSE(TryEncodeTime(t[0], t[1], t[2], t[3], dt))
@@ -315,7 +327,8 @@ TEST(FormatDateTime, LocaleSeparatorsAndMarkers) {
   EXPECT_EQ(FormatDateTime(u"d/m/yyyy h:nn ampm", dt, m), u"6.3.2024 9h07 nm");
   // Quoted separators stay as written; am/pm and a/p keep the letters of the pattern.
   EXPECT_EQ(FormatDateTime(u"h':'nn am/pm '/'", dt, m), u"9:07 pm /");
-  EXPECT_EQ(FormatDateTime(u"d/m h:nn ampm", EncodeDate(2024, 3, 6) + EncodeTime(9, 7, 0, 0), m), u"6.3 9h07 vm");
+  EXPECT_EQ(FormatDateTime(u"d/m h:nn ampm", EncodeDate(2024, 3, 6) + EncodeTime(9, 7, 0, 0), m),
+            u"6.3 9h07 vm");
 }
 
 }  // namespace

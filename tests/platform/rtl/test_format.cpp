@@ -93,7 +93,7 @@ TEST(Format, FloatingPoint) {
       {Fmt(u"%f %e %g", std::nan(""), std::numeric_limits<double>::infinity(),
            -std::numeric_limits<double>::infinity()),
        u"NAN INF -INF"},
-      {Fmt(u"%.1f", 2.5f), u"2.5"},  // float arguments are doubles
+      {Fmt(u"%.1f", 2.5f), u"2.5"},                 // float arguments are doubles
       {Fmt(u"%0.2f KB", 488.28125), u"488.28 KB"},  // a leading 0 is a width of 0, not a fill flag
       {Fmt(u"%0.2f MB", 2.0), u"2.00 MB"},
   });
@@ -320,6 +320,7 @@ TEST(StrToFloat, AcceptsDecimalTextOnly) {
     double value;
   };
   const ParseCase cases[] = {
+      // clang-format off
       {u"0.5", true, 0.5},   {u"  -12.25\t", true, -12.25},
       {u"+3", true, 3},      {u".5", true, 0.5},
       {u"5.", true, 5},      {u"1E20", true, 1e20},
@@ -333,6 +334,7 @@ TEST(StrToFloat, AcceptsDecimalTextOnly) {
       {u"1.2.3", false, 0},  {u"12abc", false, 0},
       {u"inf", false, 0},    {u"nan", false, 0},
       {u"0x10", false, 0},   {u"1 2", false, 0},
+      // clang-format on
   };
   for (const auto& c : cases) {
     double v = -99;

@@ -229,8 +229,10 @@ class TValueItem : public TCollectionItem {
   ~TValueItem() override { ++g_destroyed; }
   int value = 0;
   void Assign(TPersistent* source) override {
-    if (auto* s = dynamic_cast<TValueItem*>(source)) value = s->value;
-    else TCollectionItem::Assign(source);
+    if (auto* s = dynamic_cast<TValueItem*>(source))
+      value = s->value;
+    else
+      TCollectionItem::Assign(source);
   }
 };
 RTL_DEFINE_CLASS(TValueItem) {}
@@ -472,8 +474,10 @@ TEST(MemoryStream, ExactTransfersRaiseWhenShort) {
 TEST(Persistent, AssignmentThatNobodyHandlesNamesBothClasses) {
   TStringList list;
   Owned<TCollection> c = MakeOwned<TCollection>(&TValueItem::StaticClass());
-  EXPECT_EQ(MessageOf<EAssignError>([&] { list.Assign(c.get()); }), u"Cannot assign a TCollection to a TStringList");
-  EXPECT_EQ(MessageOf<EAssignError>([&] { c->Assign(&list); }), u"Cannot assign a TStringList to a TCollection");
+  EXPECT_EQ(MessageOf<EAssignError>([&] { list.Assign(c.get()); }),
+            u"Cannot assign a TCollection to a TStringList");
+  EXPECT_EQ(MessageOf<EAssignError>([&] { c->Assign(&list); }),
+            u"Cannot assign a TStringList to a TCollection");
   EXPECT_EQ(MessageOf<EAssignError>([&] { list.Assign(nullptr); }), u"Cannot assign a nil to a TStringList");
   // The assignment error is a conversion error, as callers catch it.
   EXPECT_THROW(list.Assign(c.get()), EConvertError);

@@ -28,11 +28,11 @@ TEST(StringListText, LineBreaksAtTheEndAndInARow) {
     std::vector<String> lines;
   };
   const Case cases[] = {
-      {u"a\r\n", {u"a"}},               // a trailing break ends the last line, it does not start one
-      {u"a\r\nb", {u"a", u"b"}},        // a last line without a break still counts
+      {u"a\r\n", {u"a"}},         // a trailing break ends the last line, it does not start one
+      {u"a\r\nb", {u"a", u"b"}},  // a last line without a break still counts
       {u"\r\n", {u""}},
       {u"a\r\n\r\n", {u"a", u""}},
-      {u"a\n\r", {u"a", u""}},          // LF then CR: two breaks
+      {u"a\n\r", {u"a", u""}},  // LF then CR: two breaks
       {u"a\r\r\nb", {u"a", u"", u"b"}},
   };
   for (const Case& c : cases) {
@@ -94,8 +94,7 @@ TEST(GenericList, MoveChecksBothIndexesBeforeMovingAnything) {
     std::vector<int> after;  // empty: raises and leaves the list as it was
   };
   const Case cases[] = {
-      {0, 2, {2, 3, 1}}, {2, 0, {3, 1, 2}}, {1, 1, {1, 2, 3}},
-      {0, 3, {}},  {0, -1, {}}, {3, 0, {}},
+      {0, 2, {2, 3, 1}}, {2, 0, {3, 1, 2}}, {1, 1, {1, 2, 3}}, {0, 3, {}}, {0, -1, {}}, {3, 0, {}},
   };
   for (const Case& c : cases) {
     TList<int> list;

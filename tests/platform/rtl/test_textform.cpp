@@ -346,8 +346,8 @@ TEST_F(TextForm, CollectionAndListReplaceWhatWasThere) {
   auto root = MakeOwned<TTxRoot>(nullptr);
   root->Lines()->Add(u"old");
   static_cast<TTxItem*>(root->Items()->Add())->SetTitle(u"old");
-  ReadComponentText(Lines({"object R: TTxRoot", "  Items = <>", "  Lines.Strings = ('new')", "end"}), root.get(),
-                    Strict());
+  ReadComponentText(Lines({"object R: TTxRoot", "  Items = <>", "  Lines.Strings = ('new')", "end"}),
+                    root.get(), Strict());
   EXPECT_EQ(root->Items()->Count(), 0);
   ASSERT_EQ(root->Lines()->Count(), 1);
   EXPECT_EQ(root->Lines()->Get(0), u"new");
@@ -421,8 +421,8 @@ TEST_F(TextForm, EventsBindToMethodsOfTheRootsOwnerOrOfTheCallersLookup) {
 TEST_F(TextForm, RegisteredIdentifiersExtendIntegerValues) {
   RegisterIntegerIdents({{u"crTxHand", -21}, {u"clTxBrand", 0x123456}});
   auto root = MakeOwned<TTxRoot>(nullptr);
-  ReadComponentText(Lines({"object R: TTxRoot", "  Count = CRTXHAND", "  Color = clTxBrand", "end"}), root.get(),
-                    Strict());
+  ReadComponentText(Lines({"object R: TTxRoot", "  Count = CRTXHAND", "  Color = clTxBrand", "end"}),
+                    root.get(), Strict());
   EXPECT_EQ(root->Count(), -21);
   EXPECT_EQ(root->Color(), 0x123456);
   int32_t v = 0;
@@ -443,7 +443,8 @@ TEST_F(TextForm, BytesAreUtf8WhenValidAndWindows1252Otherwise) {
   };
   for (const Case& c : cases) {
     auto root = MakeOwned<TTxRoot>(nullptr);
-    ReadComponentText("object R: TTxRoot\r\n  Caption = '" + c.caption + "'\r\nend\r\n", root.get(), Strict());
+    ReadComponentText("object R: TTxRoot\r\n  Caption = '" + c.caption + "'\r\nend\r\n", root.get(),
+                      Strict());
     EXPECT_EQ(root->Caption(), c.expected) << c.caption;
   }
 }
@@ -456,13 +457,15 @@ TEST_F(TextForm, FloatTypeSuffixesAreReadAsThePlatformWritesThem) {
     double expected;
   };
   const Case cases[] = {
+      // clang-format off
       {"0.5", 0.5},    {"2s", 2},        {"45000d", 45000},    {"45000.25D", 45000.25},
       {"1.5E2S", 150}, {"15000c", 1.5},  {"-2.5E2C", -0.025},  {"-7d", -7},
+      // clang-format on
   };
   for (const Case& c : cases) {
     auto root = MakeOwned<TTxRoot>(nullptr);
-    EXPECT_NO_THROW(ReadComponentText("object R: TTxRoot\r\n  Ratio = " + std::string(c.value) + "\r\nend\r\n",
-                                      root.get(), Strict()))
+    EXPECT_NO_THROW(ReadComponentText(
+        "object R: TTxRoot\r\n  Ratio = " + std::string(c.value) + "\r\nend\r\n", root.get(), Strict()))
         << c.value;
     EXPECT_DOUBLE_EQ(root->Ratio(), c.expected) << c.value;
   }
@@ -628,8 +631,8 @@ TEST_F(TextForm, ContentProblemsAreSkippedWhenLenientAndRaiseWhenStrict) {
       {"  object X: TTxChild\r\n  end\r\n  object X: TTxChild\r\n  end", "already exists", 5},
   };
   for (const Case& c : cases) {
-    const std::string text = "object R: TTxRoot\r\n  Count = 1\r\n" + std::string(c.line) +
-                             "\r\n  Caption = 'after'\r\nend\r\n";
+    const std::string text =
+        "object R: TTxRoot\r\n  Count = 1\r\n" + std::string(c.line) + "\r\n  Caption = 'after'\r\nend\r\n";
     SCOPED_TRACE(c.line);
 
     auto lenient = MakeOwned<TTxRoot>(nullptr);
@@ -657,8 +660,8 @@ TEST_F(TextForm, ContentProblemsAreSkippedWhenLenientAndRaiseWhenStrict) {
 
 TEST_F(TextForm, SkippedChildBlockLeavesNothingBehind) {
   auto root = MakeOwned<TTxRoot>(nullptr);
-  ReadComponentText(Lines({"object R: TTxRoot", "  object Bad: TTxHidden", "    object Inner: TTxChild", "    end",
-                           "  end", "  object Good: TTxChild", "  end", "end"}),
+  ReadComponentText(Lines({"object R: TTxRoot", "  object Bad: TTxHidden", "    object Inner: TTxChild",
+                           "    end", "  end", "  object Good: TTxChild", "  end", "end"}),
                     root.get());
   ASSERT_EQ(root->ComponentCount(), 1);
   EXPECT_EQ(root->Components(0)->Name(), u"Good");
@@ -681,7 +684,8 @@ TEST_F(TextForm, MalformedTextRaisesInBothModesAndChangesNothing) {
       {"object R: TTxRoot\r\n  Count = 1\r\n", "'end' expected but end of text found"},
       {"object R: TTxRoot\r\n  Count 1\r\nend\r\n", "'=' expected"},
       {"object R: TTxRoot\r\n  Count = =\r\nend\r\n", "Property value expected"},
-      {"object R: TTxRoot\r\n  Count =\r\nend\r\n", "'end' expected but end of text found"},  // "end" is the value
+      {"object R: TTxRoot\r\n  Count =\r\nend\r\n",
+       "'end' expected but end of text found"},  // "end" is the value
       {"object R: TTxRoot\r\n  Caption = 'open\r\n  'x'\r\nend\r\n", "Unterminated string at line 2"},
       {"object R: TTxRoot\r\n  Caption = 'a' +\r\nend\r\n", "String expected"},
       {"object R: TTxRoot\r\n  Caption = #\r\nend\r\n", "Invalid character code"},

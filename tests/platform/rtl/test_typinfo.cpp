@@ -171,7 +171,8 @@ TEST(SetText, ToAndFromText) {
   EXPECT_TRUE(known);
 }
 
-// ---- Class registry ----------------------------------------------------------------------------------------
+// ---- Class registry
+// ----------------------------------------------------------------------------------------
 
 class TProbeAbstract : public TPersistent {
   RTL_CLASS(TProbeAbstract, TPersistent)
@@ -259,7 +260,8 @@ TEST(ClassRegistry, ReadersOnOtherThreadsWhileOneRegisters) {
   EXPECT_EQ(GetClass(u"ProbeAlias7"), nullptr);
 }
 
-// ---- Interfaces through the class table ----------------------------------------------------------------------
+// ---- Interfaces through the class table
+// ----------------------------------------------------------------------
 
 struct IProbeA : public virtual IInterface {
   RTL_INTERFACE(IProbeA, "{5B1E0C2A-0D6F-4C1B-9E21-6A7F0B3C9D01}")

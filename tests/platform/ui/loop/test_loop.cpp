@@ -96,7 +96,8 @@ TEST_F(LoopTest, PostsFromOtherThreadsAreDeliveredOnTheWindowsThreadInEachThread
   std::vector<std::thread> workers;
   for (int t = 0; t < kThreads; ++t)
     workers.emplace_back([&, t] {
-      for (int i = 0; i < kEach; ++i) PostMessage(win.hwnd, WM_APP + static_cast<UINT>(t), static_cast<WPARAM>(i));
+      for (int i = 0; i < kEach; ++i)
+        PostMessage(win.hwnd, WM_APP + static_cast<UINT>(t), static_cast<WPARAM>(i));
     });
   ASSERT_TRUE(RunUntil([&] { return win.Count() == kThreads * kEach; }, 10000));
   for (auto& w : workers) w.join();
@@ -296,7 +297,8 @@ TEST_F(LoopTest, RegisteredMessageNumbersAreStableAndCaseInsensitive) {
 }
 
 TEST_F(LoopTest, UtilityWindowsRunTheirWindowMethodAndCanBeFoundByClassAndTitle) {
-  HWND h = AllocateHWnd([](TMessage& m) { m.Result = m.Msg == WM_APP ? static_cast<LRESULT>(m.WParam) + 1 : 0; });
+  HWND h =
+      AllocateHWnd([](TMessage& m) { m.Result = m.Msg == WM_APP ? static_cast<LRESULT>(m.WParam) + 1 : 0; });
   EXPECT_EQ(SendMessage(h, WM_APP, 9), 10);
   EXPECT_EQ(GetClassName(h), u"TPUtilWindow");
   EXPECT_TRUE(SetWindowText(h, u"Zentick"));
@@ -443,7 +445,8 @@ TEST_F(LoopTest, AChangedTimeZoneFileIsBroadcastAsWMTimeChange) {
   RunUntil([] { return false; }, 50);
   EXPECT_TRUE(a.Params(WM_TIMECHANGE).empty());
   std::ofstream(dir / "localtime") << "zone";
-  EXPECT_TRUE(RunUntil([&] { return !a.Params(WM_TIMECHANGE).empty() && !b.Params(WM_TIMECHANGE).empty(); }, 5000));
+  EXPECT_TRUE(
+      RunUntil([&] { return !a.Params(WM_TIMECHANGE).empty() && !b.Params(WM_TIMECHANGE).empty(); }, 5000));
   std::filesystem::remove_all(dir);
 }
 
