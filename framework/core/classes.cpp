@@ -26,7 +26,7 @@ int32_t RefCounter::AddRef() {
       return n;
     }
     case cmInterlocked: return count_.fetch_add(1, std::memory_order_acq_rel) + 1;
-    default: return -1;
+    default: borrows_.Add(); return -1;
   }
 }
 
@@ -38,7 +38,7 @@ int32_t RefCounter::Release() {
       return n;
     }
     case cmInterlocked: return count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    default: return -1;
+    default: borrows_.Release(); return -1;
   }
 }
 
@@ -46,8 +46,9 @@ void RefCounter::EndConstruction() {
   if (mode_ != cmNotCounted) Release();
 }
 
-void RefCounter::CheckDestroy() {
+void RefCounter::CheckDestroy(const rtl::TObject* obj) {
   if (mode_ != cmNotCounted && RefCount() != 0) throw rtl::EInvalidOperation(u"Interface Destruction Error");
+  if (mode_ == cmNotCounted) borrows_.CheckNoneLeft(obj);
   destroying_ = true;
 }
 
@@ -191,8 +192,9 @@ void TXCollectionItem::AfterConstruction() {
 }
 
 void TXCollectionItem::BeforeDestruction() {
-  rtl::TCollectionItem::BeforeDestruction();
+  borrows_.CheckNoneLeft(this);
   state_ |= psDestroying;
+  rtl::TCollectionItem::BeforeDestruction();
 }
 
 void TXCollectionItem::SetDisplayName(const String& value) {
@@ -258,7 +260,7 @@ void TXManagedCollectionItem::AfterConstruction() {
 }
 
 void TXManagedCollectionItem::BeforeDestruction() {
-  counter_.CheckDestroy();
+  counter_.CheckDestroy(this);
   TXCollectionItem::BeforeDestruction();
 }
 

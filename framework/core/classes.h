@@ -64,19 +64,23 @@ class RefCounter {
   void EndConstruction();
   // Raises "Interface Destruction Error" when a counted object still has references; otherwise marks the
   // destruction as begun, so that a reference taken and dropped from here on does not free the object again.
-  void CheckDestroy();
+  // An uncounted object still borrowed stops the checking build.
+  void CheckDestroy(const rtl::TObject* obj);
   bool Destroying() const { return destroying_; }
 
  private:
   uint8_t mode_ = cmNotCounted;
   bool destroying_ = false;
   std::atomic<int32_t> count_{1};
+  rtl::BorrowCount borrows_;
 };
 
 // ---- Plain objects ---------------------------------------------------------------------------------------
 
 class TXObject : public rtl::TObject {
   RTL_CLASS(TXObject, rtl::TObject)
+  RTL_FACTORY_ONLY
+
  public:
   TXObject() = default;
   // Copies the content of an object of a compatible class; the base copies nothing.
@@ -142,7 +146,7 @@ class TXManagedMixin : public Base, public virtual rtl::IXObjectRef {
     counter_.EndConstruction();
   }
   void BeforeDestruction() override {
-    counter_.CheckDestroy();
+    counter_.CheckDestroy(this);
     Base::BeforeDestruction();
   }
 
@@ -165,21 +169,17 @@ class TXManagedObject : public TXManagedMixin<TXObject> {
 // Creates a counted object (mode cmPlain or cmInterlocked); the last released reference frees it.
 template <class T, class... A>
 IPtr<T> CreateCounted(uint8_t mode, A&&... a) {
-  T* p = new T(std::forward<A>(a)...);
+  T* p = rtl::Allocate<T>(std::forward<A>(a)...);
   p->InitCountMode(mode);
-  try {
-    rtl::ConstructObject(p);
-  } catch (...) {
-    delete p;
-    throw;
-  }
-  return IPtr<T>(p);
+  return IPtr<T>(rtl::Complete(p));
 }
 
 // ---- Persistent objects ----------------------------------------------------------------------------------
 
 class TXPersistent : public rtl::TPersistent {
   RTL_CLASS(TXPersistent, rtl::TPersistent)
+  RTL_FACTORY_ONLY
+
  public:
   TXPersistent() = default;
 
@@ -262,10 +262,16 @@ class TXCollectionItem : public rtl::TCollectionItem,
   virtual void Clear() { name_.clear(); }
   virtual bool IsEmpty() { return true; }
 
-  // Uncounted: interface references do not keep an item alive.
+  // Uncounted: interface references (Borrowed) do not keep an item alive.
   int32_t QueryInterface(const TGUID& iid, void** obj) override;
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
+  int32_t _AddRef() override {
+    borrows_.Add();
+    return -1;
+  }
+  int32_t _Release() override {
+    borrows_.Release();
+    return -1;
+  }
   rtl::TObject* GetObject() override { return this; }
   IInterface* AsInterface() override { return static_cast<rtl::IXObjectRef*>(this); }
   void AfterConstruction() override;
@@ -282,6 +288,7 @@ class TXCollectionItem : public rtl::TCollectionItem,
   uint8_t state_ = psConstructing;
   bool storeData_ = false;
   String name_;
+  rtl::BorrowCount borrows_;
 };
 
 class TXManagedCollectionItem : public TXCollectionItem {

@@ -22,6 +22,9 @@ struct IXGearCommand;
 struct IXMessage : public virtual IInterface {
   virtual IXNotification* AsNotification() { return nullptr; }
   virtual IXGearCommand* AsGearCommand() { return nullptr; }
+
+ protected:
+  ~IXMessage() = default;
 };
 
 struct IXNotification : public virtual IXMessage {

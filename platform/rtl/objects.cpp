@@ -1,6 +1,8 @@
 #include "platform/rtl/objects.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/rtl/streams.h"
 
@@ -30,8 +32,19 @@ void* TObject::GetInterfaceEntry(const TGUID& iid) {
 
 void ConstructObject(TObject* obj) {
   obj->Construct();
+  obj->JoinOwner();
   obj->AfterConstruction();
 }
+
+#ifdef ZT_CHECK_BORROWS
+void BorrowCount::CheckNoneLeft(const TObject* obj) const {
+  int n = Count();
+  if (n <= 0) return;  // releases without a reference are the caller's fault, not a dangling borrower
+  std::fprintf(stderr, "%s freed while %d borrowed interface reference(s) to it remain\n",
+               StringToUtf8(obj->ClassName()).c_str(), n);
+  std::abort();
+}
+#endif
 
 void Free(TObject* obj) {
   if (!obj) return;
@@ -112,8 +125,16 @@ const ClassInfo& TCollectionItem::StaticClass() {
   return *info;
 }
 
-TCollectionItem::TCollectionItem(TCollection* collection) {
-  if (collection) collection->InsertItem(this);
+TCollectionItem::TCollectionItem(TCollection* collection) : joining_(collection) {}
+
+void TCollectionItem::JoinOwner() {
+  if (TCollection* c = std::exchange(joining_, nullptr)) c->InsertItem(this);
+}
+
+void TCollectionItem::BeforeDestruction() {
+  TPersistent::BeforeDestruction();
+  // Leaves while still whole, so the collection's notifications see the item's own class.
+  if (collection_) collection_->RemoveItem(this);
 }
 
 TCollectionItem::~TCollectionItem() {
@@ -159,6 +180,20 @@ const ClassInfo& TCollection::StaticClass() {
 }
 
 TCollection::TCollection(TClass itemClass, TPersistent* owner) : itemClass_(itemClass), owner_(owner) {}
+
+void TCollection::BeforeDestruction() {
+  TPersistent::BeforeDestruction();
+  // Items are freed while the collection is whole: their leaving may reach its overrides.
+  updateCount_ = 1;
+  while (!items_.empty()) {
+    TCollectionItem* item = items_.back();
+    try {
+      Free(item);
+    } catch (...) {
+      RemoveItem(item);
+    }
+  }
+}
 
 TCollection::~TCollection() {
   updateCount_ = 1;
@@ -294,12 +329,25 @@ const ClassInfo& TComponent::StaticClass() {
   return *info;
 }
 
-TComponent::TComponent(TComponent* owner) {
-  if (owner) owner->InsertComponent(this);
+TComponent::TComponent(TComponent* owner) : joining_(owner) {}
+
+void TComponent::JoinOwner() {
+  if (TComponent* owner = std::exchange(joining_, nullptr)) owner->InsertComponent(this);
 }
 
 TComponent::~TComponent() {
+  // Normally BeforeDestruction has done all of this while the object was whole.
   state_ |= csDestroying;
+  Teardown();
+}
+
+void TComponent::BeforeDestruction() {
+  TPersistent::BeforeDestruction();
+  if (!(state_ & csDestroying)) Destroying();
+  Teardown();
+}
+
+void TComponent::SendFreeNotifications() {
   while (!freeNotifies_.empty()) {
     TComponent* peer = freeNotifies_.back();
     freeNotifies_.pop_back();
@@ -307,12 +355,13 @@ TComponent::~TComponent() {
     theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
     peer->Notification(this, TOperation::opRemove);
   }
-  DestroyComponents();
-  if (owner_) owner_->RemoveComponent(this);
 }
 
-void TComponent::BeforeDestruction() {
-  if (!(state_ & csDestroying)) Destroying();
+void TComponent::Teardown() {
+  SendFreeNotifications();
+  DestroyComponents();
+  joining_ = nullptr;
+  if (owner_) owner_->RemoveComponent(this);
 }
 
 void TComponent::Destroying() {
@@ -346,7 +395,7 @@ TComponent* TComponent::Components(int index) const {
 }
 
 int TComponent::ComponentIndex() const {
-  if (!owner_) return -1;
+  if (!owner_) return -1;  // not yet joined: not in the list
   auto& v = owner_->components_;
   auto it = std::find(v.begin(), v.end(), this);
   return it == v.end() ? -1 : static_cast<int>(it - v.begin());
@@ -363,6 +412,7 @@ void TComponent::InsertComponent(TComponent* component) {
   ValidateRename(component, u"", component->name_);
   // One owner at a time: two owners would both free it.
   if (component->owner_) component->owner_->RemoveComponent(component);
+  component->joining_ = nullptr;
   Insert(component);
   Notification(component, TOperation::opInsert);
 }

@@ -1,13 +1,32 @@
 // Root classes of the run-time library that the framework extends: the root object, interfaces and their
 // smart pointer, persistent, collection and collection item, component, string lists and object lists.
 //
-// Objects are created through rtl::New<T>(...) (or Cls::NewInstance(...)): the constructor builds the object,
-// then the family's construction hooks run (Construct) and then AfterConstruction. They are destroyed with
-// rtl::Free(obj), which runs BeforeDestruction (that may refuse) and then deletes.
+// Lifetime. Objects are made by rtl::New<T>(...) (or Cls::NewInstance, MakeOwned) and ended by rtl::Free
+// (or an Owned<T>, FreeAndNil). The factory-only families (components, collections and their items, and the
+// framework's roots) cannot be made any other way: their roots declare FactoryMade() pure, and only the
+// factory's final class Made<T> supplies it, so `T obj;`, a member of type T and `new T` do not compile.
+//
+//   construction, in order                         destruction (Free), in order
+//   1. the constructors, base first                 1. BeforeDestruction, most derived first; it may raise to
+//   2. Construct(): the family's hooks                 refuse (a counted object still referenced). For a
+//      TXObject: Init                                  component: csDestroying on it and its owned ones, free
+//      TXPersistent: Init, Reset                       notifications sent, owned components freed, then it
+//      TXCollectionItem: Init, SetStoreData, Reset     leaves its owner; a collection item leaves its
+//      typed collections: InitCollection               collection; a collection frees its items. The object
+//   3. JoinOwner(): a component joins its owner           is whole while this runs.
+//      (opInsert), an item its collection (cnAdded)  2. the destructors, most derived first; the bases' only
+//   4. AfterConstruction: state becomes live,           sweep up what step 1 left (an object deleted without
+//      counted objects drop the construction           Free, or one a destructor made).
+//      reference, TXInitializableObject Initialize
+//
+// A step that raises during construction frees the object again (its destructors run; an owner or
+// collection it had not yet joined never hears of it).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -37,7 +56,14 @@ struct IInterface {
 };
 
 // Interfaces derive virtually from IInterface so that a class implementing several has one IInterface.
-#define RTL_INTERFACE(Name, guid) static constexpr ::rtl::TGUID IID = ::rtl::MakeGUID(guid);
+// They are never deleted through: their destructors are protected and not virtual.
+#define RTL_INTERFACE(Name, guid)                            \
+  static constexpr ::rtl::TGUID IID = ::rtl::MakeGUID(guid); \
+                                                             \
+ protected:                                                  \
+  ~Name() = default;                                         \
+                                                             \
+ public:
 
 // Intrusive smart pointer over anything with _AddRef/_Release (interfaces and counted objects).
 template <class T>
@@ -77,7 +103,37 @@ class IPtr {
   T* p_ = nullptr;
 };
 
+// An interface reference to an object that is not counted (owned by its owner, collection or list): it does
+// not keep the object alive. It is an IPtr by another name, so the reader knows that the owner's lifetime
+// rules; in the sanitizer build the object counts its borrowers and stops the program when it is freed while
+// one is left, at the free rather than at the later use.
+template <class T>
+using Borrowed = IPtr<T>;
+
+// The borrower count of an uncounted object: kept only in the checking build.
+class BorrowCount {
+ public:
+#ifdef ZT_CHECK_BORROWS
+  void Add() { n_.fetch_add(1, std::memory_order_relaxed); }
+  void Release() { n_.fetch_sub(1, std::memory_order_relaxed); }
+  int Count() const { return n_.load(std::memory_order_relaxed); }
+  // Stops the program when borrowers remain.
+  void CheckNoneLeft(const TObject* obj) const;
+
+ private:
+  std::atomic<int> n_{0};
+#else
+  void Add() {}
+  void Release() {}
+  int Count() const { return 0; }
+  void CheckNoneLeft(const TObject*) const {}
+#endif
+};
+
 // ---- Root object -----------------------------------------------------------------------------------------
+
+template <class T>
+class Made;
 
 class TObject {
  public:
@@ -102,19 +158,48 @@ class TObject {
 
  protected:
   TObject() = default;
-  // The family's construction hooks (Init, Reset, ...), run by rtl::New after the constructor.
+  // The family's construction hooks (Init, Reset, ...), run by the factory after the constructor.
   virtual void Construct() {}
+  // Joins the owner or collection named at construction, after the hooks.
+  virtual void JoinOwner() {}
+  // Supplied only by the factory's Made<T>; the factory-only roots redeclare it pure.
+  virtual void FactoryMade() const {}
 
-  template <class T, class... A>
-  friend T* New(A&&... a);
+  template <class T>
+  friend class Made;
   friend void ConstructObject(TObject* obj);
 };
 
-void ConstructObject(TObject* obj);  // Construct then AfterConstruction
+// Declares, in the body of a root, that its family is made by the factory only.
+#define RTL_FACTORY_ONLY \
+ protected:              \
+  void FactoryMade() const override = 0;
 
+// The class the factory makes for T: T itself as far as anyone can tell, made whole.
+template <class T>
+class Made final : public T {
+ public:
+  using T::T;
+
+ protected:
+  void FactoryMade() const override {}
+};
+
+// Whether the factory can make a T from arguments A.
 template <class T, class... A>
-T* New(A&&... a) {
-  T* p = new T(std::forward<A>(a)...);
+constexpr bool kCanMake = !std::is_abstract_v<Made<T>> && std::is_constructible_v<Made<T>, A...>;
+
+void ConstructObject(TObject* obj);  // Construct, JoinOwner, then AfterConstruction
+
+// Allocates a T and runs its construction steps up to (not including) ConstructObject.
+template <class T, class... A>
+T* Allocate(A&&... a) {
+  return new Made<T>(std::forward<A>(a)...);
+}
+
+// Runs the construction steps of a freshly allocated object; a step that raises frees it again.
+template <class T>
+T* Complete(T* p) {
   try {
     ConstructObject(p);
   } catch (...) {
@@ -122,6 +207,11 @@ T* New(A&&... a) {
     throw;
   }
   return p;
+}
+
+template <class T, class... A>
+T* New(A&&... a) {
+  return Complete(Allocate<T>(std::forward<A>(a)...));
 }
 
 // Destroys an object: BeforeDestruction (which may raise, leaving the object alive), then delete.
@@ -210,16 +300,20 @@ class TCollectionItem : public TPersistent {
   virtual void SetDisplayName(const String& value);
   String DisplayName() { return GetDisplayName(); }
   TPersistent* GetOwner() override;
+  void BeforeDestruction() override;
 
- public:
+  // The item joins the collection once it is made (see the table at the top).
   explicit TCollectionItem(TCollection* collection);
 
  protected:
   void Changed(bool allItems);
+  void JoinOwner() override;
+  RTL_FACTORY_ONLY
 
  private:
   friend class TCollection;
   TCollection* collection_ = nullptr;
+  TCollection* joining_ = nullptr;  // named at construction, joined after the hooks
   int id_ = 0;
 };
 
@@ -248,8 +342,10 @@ class TCollection : public TPersistent {
   TPersistent* GetOwner() override { return owner_; }
   void SetOwner(TPersistent* owner) { owner_ = owner; }
   const std::vector<TCollectionItem*>& Items() const { return items_; }
+  void BeforeDestruction() override;
 
  protected:
+  RTL_FACTORY_ONLY
   virtual void Update(TCollectionItem* item) {}
   virtual void Notify(TCollectionItem* item, TCollectionNotification action) {}
   void Changed();
@@ -287,10 +383,11 @@ class TComponent : public TPersistent {
  public:
   static const ClassInfo& StaticClass();
   const ClassInfo& ClassType() const override { return StaticClass(); }
+  // The component joins its owner once it is made (see the table at the top); Owner() names it before.
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
 
-  TComponent* Owner() const { return owner_; }
+  TComponent* Owner() const { return owner_ ? owner_ : joining_; }
   const String& Name() const { return name_; }
   virtual void SetName(const String& value);  // validates and asks the owner (EComponentError)
   intptr_t Tag() const { return tag_; }
@@ -320,9 +417,11 @@ class TComponent : public TPersistent {
 
   void BeforeDestruction() override;
   String GetNamePath() override { return name_; }
-  TPersistent* GetOwner() override { return owner_; }
+  TPersistent* GetOwner() override { return Owner(); }
 
  protected:
+  RTL_FACTORY_ONLY
+  void JoinOwner() override;
   // Told when a component is inserted or removed here, or when a watched component is freed.
   virtual void Notification(TComponent* component, TOperation operation);
   void SetComponentState(uint32_t flags, bool on) { state_ = on ? (state_ | flags) : (state_ & ~flags); }
@@ -330,8 +429,11 @@ class TComponent : public TPersistent {
  private:
   void Insert(TComponent* c);
   void Remove(TComponent* c);
+  void SendFreeNotifications();
+  void Teardown();
 
   TComponent* owner_ = nullptr;
+  TComponent* joining_ = nullptr;  // named at construction, joined after the hooks
   String name_;
   intptr_t tag_ = 0;
   uint32_t state_ = 0;
@@ -480,14 +582,14 @@ class TComponentList : public TObjectList {
 
 template <class C>
 void FillFactories(ClassInfo& info) {
-  if constexpr (!std::is_abstract_v<C>) {
-    if constexpr (std::is_base_of_v<TCollectionItem, C> && std::is_constructible_v<C, TCollection*>) {
+  if constexpr (std::is_base_of_v<TCollectionItem, C>) {
+    if constexpr (kCanMake<C, TCollection*>)
       info.NewItem = [](TCollection* c) -> TCollectionItem* { return New<C>(c); };
-    } else if constexpr (std::is_base_of_v<TComponent, C> && std::is_constructible_v<C, TComponent*>) {
+  } else if constexpr (std::is_base_of_v<TComponent, C>) {
+    if constexpr (kCanMake<C, TComponent*>)
       info.NewComponent = [](TComponent* owner) -> TComponent* { return New<C>(owner); };
-    } else if constexpr (std::is_default_constructible_v<C>) {
-      info.NewDefault = []() -> TObject* { return New<C>(); };
-    }
+  } else if constexpr (kCanMake<C>) {
+    info.NewDefault = []() -> TObject* { return New<C>(); };
   }
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 // Writes every time aspect the time source announces: "Changed", "EM<minute>", "Day", "Hour", "Minute",
 // "Tick".
-class Recorder : public vl::TXObject {
+class Recorder : public rtl::TObject {
  public:
   std::vector<std::string> log;
   std::vector<rtl::TDateTime> exactTimes;

@@ -15,7 +15,7 @@ namespace {
 using namespace vl;
 
 // An observer whose handlers write "<name>:<aspect class>" into a shared log and then run an optional action.
-class Probe : public TXObject {
+class Probe : public rtl::TObject {
  public:
   Probe(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
 

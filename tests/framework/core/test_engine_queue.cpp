@@ -236,7 +236,7 @@ TEST_F(EngineQueueTest, ManyThreadsPostingWhileTheLoopDrains) {
   auto a = rtl::MakeOwned<TRecorder>(engine.get());
   auto b = rtl::MakeOwned<TRecorder>(engine.get());
   std::atomic<int> attachCalls{0};
-  class Extra : public TXObject {
+  class Extra : public rtl::TObject {
    public:
     void Handle(IXNotification*) {}
   } extra;

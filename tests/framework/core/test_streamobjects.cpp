@@ -213,8 +213,8 @@ TEST(StreamObject, LoadFromFileTakesTheExtensionInLowerCase) {
 }
 
 TEST(StreamItem, PassesStoreDataToItsObjectAndAssignsIt) {
-  rtl::TCollection items(&vl::TXStreamItem::StaticClass());
-  auto* item = static_cast<vl::TXStreamItem*>(items.Add());
+  auto items = rtl::MakeOwned<rtl::TCollection>(&vl::TXStreamItem::StaticClass());
+  auto* item = static_cast<vl::TXStreamItem*>(items->Add());
   ASSERT_NE(item->Data(), nullptr);
   EXPECT_TRUE(item->StoreData());
   EXPECT_TRUE(item->Data()->StoreData());
@@ -235,7 +235,7 @@ TEST(StreamItem, PassesStoreDataToItsObjectAndAssignsIt) {
   item->Assign(obj.get());
   EXPECT_EQ(Payload(*item->Data()), (Bytes{'w', 'a', 'v', 'e'}));
   EXPECT_EQ(item->Name(), u"sound");
-  auto* other = static_cast<vl::TXStreamItem*>(items.Add());
+  auto* other = static_cast<vl::TXStreamItem*>(items->Add());
   other->Assign(item);
   EXPECT_EQ(Payload(*other->Data()), (Bytes{'w', 'a', 'v', 'e'}));
   EXPECT_NE(other->Data(), item->Data());
