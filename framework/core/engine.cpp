@@ -161,7 +161,38 @@ RTL_DEFINE_CLASS(TXObservable) { b.Implements<IXObservable>(); }
 
 void TXObservable::Init() {
   TXManagedObject::Init();
-  pairs_ = std::make_unique<TXObserverPairs>();
+  pairs_ = std::make_shared<TXObserverPairs>();
+}
+
+TXSubscription::TXSubscription(TXSubscription&& other) noexcept
+    : pairs_(std::move(other.pairs_)), aspect_(other.aspect_), handler_(other.handler_) {
+  other.pairs_.reset();
+}
+
+TXSubscription& TXSubscription::operator=(TXSubscription&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    pairs_ = std::move(other.pairs_);
+    other.pairs_.reset();
+    aspect_ = other.aspect_;
+    handler_ = other.handler_;
+  }
+  return *this;
+}
+
+void TXSubscription::Reset() {
+  // The table outlives its observable while a detach holds it.
+  if (std::shared_ptr<TXObserverPairs> pairs = std::exchange(pairs_, {}).lock())
+    pairs->Detach(aspect_, handler_);
+}
+
+TXSubscription TXObservable::Subscribe(TClass aspectClass, const TXNotificationMethod& handler) {
+  Attach(aspectClass, handler);
+  TXSubscription s;
+  s.pairs_ = pairs_;
+  s.aspect_ = aspectClass;
+  s.handler_ = handler;
+  return s;
 }
 
 void TXObservable::BeforeDestruction() {

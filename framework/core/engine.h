@@ -79,6 +79,30 @@ class TXObserverPairs : public TXPairs<TXObserverKey, TXNotificationMethod> {
 
 // ---- Observables -----------------------------------------------------------------------------------------
 
+// A handler attached for as long as the subscription lives. An observer keeps its subscriptions as members,
+// so its handlers are detached when it dies, whichever of the two goes first; when the observable goes
+// first, ending the subscription does nothing.
+class [[nodiscard]] TXSubscription {
+ public:
+  TXSubscription() = default;
+  TXSubscription(const TXSubscription&) = delete;
+  TXSubscription& operator=(const TXSubscription&) = delete;
+  TXSubscription(TXSubscription&& other) noexcept;
+  TXSubscription& operator=(TXSubscription&& other) noexcept;
+  ~TXSubscription() { Reset(); }
+
+  // Detaches the handler now.
+  void Reset();
+  // Whether the handler is still attached to a living observable.
+  bool Active() const { return !pairs_.expired(); }
+
+ private:
+  friend class TXObservable;
+  std::weak_ptr<TXObserverPairs> pairs_;
+  TClass aspect_ = nullptr;
+  TXNotificationMethod handler_;
+};
+
 // An object with an observer table and, optionally, an engine to send and post through. Created not
 // counted. Leaving its engine (another engine, none, or its destruction) drops what it still has queued
 // there.
@@ -106,6 +130,13 @@ class TXObservable : public TXManagedObject, public virtual IXObservable {
   IXEngine* GetEngine() const { return engine_.load(std::memory_order_acquire); }
   TXObserverPairs& Pairs() { return *pairs_; }
 
+  // Attach, undone when the subscription ends.
+  TXSubscription Subscribe(TClass aspectClass, const TXNotificationMethod& handler);
+  template <class T>
+  TXSubscription Subscribe(const TXNotificationMethod& handler) {
+    return Subscribe(&T::StaticClass(), handler);
+  }
+
   // Handy forms of Attach and Detach for aspect class T.
   template <class T>
   void Attach(const TXNotificationMethod& handler) {
@@ -128,7 +159,8 @@ class TXObservable : public TXManagedObject, public virtual IXObservable {
 
   // Engines are never counted: the engine outlives the observables that use it (or they leave it first).
   std::atomic<IXEngine*> engine_;
-  std::unique_ptr<TXObserverPairs> pairs_;
+  // Shared with the subscriptions, which may outlive the observable.
+  std::shared_ptr<TXObserverPairs> pairs_;
 };
 
 // An observable that belongs to another object, which it names as the sender.

@@ -110,6 +110,48 @@ TEST_F(ObservableTest, DetachFormsRemoveWhatTheyName) {
   EXPECT_EQ(Take(), std::vector<std::string>{"b:TXMovedAspect"});
 }
 
+// An observer that keeps its subscription as a member, as forms will.
+class TSubscriber : public TXObject {
+ public:
+  TSubscriber(TXObservable* source, std::vector<std::string>& log) : log_(log) {
+    sub_ = source->Subscribe<TXChangedAspect>(TXNotificationMethod::Of<&TSubscriber::Handle>(this));
+  }
+  void Handle(IXNotification*) { log_.push_back("subscriber"); }
+  TXSubscription sub_;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(ObservableTest, ASubscriptionDetachesWithItsObserverWhicheverGoesFirst) {
+  auto observer = rtl::MakeOwned<TSubscriber>(obs.get(), log);
+  NotifyNew<TXChangedAspect>(*obs);
+  EXPECT_EQ(Take(), std::vector<std::string>{"subscriber"});
+  observer.reset();  // a dead observer is never called
+  NotifyNew<TXChangedAspect>(*obs);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_EQ(obs->Pairs().Count(), 0);
+
+  // The observable goes first: the subscription ends quietly later.
+  auto other = rtl::MakeOwned<TXObservable>();
+  auto late = rtl::MakeOwned<TSubscriber>(other.get(), log);
+  EXPECT_TRUE(late->sub_.Active());
+  other.reset();
+  EXPECT_FALSE(late->sub_.Active());
+  late.reset();
+
+  // Moved subscriptions detach once, from where they ended up.
+  TXSubscription moved = obs->Subscribe<TXChangedAspect>(a.H());
+  TXSubscription target;
+  target = std::move(moved);
+  moved.Reset();
+  NotifyNew<TXChangedAspect>(*obs);
+  EXPECT_EQ(Take(), std::vector<std::string>{"a:TXChangedAspect"});
+  target.Reset();
+  NotifyNew<TXChangedAspect>(*obs);
+  EXPECT_TRUE(Take().empty());
+}
+
 TEST_F(ObservableTest, DetachObserverInterfaceFindsTheObjectBehindTheInterface) {
   class Watcher : public TXObservable {
    public:
