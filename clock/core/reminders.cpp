@@ -592,7 +592,7 @@ TDateTime TReminderList::GetStartedDate(int index) const {
   return index >= 0 && index < Count() ? Item(index)->StartedDate() : Today().Date;
 }
 
-bool TReminderList::GetBoolean(int index, int flag) const {
+bool TReminderList::GetBoolean(int index, TReminderFlag flag) const {
   if (index < 0 || index >= Count()) return false;
   const TReminderItem* r = Item(index);
   switch (flag) {
@@ -605,7 +605,7 @@ bool TReminderList::GetBoolean(int index, int flag) const {
   }
 }
 
-void TReminderList::SetBoolean(int index, int flag, bool value) {
+void TReminderList::SetBoolean(int index, TReminderFlag flag, bool value) {
   if (index < 0 || index >= Count()) return;
   TReminderItem* r = Item(index);
   if (flag == rfEnabled) {

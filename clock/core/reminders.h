@@ -8,6 +8,8 @@
 // "Now" and "today" are the clock time source's (VLClock), so scheduling agrees with its minute events.
 #pragma once
 
+#include "platform/rtl/enums.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -30,9 +32,9 @@ constexpr uint32_t kMaxReminderNote = 16u * 1024 * 1024;
 constexpr int kReminderTextMax = 255;  // bytes of a text field after encoding
 
 // Repeat kinds.
-enum : uint8_t { rrOnce = 0, rrHourly = 1, rrDaily = 2, rrWeekly = 3, rrMonthly = 4, rrYearly = 5 };
+RTL_ENUM(TReminderRepeat, uint8_t, rrOnce, rrHourly, rrDaily, rrWeekly, rrMonthly, rrYearly)
 // Flags of TReminderList::GetBoolean / SetBoolean.
-enum : int { rfFlagA = 0, rfFired = 1, rfFlagB = 2, rfEnabled = 3, rfPlayMusic = 4 };
+RTL_ENUM(TReminderFlag, int, rfFlagA, rfFired, rfFlagB, rfEnabled, rfPlayMusic)
 
 // Field offsets in the record.
 namespace recoff {
@@ -269,9 +271,9 @@ class TReminderList : public rtl::TStringList {
   String GetNote(int index) const;            // empty when out of range
   TDateTime GetStartedDate(int index) const;  // today when out of range
   // rfFlagA .. rfPlayMusic; false when either argument is out of range.
-  bool GetBoolean(int index, int flag) const;
+  bool GetBoolean(int index, TReminderFlag flag) const;
   // Only rfEnabled (which also updates the alarm index) and rfPlayMusic can be set.
-  void SetBoolean(int index, int flag, bool value);
+  void SetBoolean(int index, TReminderFlag flag, bool value);
 
   // Rebuilds the alarm index and the due list for today.
   void RebuildDaySchedule();

@@ -83,15 +83,15 @@ namespace {
 // The assignment protocol shared by persistent objects and collection items: sets the assigning flag unless
 // content only, runs the body, clears both flags whatever happened.
 template <class F>
-void Assigning(uint8_t& state, F&& body) {
-  if (!(state & psContentOnly)) state |= psAssigning;
+void Assigning(TXPersistentState& state, F&& body) {
+  if (!state.Contains(psContentOnly)) state.Include(psAssigning);
   try {
     body();
   } catch (...) {
-    state &= static_cast<uint8_t>(~(psAssigning | psContentOnly));
+    state = state - TXPersistentState{psAssigning, psContentOnly};
     throw;
   }
-  state &= static_cast<uint8_t>(~(psAssigning | psContentOnly));
+  state = state - TXPersistentState{psAssigning, psContentOnly};
 }
 
 rtl::TPersistent* PersistentOf(IInterface* intf) {
@@ -114,19 +114,19 @@ bool NameOfSource(rtl::TPersistent* source, String& name) {
 }  // namespace
 
 void TXPersistent::Construct() {
-  state_ = psConstructing;
+  state_ = {psConstructing};
   Init();
   Reset();
 }
 
 void TXPersistent::AfterConstruction() {
   rtl::TPersistent::AfterConstruction();
-  state_ &= static_cast<uint8_t>(~psConstructing);
+  state_.Exclude(psConstructing);
 }
 
 void TXPersistent::BeforeDestruction() {
   rtl::TPersistent::BeforeDestruction();
-  state_ |= psDestroying;
+  state_.Include(psDestroying);
 }
 
 void TXPersistent::Assign(rtl::TPersistent* source) {
@@ -143,12 +143,12 @@ void TXPersistent::AssignInterface(IInterface* source) {
 }
 
 void TXPersistent::AssignContent(rtl::TPersistent* source) {
-  state_ |= psContentOnly;
+  state_.Include(psContentOnly);
   Assign(source);
 }
 
 void TXPersistent::AssignContentInterface(IInterface* source) {
-  state_ |= psContentOnly;
+  state_.Include(psContentOnly);
   AssignInterface(source);
 }
 
@@ -180,7 +180,7 @@ RTL_DEFINE_CLASS(TXManagedCollectionItem) {}
 TXCollectionItem::TXCollectionItem(rtl::TCollection* collection) : rtl::TCollectionItem(collection) {}
 
 void TXCollectionItem::Construct() {
-  state_ = psConstructing;
+  state_ = {psConstructing};
   Init();
   SetStoreData(true);
   Reset();
@@ -188,12 +188,12 @@ void TXCollectionItem::Construct() {
 
 void TXCollectionItem::AfterConstruction() {
   rtl::TCollectionItem::AfterConstruction();
-  state_ &= static_cast<uint8_t>(~psConstructing);
+  state_.Exclude(psConstructing);
 }
 
 void TXCollectionItem::BeforeDestruction() {
   borrows_.CheckNoneLeft(this);
-  state_ |= psDestroying;
+  state_.Include(psDestroying);
   rtl::TCollectionItem::BeforeDestruction();
 }
 
@@ -229,12 +229,12 @@ void TXCollectionItem::AssignInterface(IInterface* source) {
 }
 
 void TXCollectionItem::AssignContent(rtl::TPersistent* source) {
-  state_ |= psContentOnly;
+  state_.Include(psContentOnly);
   Assign(source);
 }
 
 void TXCollectionItem::AssignContentInterface(IInterface* source) {
-  state_ |= psContentOnly;
+  state_.Include(psContentOnly);
   AssignInterface(source);
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/rtl/enums.h"
 #include "platform/rtl/objects.h"
 #include "platform/rtl/sync.h"
 
@@ -34,11 +35,12 @@ struct IXDataStorable : public virtual IInterface {
 };
 
 // Lifecycle of managed objects.
-enum : uint8_t { msLive = 0, msConstructing = 1, msDestroying = 2 };
-// State flags of persistent objects and collection items.
-enum : uint8_t { psConstructing = 1, psDestroying = 2, psAssigning = 4, psContentOnly = 8 };
+RTL_ENUM(TXManagedState, uint8_t, msLive, msConstructing, msDestroying)
+// State flags of persistent objects and collection items; as a set their bits are 1, 2, 4 and 8.
+RTL_ENUM(TXPersistentFlag, uint8_t, psConstructing, psDestroying, psAssigning, psContentOnly)
+using TXPersistentState = rtl::TSet<TXPersistentFlag>;
 // Counting modes.
-enum : uint8_t { cmNotCounted = 0, cmPlain = 1, cmInterlocked = 2 };
+RTL_ENUM(TXCountMode, uint8_t, cmNotCounted, cmPlain, cmInterlocked)
 
 // A lazily created re-entrant monitor per object.
 class ObjectMonitor {
@@ -55,9 +57,9 @@ class ObjectMonitor {
 // The count behind the managed classes: starts at 1 while constructing.
 class RefCounter {
  public:
-  uint8_t CountMode() const { return mode_; }
+  TXCountMode CountMode() const { return mode_; }
   int32_t RefCount() const { return count_.load(std::memory_order_acquire); }
-  void SetMode(uint8_t mode) { mode_ = mode; }
+  void SetMode(TXCountMode mode) { mode_ = mode; }
   int32_t AddRef();
   // Returns the new count (-1 when not counted); the caller frees the object at 0.
   int32_t Release();
@@ -69,7 +71,7 @@ class RefCounter {
   bool Destroying() const { return destroying_; }
 
  private:
-  uint8_t mode_ = cmNotCounted;
+  TXCountMode mode_ = cmNotCounted;
   bool destroying_ = false;
   std::atomic<int32_t> count_{1};
   rtl::BorrowCount borrows_;
@@ -136,10 +138,10 @@ class TXManagedMixin : public Base, public virtual rtl::IXObjectRef {
   rtl::TObject* GetObject() override { return this; }
   IInterface* AsInterface() override { return static_cast<rtl::IXObjectRef*>(this); }
 
-  uint8_t CountMode() const { return counter_.CountMode(); }
+  TXCountMode CountMode() const { return counter_.CountMode(); }
   int32_t RefCount() const { return counter_.RefCount(); }
   // Only while constructing (CreateCounted sets it before the hooks run).
-  void InitCountMode(uint8_t mode) { counter_.SetMode(mode); }
+  void InitCountMode(TXCountMode mode) { counter_.SetMode(mode); }
 
   void AfterConstruction() override {
     Base::AfterConstruction();
@@ -158,17 +160,17 @@ class TXManagedObject : public TXManagedMixin<TXObject> {
   RTL_CLASS(TXManagedObject, TXObject)
  public:
   TXManagedObject() = default;
-  uint8_t State() const { return state_; }
+  TXManagedState State() const { return state_; }
   void AfterConstruction() override;
   void BeforeDestruction() override;
 
  private:
-  uint8_t state_ = msConstructing;
+  TXManagedState state_ = msConstructing;
 };
 
 // Creates a counted object (mode cmPlain or cmInterlocked); the last released reference frees it.
 template <class T, class... A>
-IPtr<T> CreateCounted(uint8_t mode, A&&... a) {
+IPtr<T> CreateCounted(TXCountMode mode, A&&... a) {
   T* p = rtl::Allocate<T>(std::forward<A>(a)...);
   p->InitCountMode(mode);
   return IPtr<T>(rtl::Complete(p));
@@ -183,7 +185,7 @@ class TXPersistent : public rtl::TPersistent {
  public:
   TXPersistent() = default;
 
-  uint8_t State() const { return state_; }
+  TXPersistentState State() const { return state_; }
   void Assign(rtl::TPersistent* source) override;
   void AssignInterface(IInterface* source);
   void AssignContent(rtl::TPersistent* source);
@@ -202,10 +204,10 @@ class TXPersistent : public rtl::TPersistent {
   virtual bool DoAssign(rtl::TPersistent* source) { return true; }
   virtual bool DoAssignInterface(IInterface* source) { return false; }
   void Construct() override;
-  bool IsContentOnly() const { return state_ & psContentOnly; }
+  bool IsContentOnly() const { return state_.Contains(psContentOnly); }
 
  private:
-  uint8_t state_ = psConstructing;
+  TXPersistentState state_{psConstructing};
   ObjectMonitor monitor_;
 };
 
@@ -245,7 +247,7 @@ class TXCollectionItem : public rtl::TCollectionItem,
  public:
   explicit TXCollectionItem(rtl::TCollection* collection);
 
-  uint8_t State() const { return state_; }
+  TXPersistentState State() const { return state_; }
   bool StoreData() const { return storeData_; }
   virtual void SetStoreData(bool value) { storeData_ = value; }
   String Name() const { return name_; }
@@ -282,10 +284,10 @@ class TXCollectionItem : public rtl::TCollectionItem,
   virtual bool DoAssign(rtl::TPersistent* source);
   virtual bool DoAssignInterface(IInterface* source);
   void Construct() override;
-  bool IsContentOnly() const { return state_ & psContentOnly; }
+  bool IsContentOnly() const { return state_.Contains(psContentOnly); }
 
  private:
-  uint8_t state_ = psConstructing;
+  TXPersistentState state_{psConstructing};
   bool storeData_ = false;
   String name_;
   rtl::BorrowCount borrows_;
@@ -302,9 +304,9 @@ class TXManagedCollectionItem : public TXCollectionItem {
     if (n == 0 && !counter_.Destroying()) rtl::Free(this);
     return n;
   }
-  uint8_t CountMode() const { return counter_.CountMode(); }
+  TXCountMode CountMode() const { return counter_.CountMode(); }
   int32_t RefCount() const { return counter_.RefCount(); }
-  void InitCountMode(uint8_t mode) { counter_.SetMode(mode); }
+  void InitCountMode(TXCountMode mode) { counter_.SetMode(mode); }
   void AfterConstruction() override;
   void BeforeDestruction() override;
 

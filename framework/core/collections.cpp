@@ -15,7 +15,7 @@ void TXCustomCollection::AddCopies(rtl::TCollection* source) {
   for (int i = 0; i < count; ++i) Add()->Assign(source->GetItem(i));
 }
 
-void TXCustomCollection::CopyItems(rtl::TCollection* source, int mode) {
+void TXCustomCollection::CopyItems(rtl::TCollection* source, TXCopyMode mode) {
   if (!source) return;
   if (mode < cmSkip || mode > cmUpdate) mode = cmAppend;
   const int count = source->Count();  // taken once, as in AddCopies
@@ -39,6 +39,7 @@ void TXCustomCollection::CopyItems(rtl::TCollection* source, int mode) {
       case cmUpdate:
         if (existing) existing->Assign(src);
         break;
+      case cmAppend: break;  // handled above
     }
   }
 }

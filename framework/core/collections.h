@@ -3,6 +3,8 @@
 // lists.
 #pragma once
 
+#include "platform/rtl/enums.h"
+
 #include <functional>
 #include <tuple>
 
@@ -82,7 +84,7 @@ class TXAnyProcedureList : public TXList<TXAnyProcedure> {
 };
 
 // Copy modes of TXCustomCollection::CopyItems.
-enum : int { cmSkip = 0, cmAppend = 1, cmRefuse = 2, cmMerge = 3, cmUpdate = 4 };
+RTL_ENUM(TXCopyMode, int, cmSkip, cmAppend, cmRefuse, cmMerge, cmUpdate)
 
 class TXCustomCollection : public rtl::TCollection {
  public:
@@ -91,7 +93,7 @@ class TXCustomCollection : public rtl::TCollection {
   TXCustomCollection(TClass itemClass, rtl::TPersistent* owner) : rtl::TCollection(itemClass, owner) {}
 
   virtual void AddCopies(rtl::TCollection* source);
-  virtual void CopyItems(rtl::TCollection* source, int mode);
+  virtual void CopyItems(rtl::TCollection* source, TXCopyMode mode);
   int IndexOfName(StringView name) const;
   rtl::TCollectionItem* FindByName(StringView name) const;
   rtl::TCollectionItem* GetFirstOrAdd();
@@ -151,7 +153,7 @@ class TXCollection : public TXCustomCollection {
     TXCustomCollection::AddCopies(source);
     if (sorted_) Sort();
   }
-  void CopyItems(rtl::TCollection* source, int mode) override {
+  void CopyItems(rtl::TCollection* source, TXCopyMode mode) override {
     TXCustomCollection::CopyItems(source, mode);
     if (sorted_) Sort();
   }

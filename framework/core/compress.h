@@ -13,6 +13,8 @@
 // there is one, else by the process-wide limit below; going over fails with errRead.
 #pragma once
 
+#include "platform/rtl/enums.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -25,8 +27,7 @@ struct z_stream_s;
 namespace vl {
 
 // Compression levels, as stored in containers: none, fastest, default, maximum (zlib 0, 1, -1, 9).
-using TXCompressionLevel = uint8_t;
-enum : TXCompressionLevel { clNone = 0, clFastest = 1, clDefault = 2, clMax = 3 };
+RTL_ENUM(TXCompressionLevel, uint8_t, clNone, clFastest, clDefault, clMax)
 
 // The most bytes that decompression of data without a known plain size may produce (a process-wide setting).
 constexpr int64_t kDefaultDecompressionLimit = int64_t{256} << 20;

@@ -27,7 +27,8 @@ RTL_DEFINE_CLASS(AXNotification) { b.Implements<IXNotification>(); }
 
 AXNotification::~AXNotification() { rtl::FreeDeleter{}(aspect_); }
 
-IPtr<IXNotification> AXNotification::Create(uint8_t countMode, rtl::TObject* aspect, rtl::TObject* sender) {
+IPtr<IXNotification> AXNotification::Create(TXCountMode countMode, rtl::TObject* aspect,
+                                            rtl::TObject* sender) {
   IPtr<AXNotification> n;
   try {
     n = CreateCounted<AXNotification>(countMode, aspect, sender);

@@ -8,6 +8,8 @@
 // are the generic containers.
 #pragma once
 
+#include "platform/rtl/enums.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -222,7 +224,7 @@ class TXCollection : public TXPersistentCollection {
 };
 
 // Duplicates modes of a sorted object list.
-enum : uint8_t { dupIgnore = 0, dupAccept = 1, dupRefuse = 2 };
+RTL_ENUM(TXDuplicates, uint8_t, dupIgnore, dupAccept, dupRefuse)
 
 // The older object list, owning or not as created, with optional sorting. Sorted lists keep their order by
 // the compare function and decide duplicates with the equality function (the defaults find every two items
@@ -238,8 +240,8 @@ class TXObjectList : public rtl::TObjectList {
   bool Sorted() const { return sorted_; }
   // Switching sorting on puts the items in order (stable).
   void SetSorted(bool value);
-  uint8_t Duplicates() const { return duplicates_; }
-  void SetDuplicates(uint8_t value) { duplicates_ = value; }
+  TXDuplicates Duplicates() const { return duplicates_; }
+  void SetDuplicates(TXDuplicates value) { duplicates_ = value; }
   void SetCompare(CompareFunction f) { compare_ = std::move(f); }
   void SetEquality(EqualityFunction f) { equality_ = std::move(f); }
   TXLgObject* LgObject() const { return lgObject_.get(); }
@@ -267,7 +269,7 @@ class TXObjectList : public rtl::TObjectList {
   bool Equal(rtl::TObject* a, rtl::TObject* b) const { return equality_ ? equality_(a, b) : true; }
 
   bool sorted_ = false;
-  uint8_t duplicates_ = dupIgnore;
+  TXDuplicates duplicates_ = dupIgnore;
   CompareFunction compare_;
   EqualityFunction equality_;
   rtl::Owned<TXLgObject> lgObject_;

@@ -124,7 +124,7 @@ class AXNotification : public TXManagedObject, public virtual IXNotification {
 
   // A counted notification (mode cmPlain or cmInterlocked) of the aspect, which it owns from here on, even
   // when the creation fails.
-  static IPtr<IXNotification> Create(uint8_t countMode, rtl::TObject* aspect, rtl::TObject* sender);
+  static IPtr<IXNotification> Create(TXCountMode countMode, rtl::TObject* aspect, rtl::TObject* sender);
 
  private:
   rtl::TObject* sender_;

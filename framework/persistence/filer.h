@@ -17,6 +17,8 @@
 // itself; the stream filer uses it.
 #pragma once
 
+#include "platform/rtl/enums.h"
+
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -35,11 +37,11 @@ class TXFiler;
 class TXFilerGroup;
 
 // Load modes of a filer.
-enum : uint8_t {
-  lmClear = 0,   // clear every group's data, then load
-  lmOver = 1,    // load over the existing data
-  lmImport = 2,  // import
-};
+RTL_ENUM(TXLoadMode, uint8_t,
+         lmClear,  // clear every group's data, then load
+         lmOver,   // load over the existing data
+         lmImport  // import
+)
 
 // The parameter block given to Init and kept for descendants.
 using TXFilerParams = std::array<uint32_t, 8>;
@@ -215,8 +217,8 @@ class TXFiler : public rtl::TPersistent {
   rtl::TObject* Obj() const { return obj_; }
   TXFilerGroupList& Groups() { return *groups_; }
   const TXFilerGroupList& Groups() const { return *groups_; }
-  uint8_t LoadMode() const { return loadMode_; }
-  void SetLoadMode(uint8_t value) { loadMode_ = value; }
+  TXLoadMode LoadMode() const { return loadMode_; }
+  void SetLoadMode(TXLoadMode value) { loadMode_ = value; }
   uint32_t InitMode() const { return initMode_; }
   const TXFilerParams& Params() const { return params_; }
   // Where a record container begins inside the stream; 0.
@@ -298,7 +300,7 @@ class TXFiler : public rtl::TPersistent {
 
   rtl::TObject* obj_ = nullptr;
   rtl::Owned<TXFilerGroupList> groups_{rtl::New<TXFilerGroupList>()};
-  uint8_t loadMode_ = lmClear;
+  TXLoadMode loadMode_ = lmClear;
   uint32_t initMode_ = 0;
   TXFilerParams params_{};
   uint64_t baseOffset_ = 0;

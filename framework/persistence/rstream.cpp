@@ -311,7 +311,7 @@ void TXRStream::Reset() {
   endOffset_ = 0;
   open_ = false;
   append_ = false;
-  mode_ = 0;
+  mode_ = {};
   readFailed_ = false;
   endFound_ = false;
   lastEntryCount_ = 0;
@@ -424,7 +424,7 @@ bool TXRStream::OpenOn(TXRStreamMode mode, rtl::TStream* stream, IXProgress* pro
   if (!ok) {
     // The records read before the failure stay readable, but where the chain ends is not known: nothing may
     // be written.
-    mode_ &= static_cast<TXRStreamMode>(~rsWrite);
+    mode_.Exclude(rsWrite);
     append_ = false;
   }
   return ok;

@@ -31,6 +31,8 @@
 // before allocating, and caps decompression (DecompressionLimit).
 #pragma once
 
+#include "platform/rtl/enums.h"
+
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -64,8 +66,8 @@ TXRStreamHeader MakeXRStreamHeader(uint32_t kind, uint32_t appId, uint32_t appVe
 bool IsXRStreamHeaderEmpty(const TXRStreamHeader& header);
 
 // Open modes: bits of a set.
-using TXRStreamMode = uint8_t;
-enum : TXRStreamMode { rsCreate = 1, rsOpenOrCreate = 2, rsRead = 4, rsWrite = 8 };
+RTL_ENUM(TXRStreamModeFlag, uint8_t, rsCreate, rsOpenOrCreate, rsRead, rsWrite)
+RTL_SET(TXRStreamMode, TXRStreamModeFlag)
 
 // One entry of an item header's table.
 struct TXREntry {
@@ -384,7 +386,7 @@ class TXRStream : public TXPersistent {
   rtl::Owned<rtl::TStream> ownedStream_;
   bool open_ = false;
   bool append_ = false;
-  TXRStreamMode mode_ = 0;
+  TXRStreamMode mode_;
   bool readFailed_ = false;
   bool endFound_ = false;
   TXCheckHeaderEvent onCheckHeader_;

@@ -19,6 +19,8 @@
 // load then takes the group's last object header as the object and every header of another kind as an item.
 #pragma once
 
+#include "platform/rtl/enums.h"
+
 #include <functional>
 
 #include <cstdint>
@@ -29,18 +31,17 @@
 namespace vl {
 
 // Entry ids of the stream filer's item headers.
-enum : int32_t {
-  eidEmpty = 0,
-  eidName = -1,       // an item's name; a text item's data
-  eidStream = -2,     // a stream's bytes
-  eidObject = -3,     // an object's document (its class named inside)
-  eidItem = -4,       // a collection item's document
-  eidComponent = -5,  // a component's document
-  eidDataIndex = -6,  // the data index's document
-};
+RTL_ENUM(TXEntryId, int32_t, eidEmpty = 0,
+         eidName = -1,       // an item's name; a text item's data
+         eidStream = -2,     // a stream's bytes
+         eidObject = -3,     // an object's document (its class named inside)
+         eidItem = -4,       // a collection item's document
+         eidComponent = -5,  // a component's document
+         eidDataIndex = -6   // the data index's document
+)
 
 // Item header kinds.
-enum : uint32_t { hkStreamItem = 2, hkObject = 3, hkItem = 4 };
+RTL_ENUM(TXHeaderKind, uint32_t, hkStreamItem = 2, hkObject = 3, hkItem = 4)
 
 class TXRStreamFiler;
 

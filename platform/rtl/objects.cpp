@@ -337,7 +337,7 @@ void TComponent::JoinOwner() {
 
 TComponent::~TComponent() {
   // Normally BeforeDestruction has done all of this while the object was whole.
-  state_ |= csDestroying;
+  state_.Include(csDestroying);
   Teardown();
 }
 
@@ -366,7 +366,7 @@ void TComponent::Teardown() {
 
 void TComponent::Destroying() {
   if (state_ & csDestroying) return;
-  state_ |= csDestroying;
+  state_.Include(csDestroying);
   for (TComponent* c : components_) c->Destroying();
 }
 
@@ -456,7 +456,7 @@ void TComponent::FreeNotification(TComponent* component) {
     auto& theirs = component->freeNotifies_;
     if (std::find(theirs.begin(), theirs.end(), this) == theirs.end()) theirs.push_back(this);
   }
-  state_ |= csFreeNotification;
+  state_.Include(csFreeNotification);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
@@ -479,7 +479,7 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 }
 
 void TComponent::SetLoading(bool on) { SetComponentState(csLoading, on); }
-void TComponent::Loaded() { state_ &= ~csLoading; }
+void TComponent::Loaded() { state_.Exclude(csLoading); }
 
 // ---- String lists ----------------------------------------------------------------------------------------
 

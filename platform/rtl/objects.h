@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rtl/enums.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/guid.h"
 #include "platform/rtl/strings.h"
@@ -366,15 +367,9 @@ class TCollection : public TPersistent {
 
 // ---- Component -------------------------------------------------------------------------------------------
 
-enum TComponentStateFlag : uint32_t {
-  csLoading = 1u << 0,
-  csReading = 1u << 1,
-  csWriting = 1u << 2,
-  csDestroying = 1u << 3,
-  csDesigning = 1u << 4,
-  csUpdating = 1u << 5,
-  csFreeNotification = 1u << 6,
-};
+RTL_ENUM(TComponentStateFlag, uint8_t, csLoading, csReading, csWriting, csDestroying, csDesigning, csUpdating,
+         csFreeNotification)
+RTL_SET(TComponentState, TComponentStateFlag)
 enum class TOperation { opInsert, opRemove };
 
 bool IsValidIdent(StringView ident);
@@ -392,7 +387,7 @@ class TComponent : public TPersistent {
   virtual void SetName(const String& value);  // validates and asks the owner (EComponentError)
   intptr_t Tag() const { return tag_; }
   void SetTag(intptr_t value) { tag_ = value; }
-  uint32_t ComponentState() const { return state_; }
+  TComponentState ComponentState() const { return state_; }
   bool IsLoading() const { return state_ & csLoading; }
   bool IsDestroying() const { return state_ & csDestroying; }
 
@@ -424,7 +419,7 @@ class TComponent : public TPersistent {
   void JoinOwner() override;
   // Told when a component is inserted or removed here, or when a watched component is freed.
   virtual void Notification(TComponent* component, TOperation operation);
-  void SetComponentState(uint32_t flags, bool on) { state_ = on ? (state_ | flags) : (state_ & ~flags); }
+  void SetComponentState(TComponentStateFlag flag, bool on) { state_.Set(flag, on); }
 
  private:
   void Insert(TComponent* c);
@@ -436,7 +431,7 @@ class TComponent : public TPersistent {
   TComponent* joining_ = nullptr;  // named at construction, joined after the hooks
   String name_;
   intptr_t tag_ = 0;
-  uint32_t state_ = 0;
+  TComponentState state_;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;
 };

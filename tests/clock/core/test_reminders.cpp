@@ -647,7 +647,7 @@ TEST_F(ReminderTest, FlagsReadAndSetWithinRange) {
   EXPECT_TRUE(list_->GetBoolean(0, rfFlagB));
   EXPECT_TRUE(list_->GetBoolean(0, rfEnabled));
   EXPECT_FALSE(list_->GetBoolean(0, rfPlayMusic));
-  EXPECT_FALSE(list_->GetBoolean(0, 5));
+  EXPECT_FALSE(list_->GetBoolean(0, static_cast<TReminderFlag>(5)));
   EXPECT_FALSE(list_->GetBoolean(1, rfEnabled));
   EXPECT_FALSE(list_->GetBoolean(-1, rfEnabled));
   EXPECT_EQ(list_->GetID(3), 0);
@@ -655,7 +655,7 @@ TEST_F(ReminderTest, FlagsReadAndSetWithinRange) {
   EXPECT_EQ(list_->GetStartedDate(3), At(2024, 3, 6, 0, 0));
 
   const auto before = list_->Item(0)->Record();
-  for (int flag : std::initializer_list<int>{rfFlagA, rfFired, rfFlagB, 5})
+  for (TReminderFlag flag : {rfFlagA, rfFired, rfFlagB, static_cast<TReminderFlag>(5)})
     list_->SetBoolean(0, flag, !list_->GetBoolean(0, flag));
   list_->SetBoolean(7, rfEnabled, false);
   EXPECT_EQ(list_->Item(0)->Record(), before);

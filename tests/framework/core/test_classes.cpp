@@ -23,6 +23,7 @@ std::vector<std::string> g_log;
 int g_destroyed = 0;
 
 void Log(const std::string& what, int state) { g_log.push_back(what + ":" + std::to_string(state)); }
+void Log(const std::string& what, TXPersistentState state) { Log(what, static_cast<int>(state.Bits())); }
 
 class TLogPersistent : public TXPersistent {
   RTL_CLASS(TLogPersistent, TXPersistent)
@@ -89,7 +90,7 @@ TEST(Construction, HooksRunInOrderWhileConstructing) {
   g_log.clear();
   auto* p = New<TLogPersistent>();
   EXPECT_EQ(g_log, (V{"ctor:1", "Init:1", "Reset:1", "Clear:1"}));
-  EXPECT_EQ(p->State(), 0);
+  EXPECT_TRUE(p->State().Empty());
   g_log.clear();
   Free(p);
   EXPECT_EQ(g_log, V{"dtor:2"});
@@ -98,7 +99,7 @@ TEST(Construction, HooksRunInOrderWhileConstructing) {
   Owned<TXCollection<TLogItem>> items = MakeOwned<TXCollection<TLogItem>>(nullptr);
   TLogItem* item = items->Add();
   EXPECT_EQ(g_log, (V{"Init:1", "SetStoreData(true):1", "Reset:1", "Clear:1"}));
-  EXPECT_EQ(item->State(), 0);
+  EXPECT_TRUE(item->State().Empty());
   EXPECT_TRUE(item->StoreData());
 
   g_log.clear();
@@ -133,7 +134,7 @@ class TAssignTarget : public TXPersistent {
   TAssignTarget() = default;
   bool doAssignResult = true;
   int doAssignCalls = 0;
-  int stateInDoAssign = -1;
+  TXPersistentState stateInDoAssign;
 
  protected:
   bool DoAssign(rtl::TPersistent* source) override {
@@ -181,9 +182,9 @@ TEST(Assignment, TargetFirstThenSourceWithFlagsClearedAfterwards) {
       EXPECT_NO_THROW(run());
     }
     EXPECT_EQ(dst->doAssignCalls, 1);
-    EXPECT_EQ(dst->stateInDoAssign, c.contentOnly ? psContentOnly : psAssigning);
+    EXPECT_EQ(dst->stateInDoAssign, TXPersistentState{c.contentOnly ? psContentOnly : psAssigning});
     EXPECT_EQ(src->assignToCalled, c.expectAssignTo);
-    EXPECT_EQ(dst->State(), 0);  // both flags cleared, also after an error
+    EXPECT_TRUE(dst->State().Empty());  // both flags cleared, also after an error
   }
 }
 
@@ -234,7 +235,7 @@ TEST(Assignment, ContentOnlyKeepsTheNameWhilePlainAssignCopiesIt) {
     c.assign(*dst, *src);
     EXPECT_EQ(dst->Name(), c.expectName);
     EXPECT_EQ(dst->value, c.expectValue);
-    EXPECT_EQ(dst->State(), 0);
+    EXPECT_TRUE(dst->State().Empty());
   }
 }
 
@@ -324,7 +325,7 @@ TEST(Counting, ModeZeroIsOwnedAndIgnoresReferences) {
 }
 
 template <class T, class... A>
-void CheckCountedLifetime(uint8_t mode, A... a) {
+void CheckCountedLifetime(TXCountMode mode, A... a) {
   g_destroyed = 0;
   {
     IPtr<T> p = CreateCounted<T>(mode, a...);
@@ -350,7 +351,7 @@ void CheckCountedLifetime(uint8_t mode, A... a) {
 }
 
 TEST(Counting, CountedModesFreeOnTheLastReleaseExactlyOnce) {
-  for (uint8_t mode : {cmPlain, cmInterlocked}) {
+  for (TXCountMode mode : {cmPlain, cmInterlocked}) {
     SCOPED_TRACE(mode);
     CheckCountedLifetime<TCounted>(mode);
     CheckCountedLifetime<TCountedPersistent>(mode);
@@ -409,7 +410,7 @@ class TSelfReferencing : public Base {
 };
 
 TEST(Counting, ReferenceTakenWhileDestroyingDoesNotFreeAgain) {
-  for (uint8_t mode : {cmPlain, cmInterlocked}) {
+  for (TXCountMode mode : {cmPlain, cmInterlocked}) {
     SCOPED_TRACE(mode);
     g_destroyed = 0;
     CreateCounted<TSelfReferencing<TXManagedObject>>(mode).Reset();

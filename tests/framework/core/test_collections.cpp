@@ -58,16 +58,18 @@ std::vector<std::string> Dump(const TValues& c) {
 TEST(CopyItems, EachModeWithADuplicateName) {
   using V = std::vector<std::string>;
   struct Case {
-    int mode;
+    TXCopyMode mode;
     V expect;
     bool raises;
   };
   // Source {a, B} into {b}: names compare without regard to case; Assign brings the name along.
   const Case cases[] = {
-      {cmSkip, {"b=9", "a=1"}, false},   {cmAppend, {"b=9", "a=1", "B=2"}, false},
+      {cmSkip, {"b=9", "a=1"}, false},
+      {cmAppend, {"b=9", "a=1", "B=2"}, false},
       {cmRefuse, {"b=9", "a=1"}, true},  // a is copied before B is refused
-      {cmMerge, {"B=2", "a=1"}, false},  {cmUpdate, {"B=2"}, false},
-      {7, {"b=9", "a=1", "B=2"}, false},  // unknown modes append
+      {cmMerge, {"B=2", "a=1"}, false},
+      {cmUpdate, {"B=2"}, false},
+      {static_cast<TXCopyMode>(7), {"b=9", "a=1", "B=2"}, false},  // unknown modes append
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -124,7 +126,10 @@ TEST(CopyItems, IntoItselfCopiesEachItemOnce) {
   const Case cases[] = {
       {"AddCopies", [](TValues& c) { c.AddCopies(&c); }, {"a=1", "B=2", "a=1", "B=2"}, nullptr},
       {"append", [](TValues& c) { c.CopyItems(&c, cmAppend); }, {"a=1", "B=2", "a=1", "B=2"}, nullptr},
-      {"unknown mode", [](TValues& c) { c.CopyItems(&c, 9); }, {"a=1", "B=2", "a=1", "B=2"}, nullptr},
+      {"unknown mode",
+       [](TValues& c) { c.CopyItems(&c, static_cast<TXCopyMode>(9)); },
+       {"a=1", "B=2", "a=1", "B=2"},
+       nullptr},
       {"skip", [](TValues& c) { c.CopyItems(&c, cmSkip); }, {"a=1", "B=2"}, nullptr},
       {"merge", [](TValues& c) { c.CopyItems(&c, cmMerge); }, {"a=1", "B=2"}, nullptr},
       {"update", [](TValues& c) { c.CopyItems(&c, cmUpdate); }, {"a=1", "B=2"}, nullptr},

@@ -39,7 +39,7 @@ std::vector<String> Names(const rtl::TObjectList& list) {
   return r;
 }
 
-xclasses::TXObjectList* SortedList(uint8_t mode) {
+xclasses::TXObjectList* SortedList(xclasses::TXDuplicates mode) {
   auto* l = rtl::New<xclasses::TXObjectList>();
   l->SetCompare(&ByName);
   l->SetEquality(&SameLg);
@@ -53,7 +53,7 @@ xclasses::TXObjectList* SortedList(uint8_t mode) {
 
 TEST(SortedObjectList, AddFollowsTheDuplicatesMode) {
   struct Case {
-    uint8_t mode;
+    xclasses::TXDuplicates mode;
     const char16_t* name;
     int index;  // -1: raises "Duplicate"
     int count;

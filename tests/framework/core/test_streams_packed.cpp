@@ -434,8 +434,9 @@ TEST(Packing, PackFailuresAndAChecksumFailureBeforeWriting) {
   EXPECT_FALSE(vl::WriteBufferPacked(full, start, stored, false, nullptr, vl::clDefault, 1000, plain.data()));
   EXPECT_EQ(vl::GetErrorCode(), vl::errWrite);
   rtl::TMemoryStream dest, source;
-  EXPECT_FALSE(
-      vl::WriteBufferPacked(dest, start, stored, false, nullptr, 4, 1000, plain.data()));  // no such level
+  EXPECT_FALSE(vl::WriteBufferPacked(dest, start, stored, false, nullptr,
+                                     static_cast<vl::TXCompressionLevel>(4), 1000,
+                                     plain.data()));  // no such level
   EXPECT_EQ(vl::GetErrorCode(), vl::errWrite);
   Fill(source, plain);
   EXPECT_FALSE(

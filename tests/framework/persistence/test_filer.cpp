@@ -67,7 +67,7 @@ void WriteFileBytes(const String& name, const std::string& bytes) {
 }
 
 template <class F>
-rtl::Owned<F> NewFiler(rtl::TObject* obj, uint8_t loadMode = lmClear) {
+rtl::Owned<F> NewFiler(rtl::TObject* obj, TXLoadMode loadMode = lmClear) {
   auto filer = rtl::MakeOwned<F>();
   filer->Init(obj);
   filer->SetLoadMode(loadMode);
@@ -81,7 +81,7 @@ const RawByteString kStored = "\x01[Main]\na\nb\n";
 
 TEST_F(FilerTest, LoadModesOfABinaryFormThroughEveryByModeEntryPoint) {
   struct Case {
-    uint8_t mode;
+    TXLoadMode mode;
     bool ok;
     Names names;
     int32_t code;
@@ -89,8 +89,8 @@ TEST_F(FilerTest, LoadModesOfABinaryFormThroughEveryByModeEntryPoint) {
       {lmClear, true, {u"a", u"b"}, 0},
       {lmOver, true, {u"old", u"a", u"b"}, 0},
       {lmImport, true, {u"old", u"+a", u"+b"}, 0},
-      {3, false, {u"old"}, errRead},
-      {255, false, {u"old"}, errRead},
+      {static_cast<TXLoadMode>(3), false, {u"old"}, errRead},
+      {static_cast<TXLoadMode>(255), false, {u"old"}, errRead},
   };
   using Load = std::function<bool(TXFiler&)>;
   std::pair<const char*, Load> entries[] = {
@@ -137,14 +137,14 @@ TEST_F(FilerTest, ModeClearClearsEveryGroupBeforeTheFormReads) {
 TEST_F(FilerTest, TextFormModesGoStraightToTheStringOperations) {
   const String text = u"[Main]\nc\nd\n";
   struct Case {
-    uint8_t mode;
+    TXLoadMode mode;
     bool ok;
     Names names;
   } cases[] = {
       {lmClear, true, {u"c", u"d"}},
       {lmOver, true, {u"old", u"c", u"d"}},
       {lmImport, false, {u"old"}},  // the line form has no import
-      {7, false, {u"old"}},
+      {static_cast<TXLoadMode>(7), false, {u"old"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -480,7 +480,7 @@ TEST_F(FilerTest, StringEntryPointsOverwriteTheCodeAndFileEntryPointsKeepTheFirs
 
 TEST_F(FilerTest, RaiseThrowsTheStoredCode) {
   auto items = NewNameCollection();
-  auto filer = NewFiler<TByteFiler>(items.get(), 5);
+  auto filer = NewFiler<TByteFiler>(items.get(), static_cast<TXLoadMode>(5));
   try {
     filer->LoadRawStringByMode(kStored, nullptr, true);
     FAIL() << "no exception";
@@ -669,7 +669,7 @@ TEST_F(FilerTest, EveryEntryPointEndsItsRangeOnceWhateverTheOutcome) {
        }},
       {"text LoadStringByMode bad mode",
        [&](IXProgress* p) {
-         textFiler->SetLoadMode(9);
+         textFiler->SetLoadMode(static_cast<TXLoadMode>(9));
          bool ok = textFiler->LoadStringByMode(u"", p);
          textFiler->SetLoadMode(lmClear);
          return ok;
