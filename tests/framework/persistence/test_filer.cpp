@@ -14,6 +14,7 @@
 #include "framework/persistence/filer.h"
 #include "platform/rtl/filestreams.h"
 #include "tests/framework/persistence/filer_fixtures.h"
+#include "tests/support/fifo.h"
 
 namespace {
 
@@ -526,6 +527,22 @@ TEST_F(FilerTest, SaveToFileReplacesTheFileAndLoadFromFileReadsIt) {
   auto reader = NewFiler<TLineFiler>(back.get());
   ASSERT_TRUE(reader->LoadFromFile(name));
   EXPECT_EQ(NamesOf(*back), NamesOf(*items));
+}
+
+TEST_F(FilerTest, LoadingFromAnythingButARegularFileFailsAtOnce) {
+  TempDir dir;
+  const String fifo = dir.File("names.txt");
+  ASSERT_TRUE(zt::test::MakeFifo(rtl::StringToUtf8(fifo)));
+  auto items = NewNameCollection();
+  auto reader = NewFiler<TLineFiler>(items.get());
+  for (const String& name : {fifo, String(u"/dev/zero")}) {
+    ClearError();
+    bool loaded = true;
+    EXPECT_TRUE(zt::test::ReturnsWithoutWaitingOnFifo(rtl::StringToUtf8(fifo),
+                                                      [&] { loaded = reader->LoadFromFile(name); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(GetErrorCode(), errRead);
+  }
 }
 
 TEST_F(FilerTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {
