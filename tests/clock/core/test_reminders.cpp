@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/rtl/filestreams.h"
 #include "tests/clock/core/clock_fixture.h"
 #include "tests/support/fifo.h"
+#include "tests/support/temp_dir.h"
 
 namespace zentick::test {
 namespace {
@@ -131,17 +133,13 @@ class ReminderTest : public ClockFixture {
     list_.reset();
     SetReminderFormatSettings(saved_);
     vl::CurrentLg().Clear();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    tmp_.reset();
     ClockFixture::TearDown();
   }
 
   std::string Dir() {
-    if (dir_.empty()) {
-      char tmpl[] = "/tmp/zt-clock-rem-XXXXXX";
-      EXPECT_NE(mkdtemp(tmpl), nullptr);
-      dir_ = tmpl;
-    }
-    return dir_;
+    if (!tmp_) tmp_.emplace("zt-clock-rem");
+    return tmp_->Path();
   }
   rtl::String File() { return rtl::Utf8ToString(File8()); }
   std::string File8() { return Dir() + "/clockrem.dat"; }
@@ -182,7 +180,7 @@ class ReminderTest : public ClockFixture {
 
   rtl::Owned<TReminderList> list_;
   vl::TXFormatSettings saved_;
-  std::string dir_;
+  std::optional<zt::test::TempDir> tmp_;
 };
 
 TEST_F(ReminderTest, TheRecordLayoutMatchesIndependentlyBuiltBytes) {

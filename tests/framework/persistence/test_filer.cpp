@@ -15,6 +15,7 @@
 #include "platform/rtl/filestreams.h"
 #include "tests/framework/persistence/filer_fixtures.h"
 #include "tests/support/fifo.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -37,25 +38,15 @@ class FilerTest : public ::testing::Test {
 };
 
 // A folder of its own, removed afterwards.
-class TempDir {
+class TempDir : zt::test::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "filer-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  String File(const std::string& name) const { return rtl::Utf8ToString((fs::path(path_) / name).string()); }
+  TempDir() : zt::test::TempDir("zt-filer") {}
+  String File(const std::string& name) const { return RtlPath(name); }
   std::vector<std::string> Entries() const {
     std::vector<std::string> r;
-    for (auto& e : fs::directory_iterator(path_)) r.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(Path())) r.push_back(e.path().filename().string());
     return r;
   }
-
- private:
-  std::string path_;
 };
 
 std::string ReadFileBytes(const String& name) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "tests/support/fifo.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -18,13 +19,6 @@ using rtl::TSeekOrigin;
 
 class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zt-filestreams-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   rtl::String Path(const char* name) const { return rtl::Utf8ToString((dir_ / name).string()); }
   std::string Contents(const char* name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
@@ -34,7 +28,8 @@ class FileStreamTest : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
 
-  std::filesystem::path dir_;
+  zt::test::TempDir tmp_{"zt-filestreams"};
+  std::filesystem::path dir_ = tmp_.Path();
 };
 
 TEST_F(FileStreamTest, CreateWriteReopenAndRead) {
