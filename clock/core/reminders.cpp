@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <bitset>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "framework/core/language.h"
 #include "framework/core/strings_x.h"
 #include "platform/os/files.h"
+#include "platform/os/filesystem.h"
 #include "platform/rtl/filestreams.h"
 #include "platform/rtl/format.h"
 
@@ -88,6 +91,19 @@ uint32_t LoadU32(const uint8_t* p) {
 
 void StoreU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The reminders that a file held and that did not load would go with the save that replaces it: the file is
+// copied aside first. A file that is gone, or is no regular file, holds nothing to keep.
+void KeepAside(const String& fileName) {
+  std::string native;
+  os::FileAttributes a;
+  if (!os::NativePath(fileName, native)) return;
+  const int err = os::CurrentFileSystem().Attributes(native, true, a);
+  if (err == ENOENT || (err == 0 && a.kind != os::FileKind::Regular)) return;
+  const String copy = fileName + u".bak";
+  if (!vl::CopyFileAtomically(fileName, copy))
+    throw rtl::EFCreateError(u"Cannot create file \"" + copy + u"\"");
 }
 
 // Today and now as the clock time source has them.
@@ -220,8 +236,7 @@ uint32_t TReminderItem::NoteLength() const { return LoadU32(&record_[recoff::Not
 
 void TReminderItem::WriteToStream(rtl::TStream& stream) {
   const rtl::UTF8String bytes = rtl::StringToUtf8(note_);
-  // The reader takes no longer note; a file it could not read back must not be written.
-  if (bytes.size() > kMaxReminderNote) throw rtl::EWriteError(u"Reminder note too long");
+  if (bytes.size() > UINT32_MAX) throw rtl::EWriteError(u"Reminder note too long");
   StoreU32(&record_[recoff::NoteLength], static_cast<uint32_t>(bytes.size()));
   stream.WriteBuffer(record_.data(), kReminderRecordSize);
   if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
@@ -233,8 +248,9 @@ TReadResult TReminderItem::ReadFromStream(rtl::TStream& stream) {
   if (got == 0) return TReadResult::End;
   if (got < kReminderRecordSize) return TReadResult::Truncated;
   const uint32_t length = LoadU32(&rec[recoff::NoteLength]);
+  // The only bound a note has: the bytes that are there. A length beyond them allocates nothing.
   const int64_t left = stream.Size() - stream.Position();
-  if (length > kMaxReminderNote || static_cast<int64_t>(length) > left) {
+  if (static_cast<int64_t>(length) > left) {
     stream.Seek(0, rtl::TSeekOrigin::soEnd);
     return TReadResult::Truncated;
   }
@@ -476,20 +492,23 @@ void TReminderList::Delete(int index) {
   rtl::TStringList::Delete(index);
 }
 
-void TReminderList::ReadRecords(rtl::TStream& stream) {
+bool TReminderList::ReadRecords(rtl::TStream& stream) {
   while (stream.Position() < stream.Size()) {
     rtl::Owned<TReminderItem> item(TReminderItem::NewInstance());
-    if (item->ReadFromStream(stream) != TReadResult::Read) break;
+    if (item->ReadFromStream(stream) != TReadResult::Read) return false;
     AddObject(item->GetCaption(), item.get());
     item.release();
   }
+  return true;
 }
 
 void TReminderList::LoadFromFile(const String& fileName) {
   Clear();
+  incompleteFile_.clear();
   if (os::FileExists(fileName)) {
+    incompleteFile_ = fileName;  // until it has read to its end
     rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-    ReadRecords(file);
+    if (ReadRecords(file)) incompleteFile_.clear();
   }
   RebuildDaySchedule();
 }
@@ -505,6 +524,10 @@ void TReminderList::SaveToStream(rtl::TStream& stream) {
 }
 
 void TReminderList::SaveToFile(const String& fileName) {
+  if (!incompleteFile_.empty() && incompleteFile_ == fileName) {
+    KeepAside(fileName);
+    incompleteFile_.clear();
+  }
   // A reminder that cannot be written raises its own error; the file system's failures raise the create
   // error.
   std::exception_ptr failure;

@@ -3,7 +3,8 @@
 // four digits, sorted) and the list of today's reminders whose time passed without firing.
 //
 // The reminders file "clockrem.dat" is the records one after the other, each followed by its note in UTF-8;
-// no header, no trailer. A skin's sponsored reminders use the same form.
+// no header, no trailer. A skin's sponsored reminders use the same form. A reminders file that did not load
+// whole is copied aside (the name + ".bak") before the first save replaces it.
 //
 // "Now" and "today" are the clock time source's (VLClock), so scheduling agrees with its minute events.
 #pragma once
@@ -27,8 +28,6 @@ using rtl::StringView;
 using rtl::TDateTime;
 
 constexpr int kReminderRecordSize = 800;
-// A note longer than this, or than what is left of the stream, marks its record as truncated.
-constexpr uint32_t kMaxReminderNote = 16u * 1024 * 1024;
 constexpr int kReminderTextMax = 255;  // bytes of a text field after encoding
 
 // Repeat kinds.
@@ -81,10 +80,11 @@ class TReminderItem : public vl::TXPersistent {
 
   TReminderItem() = default;
 
-  // Writes the record, its note length set to the note's UTF-8 byte count, and then those bytes.
+  // Writes the record, its note length set to the note's UTF-8 byte count, and then those bytes. A note
+  // whose byte count the 32-bit length cannot hold raises EWriteError: every note written reads back.
   void WriteToStream(rtl::TStream& stream);
   // Reads a record and its note. Anything short of a whole record with its whole note (a note length past
-  // the stream's end or over kMaxReminderNote included) is Truncated, and the item is not to be used.
+  // the stream's end included) is Truncated, and the item is not to be used.
   TReadResult ReadFromStream(rtl::TStream& stream);
 
   // Schedule text + " - " + title.
@@ -251,13 +251,16 @@ class TReminderList : public rtl::TStringList {
   void Delete(int index) override;
 
   // Clears, reads the file when it exists (others may read it meanwhile, not write), then rebuilds the day.
+  // When the file does not read to its end, the first save to it copies it aside first.
   void LoadFromFile(const String& fileName);
   // Adds the reminders of a record stream, from its start, then rebuilds the day; does not clear first.
   // Stops at the first record that is not whole, keeping the ones before it.
   void LoadFromRecordStream(rtl::TStream& stream);
   // Writes every reminder, in list order, to a new file beside the old one and then puts it in the old one's
   // place, so a failure leaves the old file as it was. A reminder that cannot be written raises its own
-  // error; a file that cannot be made or replaced raises EFCreateError.
+  // error; a file that cannot be made or replaced raises EFCreateError. The first save over a file that did
+  // not load whole copies it to fileName + ".bak" first (replacing an older copy), and raises EFCreateError
+  // without saving when it cannot.
   void SaveToFile(const String& fileName);
   void SaveToStream(rtl::TStream& stream);
 
@@ -279,12 +282,15 @@ class TReminderList : public rtl::TStringList {
   void RebuildDaySchedule();
 
  private:
-  void ReadRecords(rtl::TStream& stream);
+  // True when the stream read to its end as whole records.
+  bool ReadRecords(rtl::TStream& stream);
   void ApplyData(TReminderItem* item, const TReminderData& data);
   void ScheduleToday(TReminderItem* item);
 
   rtl::Owned<TAlarmList> alarms_;
   rtl::Owned<rtl::TStringList> due_;
+  // The file last loaded when it did not load whole and has not been copied aside yet; else empty.
+  String incompleteFile_;
 };
 
 }  // namespace zentick

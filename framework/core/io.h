@@ -34,9 +34,13 @@ bool IsFolderWritable(StringView folder);
 // empty when every number up to 2147483646 is taken. Creates the name's folder.
 String UniqueFileName(StringView name);
 // Writes the file so that a crash leaves either the old content or the new: write fills a new temporary file
-// beside it (made exclusively), which reaches the disk and is renamed over the old one. False, with the old
-// file untouched and no temporary file left, when write returns false or raises or any step fails.
+// beside it (made exclusively), which reaches the disk and is renamed over the old one; then the folder
+// reaches the disk. False, with the old file untouched and no temporary file left, when write returns false
+// or raises or any step fails. The file keeps its permission bits; a new one gets 0666 less the umask.
+// Temporary files of interrupted saves of the same file, older than a minute, are removed first.
 bool SaveFileAtomically(StringView fileName, const std::function<bool(rtl::TStream&)>& write);
+// Copies a regular file as SaveFileAtomically writes; a new dest gets the permission bits of source.
+bool CopyFileAtomically(StringView source, StringView dest);
 // True when no such file exists; otherwise clears its read-only flag and deletes it.
 bool DeleteFileForced(StringView name);
 // Up to 101 attempts 100 ms apart (an absent file counts as deleted); blocks for up to about ten seconds.

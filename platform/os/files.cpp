@@ -7,78 +7,94 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/os/filesystem.h"
+
 namespace os {
 
 namespace {
-
-// A name with a NUL in it names no file: passed on, it would stop short and name a different one.
-bool Native(rtl::StringView path, std::string& out) {
-  if (path.empty() || path.find(u'\0') != rtl::StringView::npos) return false;
-  out = rtl::StringToUtf8(path);
-  return true;
-}
 
 size_t NamePartStart(rtl::StringView path) {
   size_t slash = path.rfind(kPathDelim);
   return slash == rtl::StringView::npos ? 0 : slash + 1;
 }
 
+bool KindOf(const std::string& path, bool followLinks, FileKind& kind) {
+  FileAttributes a;
+  if (CurrentFileSystem().Attributes(path, followLinks, a) != 0) return false;
+  kind = a.kind;
+  return true;
+}
+
 }  // namespace
+
+bool NativePath(rtl::StringView path, std::string& out) {
+  // Passed on, a NUL would stop the name short and name a different file.
+  if (path.empty() || path.find(u'\0') != rtl::StringView::npos) return false;
+  out = rtl::StringToUtf8(path);
+  return true;
+}
 
 bool FileExists(rtl::StringView path) {
   std::string p;
-  struct stat st {};
-  return Native(path, p) && stat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  FileKind kind;
+  return NativePath(path, p) && KindOf(p, true, kind) && kind != FileKind::Folder;
 }
 
 bool DirectoryExists(rtl::StringView path) {
   std::string p;
-  struct stat st {};
-  return Native(path, p) && stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileKind kind;
+  return NativePath(path, p) && KindOf(p, true, kind) && kind == FileKind::Folder;
 }
 
 bool ForceDirectories(rtl::StringView path) {
   std::string p;
-  if (!Native(ExcludeTrailingPathDelimiter(path), p)) return false;
+  if (!NativePath(ExcludeTrailingPathDelimiter(path), p)) return false;
   if (DirectoryExists(path)) return true;
+  FileSystem& fs = CurrentFileSystem();
   // Create from the top down; a component that exists as a file makes mkdir fail below it.
   for (size_t pos = p.find('/', 1);; pos = p.find('/', pos + 1)) {
-    std::string part = p.substr(0, pos);
-    if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    int err = fs.MakeFolder(p.substr(0, pos), 0777);
+    if (err != 0 && err != EEXIST) return false;
     if (pos == std::string::npos) break;
   }
-  struct stat st {};
-  return stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  FileKind kind;
+  return KindOf(p, true, kind) && kind == FileKind::Folder;
 }
 
 bool CreateNewFile(rtl::StringView path) {
   std::string p;
-  if (!Native(path, p)) return false;
-  int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  int fd = -1;
+  if (!NativePath(path, p) || CurrentFileSystem().Open(p, O_WRONLY | O_CREAT | O_EXCL, 0666, fd) != 0)
+    return false;
   return close(fd) == 0;
 }
 
 bool DeleteFile(rtl::StringView path) {
   std::string p;
-  struct stat st {};
-  if (!Native(path, p) || lstat(p.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  return unlink(p.c_str()) == 0;
+  FileKind kind;
+  if (!NativePath(path, p) || !KindOf(p, false, kind) || kind == FileKind::Folder) return false;
+  return CurrentFileSystem().RemoveFile(p) == 0;
+}
+
+bool RenameFile(rtl::StringView from, rtl::StringView to) {
+  std::string f, t;
+  return NativePath(from, f) && NativePath(to, t) && CurrentFileSystem().Rename(f, t) == 0;
 }
 
 bool IsReadOnly(rtl::StringView path) {
   std::string p;
-  struct stat st {};
-  return Native(path, p) && stat(p.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR);
+  FileAttributes a;
+  return NativePath(path, p) && CurrentFileSystem().Attributes(p, true, a) == 0 && !(a.permissions & S_IWUSR);
 }
 
 bool ClearReadOnly(rtl::StringView path) {
   std::string p;
-  struct stat st {};
+  FileAttributes a;
+  FileSystem& fs = CurrentFileSystem();
   // Only a regular file: a symbolic link would pass the change on to whatever it points at.
-  if (!Native(path, p) || lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (st.st_mode & S_IWUSR) return true;
-  return chmod(p.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+  if (!NativePath(path, p) || fs.Attributes(p, false, a) != 0 || a.kind != FileKind::Regular) return false;
+  if (a.permissions & S_IWUSR) return true;
+  return fs.SetPermissions(p, a.permissions | S_IWUSR) == 0;
 }
 
 rtl::String ShortPathName(rtl::StringView path) { return rtl::String(path); }

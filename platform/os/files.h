@@ -1,12 +1,18 @@
 // Files and folders, and the path functions of the platform's system unit, on POSIX paths ("/" delimits).
 // Nothing here raises: failures come back as false or an empty result. A name with a NUL in it names no file.
+// The file functions go through the current file system (platform/os/filesystem.h).
 #pragma once
+
+#include <string>
 
 #include "platform/rtl/strings.h"
 
 namespace os {
 
 constexpr char16_t kPathDelim = u'/';
+
+// The native form of a path (UTF-8); false for an empty name or one with a NUL in it.
+bool NativePath(rtl::StringView path, std::string& out);
 
 // A file (anything but a folder), following symbolic links.
 bool FileExists(rtl::StringView path);
@@ -17,6 +23,8 @@ bool ForceDirectories(rtl::StringView path);
 bool CreateNewFile(rtl::StringView path);
 // Removes a file (never a folder).
 bool DeleteFile(rtl::StringView path);
+// Renames a file or folder, replacing an existing file of the new name.
+bool RenameFile(rtl::StringView from, rtl::StringView to);
 // Read-only is the lack of write permission for the owner.
 bool IsReadOnly(rtl::StringView path);
 // Gives the owner write permission on a regular file; true when the file is writable afterwards.

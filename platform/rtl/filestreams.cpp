@@ -43,42 +43,68 @@ RTL_DEFINE_CLASS(TStringStream) {}
 
 // ---- TFileStream -----------------------------------------------------------------------------------------
 
-TFileStream::TFileStream(const String& fileName, uint16_t mode) : fileName_(fileName) {
-  const bool create = (mode & fmCreate) == fmCreate;
-  const std::string path = StringToUtf8(fileName);
-  auto fail = [&](int err) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    String reason = err ? ErrnoText(err) : kSharingViolation;
-    if (create) throw EFCreateError(u"Cannot create file \"" + fileName + u"\". " + reason);
-    throw EFOpenError(u"Cannot open file \"" + fileName + u"\". " + reason);
-  };
-
-  int flags = O_CLOEXEC;
-  if (create)
-    flags |= O_RDWR | O_CREAT;  // never O_TRUNC: the file is emptied only once the lock is held
-  else if ((mode & 0x3) == fmOpenWrite)
-    flags |= O_WRONLY;
-  else if ((mode & 0x3) == fmOpenReadWrite)
-    flags |= O_RDWR;
-  else
-    flags |= O_RDONLY;
-
-  do fd_ = ::open(path.c_str(), flags, 0666);
-  while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) fail(errno);
-
+int OpenDataFile(const std::string& path, int flags, unsigned perms) {
+  // O_NOCTTY: a terminal opened here must not become the process's controlling terminal.
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, static_cast<mode_t>(perms));
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) fail(errno);
-  if (S_ISDIR(st.st_mode)) fail(EISDIR);
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (S_ISDIR(st.st_mode))
+    err = (flags & O_DIRECTORY) ? 0 : EISDIR;
+  else if (!S_ISREG(st.st_mode) || (flags & O_DIRECTORY))
+    err = EINVAL;
+  // Reads and writes of a regular file wait as usual.
+  if (!err && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) err = errno;
+  if (err) {
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
 
+void TFileStream::Fail(int err, uint16_t mode) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  String reason = err ? ErrnoText(err) : kSharingViolation;
+  if ((mode & fmCreate) == fmCreate)
+    throw EFCreateError(u"Cannot create file \"" + fileName_ + u"\". " + reason);
+  throw EFOpenError(u"Cannot open file \"" + fileName_ + u"\". " + reason);
+}
+
+TFileStream::TFileStream(const String& fileName, uint16_t mode) : fileName_(fileName) {
+  int flags;
+  if ((mode & fmCreate) == fmCreate)
+    flags = O_RDWR | O_CREAT;  // never O_TRUNC: the file is emptied only once the lock is held
+  else if ((mode & 0x3) == fmOpenWrite)
+    flags = O_WRONLY;
+  else if ((mode & 0x3) == fmOpenReadWrite)
+    flags = O_RDWR;
+  else
+    flags = O_RDONLY;
+  fd_ = OpenDataFile(StringToUtf8(fileName), flags, 0666);
+  if (fd_ < 0) Fail(errno, mode);
+  Attach(mode);
+}
+
+TFileStream::TFileStream(int handle, const String& fileName, uint16_t mode)
+    : fileName_(fileName), fd_(handle) {
+  if (fd_ < 0) Fail(EBADF, mode);
+  Attach(mode);
+}
+
+void TFileStream::Attach(uint16_t mode) {
   if (int op = LockFor(mode)) {
     int rc;
     do rc = ::flock(fd_, op | LOCK_NB);
     while (rc != 0 && errno == EINTR);
-    if (rc != 0) fail(errno == EWOULDBLOCK ? 0 : errno);
+    if (rc != 0) Fail(errno == EWOULDBLOCK ? 0 : errno, mode);
   }
-  if (create && ::ftruncate(fd_, 0) != 0) fail(errno);
+  if ((mode & fmCreate) == fmCreate && ::ftruncate(fd_, 0) != 0) Fail(errno, mode);
 }
 
 TFileStream::~TFileStream() {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/rtl/streams.h"
 
@@ -35,12 +36,22 @@ enum : uint16_t {
   fmCreate = 0xFF00,  // create or replace, read-write; may be combined with a share mode
 };
 
+// Opens a data file with open(2) flags (creating it with perms, less the umask). Only a regular file opens; a
+// folder only when flags has O_DIRECTORY. Opening never waits: a FIFO or a device where a data file is
+// expected would otherwise block its reader for good. The descriptor is not inherited by child programs. -1
+// with errno set on failure (EINVAL for a file that is neither, EISDIR for a folder).
+int OpenDataFile(const std::string& path, int flags, unsigned perms);
+
 class TFileStream : public TStream {
   RTL_CLASS(TFileStream, TStream)
  public:
   // fmCreate (alone or with a share mode) creates the file or empties an existing one, and raises
-  // EFCreateError on failure; the other modes open an existing file and raise EFOpenError.
+  // EFCreateError on failure; the other modes open an existing file and raise EFOpenError. Only a regular
+  // file opens (see OpenDataFile).
   TFileStream(const String& fileName, uint16_t mode);
+  // Takes over a descriptor opened for the access that mode names (closed with the stream, also when this
+  // raises) and takes the lock of mode's share mode; fmCreate empties the file.
+  TFileStream(int handle, const String& fileName, uint16_t mode);
   ~TFileStream() override;
 
   int64_t Read(void* buffer, int64_t count) override;
@@ -58,6 +69,9 @@ class TFileStream : public TStream {
   bool FlushToDisk();
 
  private:
+  [[noreturn]] void Fail(int err, uint16_t mode);
+  void Attach(uint16_t mode);
+
   String fileName_;
   int fd_ = -1;
 };

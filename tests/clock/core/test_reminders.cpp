@@ -5,23 +5,35 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/core/language.h"
 #include "framework/core/strings_x.h"
+#include "platform/os/filesystem.h"
 #include "platform/rtl/filestreams.h"
 #include "tests/clock/core/clock_fixture.h"
+#include "tests/support/fifo.h"
+#include "tests/support/temp_dir.h"
 
 namespace zentick::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Refuses every rename, as a file system can where the tests (root) cannot make it.
+class RefusingRename : public os::FileSystem {
+ public:
+  int Rename(const std::string&, const std::string&) override { return EACCES; }
+};
 
 // ---- The record, byte by byte -----------------------------------------------------------------------------
 
@@ -121,24 +133,21 @@ class ReminderTest : public ClockFixture {
     list_.reset();
     SetReminderFormatSettings(saved_);
     vl::CurrentLg().Clear();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    tmp_.reset();
     ClockFixture::TearDown();
   }
 
   std::string Dir() {
-    if (dir_.empty()) {
-      char tmpl[] = "/tmp/zt-clock-rem-XXXXXX";
-      EXPECT_NE(mkdtemp(tmpl), nullptr);
-      dir_ = tmpl;
-    }
-    return dir_;
+    if (!tmp_) tmp_.emplace("zt-clock-rem");
+    return tmp_->Path();
   }
-  rtl::String File() { return rtl::Utf8ToString(Dir() + "/clockrem.dat"); }
+  rtl::String File() { return rtl::Utf8ToString(File8()); }
+  std::string File8() { return Dir() + "/clockrem.dat"; }
   void WriteFile(const std::string& bytes) {
     std::ofstream(Dir() + "/clockrem.dat", std::ios::binary) << bytes;
   }
-  std::string ReadFile() {
-    std::ifstream in(Dir() + "/clockrem.dat", std::ios::binary);
+  std::string ReadFile(const std::string& suffix = "") {
+    std::ifstream in(File8() + suffix, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::vector<std::string> DirEntries() {
@@ -171,7 +180,7 @@ class ReminderTest : public ClockFixture {
 
   rtl::Owned<TReminderList> list_;
   vl::TXFormatSettings saved_;
-  std::string dir_;
+  std::optional<zt::test::TempDir> tmp_;
 };
 
 TEST_F(ReminderTest, TheRecordLayoutMatchesIndependentlyBuiltBytes) {
@@ -311,9 +320,10 @@ TEST_F(ReminderTest, ReadingStopsCleanlyAtTheFirstRecordThatIsNotWhole) {
   const std::string a = RecordBytes(one), b = RecordBytes(two), c = RecordBytes(three);
   std::string hugeNote = b;
   Put32(hugeNote, 796, 0xFFFFFFFFu);
-  std::string overCap = RecordBytes(two);
-  Put32(overCap, 796, kMaxReminderNote + 1);
-  overCap.resize(800 + kMaxReminderNote + 1, 'n');
+  // A long note that is all there is a note, whatever its length. Three bytes a character keep the test fast.
+  Fields big = two;
+  big.note = "\xE2\x82\xAC";  // "€"
+  while (big.note.size() <= (16u << 20)) big.note += big.note;
 
   struct Case {
     const char* name;
@@ -326,7 +336,7 @@ TEST_F(ReminderTest, ReadingStopsCleanlyAtTheFirstRecordThatIsNotWhole) {
       {"cut inside the last record", a + b + c.substr(0, 500), {1, 2}},
       {"cut inside the last note", a + b.substr(0, b.size() - 3), {1}},
       {"note length past the end", a + hugeNote + c, {1}},
-      {"note over the cap", a + overCap + c, {1}},
+      {"note over 16 MiB", a + RecordBytes(big) + c, {1, 2, 3}},
   };
   for (const Case& k : cases) {
     list_->Clear();
@@ -335,15 +345,6 @@ TEST_F(ReminderTest, ReadingStopsCleanlyAtTheFirstRecordThatIsNotWhole) {
     for (int i = 0; i < list_->Count(); ++i) ids.push_back(list_->GetID(i));
     EXPECT_EQ(ids, k.ids) << k.name;
   }
-
-  // A note of exactly the cap is still a note.
-  std::string atCap = RecordBytes(two);
-  Put32(atCap, 796, kMaxReminderNote);
-  atCap.resize(800 + kMaxReminderNote, 'n');
-  list_->Clear();
-  LoadBytes(atCap + c);
-  ASSERT_EQ(list_->Count(), 2);
-  EXPECT_EQ(list_->GetNote(0).size(), kMaxReminderNote);
 }
 
 TEST_F(ReminderTest, ImpossibleDatesAndTimesLoadNeverFireAndAreWrittenBackUnchanged) {
@@ -405,13 +406,81 @@ TEST_F(ReminderTest, TheFileIsReplacedWholeOrNotAtAll) {
   loaded->LoadFromFile(File());  // clears first
   EXPECT_EQ(loaded->Count(), 2);
 
-  // A reminder that cannot be written stops the save: the old file stays, nothing is left behind.
-  TReminderData big = Data(rrOnce, 10, 0);
-  big.Note.assign(kMaxReminderNote + 1, u'x');
-  list_->AddReminder(big);
-  EXPECT_THROW(list_->SaveToFile(File()), rtl::EWriteError);
+  // A file that cannot be put in place: the old file stays, nothing is left behind.
+  list_->AddReminder(Data(rrOnce, 10, 0));
+  {
+    RefusingRename refusing;
+    os::ScopedFileSystem scope(refusing);
+    EXPECT_THROW(list_->SaveToFile(File()), rtl::EFCreateError);
+  }
   EXPECT_EQ(ReadFile(), Bytes(expected));
   EXPECT_EQ(DirEntries(), std::vector<std::string>{"clockrem.dat"});
+
+  // Whatever the writer writes, the reader reads: a note over 16 MiB too.
+  TReminderData big = Data(rrOnce, 11, 0);
+  big.Note.assign((16u << 20) / 3 + 1, u'\u20AC');  // three bytes each in UTF-8
+  list_->AddReminder(big);
+  list_->SaveToFile(File());
+  loaded->LoadFromFile(File());
+  ASSERT_EQ(loaded->Count(), 4);
+  EXPECT_EQ(loaded->GetNote(3), big.Note);
+}
+
+TEST_F(ReminderTest, AFileThatDidNotLoadWholeIsCopiedAsideBeforeTheFirstSave) {
+  Fields one, two;
+  one.id = 1;
+  two.id = 2;
+  const std::string cut = RecordBytes(one) + RecordBytes(two).substr(0, 500);
+  WriteFile(cut);
+  ASSERT_EQ(chmod(File8().c_str(), 0600), 0);
+  list_->LoadFromFile(File());
+  ASSERT_EQ(list_->Count(), 1);
+  EXPECT_FALSE(fs::exists(Dir() + "/clockrem.dat.bak"));  // only a save would lose anything
+  list_->SaveToFile(File());
+  EXPECT_EQ(ReadFile(".bak"), cut);
+  EXPECT_EQ(fs::status(Dir() + "/clockrem.dat.bak").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadFile(), RecordBytes(one));
+
+  // Later saves, and loads and saves of whole files, leave the copy alone.
+  list_->AddReminder(Data(rrDaily, 8, 0));
+  list_->SaveToFile(File());
+  list_->LoadFromFile(File());
+  list_->SaveToFile(File());
+  EXPECT_EQ(ReadFile(".bak"), cut);
+
+  // A newer file that did not load whole replaces it.
+  const std::string cutAgain = RecordBytes(two) + "x";
+  WriteFile(cutAgain);
+  list_->LoadFromFile(File());
+  list_->SaveToFile(File());
+  EXPECT_EQ(ReadFile(".bak"), cutAgain);
+
+  // No copy, no save: the file stays as it is.
+  WriteFile(cut);
+  list_->LoadFromFile(File());
+  fs::remove(Dir() + "/clockrem.dat.bak");
+  fs::create_directory(Dir() + "/clockrem.dat.bak");
+  EXPECT_THROW(list_->SaveToFile(File()), rtl::EFCreateError);
+  EXPECT_EQ(ReadFile(), cut);
+}
+
+TEST_F(ReminderTest, AFifoInPlaceOfTheFileIsRefusedAtOnce) {
+  ASSERT_TRUE(zt::test::MakeFifo(File8()));
+  bool refused = false;
+  EXPECT_TRUE(zt::test::ReturnsWithoutWaitingOnFifo(File8(), [&] {
+    try {
+      list_->LoadFromFile(File());
+    } catch (const rtl::EFOpenError&) {
+      refused = true;
+    }
+  }));
+  EXPECT_TRUE(refused);
+  // Nothing was read, and nothing is to be kept: a save puts a file in its place.
+  list_->AddReminder(Data(rrDaily, 8, 0));
+  list_->SaveToFile(File());
+  EXPECT_TRUE(fs::is_regular_file(File8()));
+  EXPECT_FALSE(fs::exists(File8() + ".bak"));
 }
 
 TEST_F(ReminderTest, TextsAreCutToTheirFieldAfterEncodingOnACharacterBoundary) {

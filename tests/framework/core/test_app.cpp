@@ -17,6 +17,7 @@
 #include "platform/os/process.h"
 #include "platform/rtl/datetime.h"
 #include "tests/support/runtime_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace vl {
 namespace {
@@ -301,18 +302,11 @@ TEST_F(TimeFixture, BuiltInMacros) {
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zt-app-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override {
-    SetDeleteRetrySleep(nullptr);
-    fs::remove_all(root_);
-  }
+  void TearDown() override { SetDeleteRetrySleep(nullptr); }
   String P(const std::string& rel) const { return rtl::Utf8ToString(root_ + "/" + rel); }
   void Touch(const std::string& rel) const { std::ofstream(root_ + "/" + rel) << "x"; }
-  std::string root_;
+  zt::test::TempDir tmp_{"zt-app-files"};
+  std::string root_ = tmp_.Path();
 };
 
 TEST_F(Files, UniqueFileNameNumbersBeforeTheExtension) {

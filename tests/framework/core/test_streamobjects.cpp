@@ -10,6 +10,7 @@
 
 #include "framework/core/compress.h"
 #include "platform/rtl/filestreams.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -193,9 +194,8 @@ TEST(StreamObject, AssignIsADeepCopy) {
 }
 
 TEST(StreamObject, LoadFromFileTakesTheExtensionInLowerCase) {
-  char tmpl[] = "/tmp/zt-streamobj-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::filesystem::path dir = tmpl;
+  zt::test::TempDir tmp("zt-streamobj");
+  std::filesystem::path dir = tmp.Path();
   std::ofstream(dir / "Picture.PNG", std::ios::binary) << "\x89PNG....";
   std::ofstream(dir / "noext", std::ios::binary) << "x";
 
@@ -209,7 +209,6 @@ TEST(StreamObject, LoadFromFileTakesTheExtensionInLowerCase) {
   ASSERT_TRUE(o->LoadFromFile(rtl::Utf8ToString((dir / "noext").string())));
   EXPECT_EQ(o->DataClass(), u"");
   EXPECT_THROW(o->LoadFromFile(rtl::Utf8ToString((dir / "missing.png").string())), rtl::EFOpenError);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(StreamItem, PassesStoreDataToItsObjectAndAssignsIt) {

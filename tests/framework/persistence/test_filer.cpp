@@ -14,6 +14,8 @@
 #include "framework/persistence/filer.h"
 #include "platform/rtl/filestreams.h"
 #include "tests/framework/persistence/filer_fixtures.h"
+#include "tests/support/fifo.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -36,25 +38,15 @@ class FilerTest : public ::testing::Test {
 };
 
 // A folder of its own, removed afterwards.
-class TempDir {
+class TempDir : zt::test::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "filer-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  String File(const std::string& name) const { return rtl::Utf8ToString((fs::path(path_) / name).string()); }
+  TempDir() : zt::test::TempDir("zt-filer") {}
+  String File(const std::string& name) const { return RtlPath(name); }
   std::vector<std::string> Entries() const {
     std::vector<std::string> r;
-    for (auto& e : fs::directory_iterator(path_)) r.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(Path())) r.push_back(e.path().filename().string());
     return r;
   }
-
- private:
-  std::string path_;
 };
 
 std::string ReadFileBytes(const String& name) {
@@ -526,6 +518,22 @@ TEST_F(FilerTest, SaveToFileReplacesTheFileAndLoadFromFileReadsIt) {
   auto reader = NewFiler<TLineFiler>(back.get());
   ASSERT_TRUE(reader->LoadFromFile(name));
   EXPECT_EQ(NamesOf(*back), NamesOf(*items));
+}
+
+TEST_F(FilerTest, LoadingFromAnythingButARegularFileFailsAtOnce) {
+  TempDir dir;
+  const String fifo = dir.File("names.txt");
+  ASSERT_TRUE(zt::test::MakeFifo(rtl::StringToUtf8(fifo)));
+  auto items = NewNameCollection();
+  auto reader = NewFiler<TLineFiler>(items.get());
+  for (const String& name : {fifo, String(u"/dev/zero")}) {
+    ClearError();
+    bool loaded = true;
+    EXPECT_TRUE(zt::test::ReturnsWithoutWaitingOnFifo(rtl::StringToUtf8(fifo),
+                                                      [&] { loaded = reader->LoadFromFile(name); }));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(GetErrorCode(), errRead);
+  }
 }
 
 TEST_F(FilerTest, AFailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile) {

@@ -9,6 +9,7 @@
 #include "framework/core/errors.h"
 #include "framework/persistence/rstream.h"
 #include "tests/framework/persistence/rstream_builder.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -189,12 +190,6 @@ TEST_F(RStreamAppend, CompactCopyDropsRemovedDamagedAndUnfilledGroups) {
 
 class RStreamFiles : public RStreamAppend {
  protected:
-  void SetUp() override {
-    RStreamAppend::SetUp();
-    dir_ = std::filesystem::temp_directory_path() / ("rstream-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   rtl::String Path(const char* name) { return rtl::S((dir_ / name).string()); }
   std::string Contents(const char* name) {
     std::ifstream in(dir_ / name, std::ios::binary);
@@ -203,7 +198,8 @@ class RStreamFiles : public RStreamAppend {
   void Put(const char* name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
-  std::filesystem::path dir_;
+  zt::test::TempDir tmp_{"zt-rstream"};
+  std::filesystem::path dir_ = tmp_.Path();
 };
 
 TEST_F(RStreamFiles, OpenModesOnFiles) {

@@ -10,6 +10,7 @@
 #include "framework/persistence/objectfiler.h"
 #include "framework/persistence/streamfiler.h"
 #include "tests/framework/persistence/fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace vl::test {
 namespace {
@@ -85,12 +86,9 @@ class StreamFiler : public ::testing::Test {
       rtl::RegisterClasses({&TBrokenDataGroup::StaticClass(), &TXStreamItem::StaticClass()});
       registered = true;
     }
-    dir_ = std::filesystem::temp_directory_path() / ("streamfiler-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
     ClearError();
   }
   void TearDown() override {
-    std::filesystem::remove_all(dir_);
     ResetObjectFormHooks();
     ClearError();
   }
@@ -117,7 +115,8 @@ class StreamFiler : public ::testing::Test {
     return std::string(reinterpret_cast<const char*>(s.Memory()), s.Size());
   }
 
-  std::filesystem::path dir_;
+  zt::test::TempDir tmp_{"zt-streamfiler"};
+  std::filesystem::path dir_ = tmp_.Path();
 };
 
 TEST_F(StreamFiler, ObjectTreeWithCollectionAndPayloadsRoundTripsThroughAFile) {

@@ -20,6 +20,7 @@
 #include "framework/persistence/xmldoc.h"
 #include "platform/xml/xml.h"
 #include "tests/framework/persistence/fixtures.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -29,20 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh directory under the system's temporary folder, removed with the object.
-class TempDir {
+class TempDir : zt::test::TempDir {
  public:
-  TempDir() {
-    std::string templ = (fs::temp_directory_path() / "zt-xmldoc-XXXXXX").string();
-    if (mkdtemp(templ.data())) path_ = templ;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    if (!path_.empty()) fs::remove_all(path_, ec);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : zt::test::TempDir("zt-xmldoc") {}
+  fs::path Path() const { return zt::test::TempDir::Path(); }
 };
 
 // Runs a program found on PATH with its standard output in a file; -1 when it cannot be started.

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/os/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace os {
 namespace {
@@ -16,16 +17,11 @@ namespace fs = std::filesystem;
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zt-os-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root_); }
   rtl::String Path(const std::string& rel) const { return rtl::Utf8ToString(root_ + "/" + rel); }
   void Touch(const std::string& rel) const { std::ofstream(root_ + "/" + rel) << "x"; }
 
-  std::string root_;
+  zt::test::TempDir tmp_{"zt-os-files"};
+  std::string root_ = tmp_.Path();
 };
 
 TEST(Paths, PartsOfAPath) {

@@ -1,11 +1,16 @@
 #include "platform/rtl/filestreams.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include "tests/support/fifo.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -14,13 +19,6 @@ using rtl::TSeekOrigin;
 
 class FileStreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zt-filestreams-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   rtl::String Path(const char* name) const { return rtl::Utf8ToString((dir_ / name).string()); }
   std::string Contents(const char* name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
@@ -30,7 +28,8 @@ class FileStreamTest : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
 
-  std::filesystem::path dir_;
+  zt::test::TempDir tmp_{"zt-filestreams"};
+  std::filesystem::path dir_ = tmp_.Path();
 };
 
 TEST_F(FileStreamTest, CreateWriteReopenAndRead) {
@@ -93,6 +92,54 @@ TEST_F(FileStreamTest, OpenFailuresRaiseWithTheFileName) {
   }
   EXPECT_THROW(TFileStream(Path("no-such-dir/x.bin"), rtl::fmCreate), rtl::EFCreateError);
   EXPECT_THROW(TFileStream(rtl::Utf8ToString(dir_.string()), rtl::fmOpenRead), rtl::EFOpenError);
+}
+
+// A FIFO or a device where a data file is expected: refused at once in every mode, never waited on.
+TEST_F(FileStreamTest, OnlyRegularFilesOpen) {
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_TRUE(zt::test::MakeFifo(fifo));
+  for (uint16_t mode : {uint16_t(rtl::fmOpenRead | rtl::fmShareDenyWrite), uint16_t(rtl::fmOpenWrite),
+                        uint16_t(rtl::fmOpenReadWrite), uint16_t(rtl::fmCreate)}) {
+    bool refused = false;
+    EXPECT_TRUE(zt::test::ReturnsWithoutWaitingOnFifo(fifo,
+                                                      [&] {
+                                                        try {
+                                                          TFileStream f(Path("fifo"), mode);
+                                                        } catch (const rtl::EStreamError&) {
+                                                          refused = true;
+                                                        }
+                                                      }))
+        << "mode " << mode;
+    EXPECT_TRUE(refused) << "mode " << mode;
+  }
+  EXPECT_THROW(TFileStream(u"/dev/null", rtl::fmOpenRead), rtl::EFOpenError);
+  EXPECT_THROW(TFileStream(u"/dev/null", rtl::fmCreate), rtl::EFCreateError);
+  // What was opened reads and waits as usual: the descriptor is left blocking.
+  Put("plain.bin", "data");
+  TFileStream f(Path("plain.bin"), rtl::fmOpenRead);
+  EXPECT_EQ(fcntl(f.Handle(), F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_NE(fcntl(f.Handle(), F_GETFD) & FD_CLOEXEC, 0);
+}
+
+TEST_F(FileStreamTest, AdoptedDescriptorIsLockedAndClosedWithTheStream) {
+  Put("a.bin", "payload");
+  const std::string path = (dir_ / "a.bin").string();
+  int fd = rtl::OpenDataFile(path, O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  {
+    TFileStream held(fd, Path("a.bin"), rtl::fmOpenReadWrite | rtl::fmShareExclusive);
+    EXPECT_EQ(held.Size(), 7);
+    EXPECT_THROW(TFileStream(Path("a.bin"), rtl::fmOpenRead | rtl::fmShareDenyWrite), rtl::EFOpenError);
+  }
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);  // closed
+  EXPECT_NO_THROW(TFileStream(Path("a.bin"), rtl::fmOpenRead | rtl::fmShareDenyWrite));
+
+  // A lock it cannot take: the descriptor is closed all the same.
+  TFileStream first(Path("a.bin"), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  fd = rtl::OpenDataFile(path, O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  EXPECT_THROW(TFileStream(fd, Path("a.bin"), rtl::fmOpenReadWrite), rtl::EFOpenError);
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }
 
 // What another stream of ours may do while a first one holds the file.

@@ -11,11 +11,13 @@
 #include <functional>
 #include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "tests/support/temp_dir.h"
 
 namespace rtl {
 namespace {
@@ -257,8 +259,7 @@ class CommaLocale : public testing::Test {
     std::locale::global(oldCpp_);
     if (!dir_.empty()) {
       unsetenv("LOCPATH");
-      std::error_code ec;
-      std::filesystem::remove_all(dir_, ec);
+      tmp_.reset();
     }
   }
   bool haveCLocale() const { return haveC_; }
@@ -277,8 +278,7 @@ class CommaLocale : public testing::Test {
   }
 
   void BuildLocale() {
-    dir_ = std::filesystem::temp_directory_path() / ("rtl-locale-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
+    dir_ = tmp_.emplace("zt-rtl-locale").Path();
     std::ofstream(dir_ / "comma.def")
         << "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
            "END LC_NUMERIC\n";
@@ -291,6 +291,7 @@ class CommaLocale : public testing::Test {
   }
 
   std::locale oldCpp_;
+  std::optional<zt::test::TempDir> tmp_;
   std::filesystem::path dir_;
   bool haveC_ = false;
 };
