@@ -20,13 +20,14 @@ RTL_DEFINE_CLASS(TXRStreamFiler) {}
 
 namespace {
 
+// The error table raises unless it has shut down.
 [[noreturn]] void FailLoad() {
   SetErrorIfClear(errRead, 0, {}, true);
-  RaiseError();
+  throw EXError(errRead);
 }
 [[noreturn]] void FailSave() {
   SetErrorIfClear(errWrite, 0, {}, true);
-  RaiseError();
+  throw EXError(errWrite);
 }
 
 // Whether the object or item embeds its payload in its own document.
