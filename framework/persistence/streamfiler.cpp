@@ -497,19 +497,16 @@ bool TXRStreamFiler::SaveGroups(TXRStream* container, IXProgress* progress) {
 bool TXRStreamFiler::WithContainer(bool save, int code, IXProgress* progress, bool raise,
                                    const std::function<bool(TXRStream&)>& open) {
   TXProgressRange end(progress);
-  bool ok = false;
-  try {
+  return Guarded(rmFirstWins, code, raise, [&] {
+    bool ok = false;
     rtl::Owned<TXRStream> container = NewContainer();
     if (open(*container)) {
       TXProgressSection s(progress, 80);
       ok = save ? SaveGroups(container.get(), s.Get()) : LoadGroups(container.get(), s.Get());
     }
     container->Close();
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok) SetErrorIfClear(code, 0, {}, raise);
-  return ok;
+    return ok;
+  });
 }
 
 bool TXRStreamFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
