@@ -122,8 +122,8 @@ void RecordGuarded(TXRecordMode mode, int32_t code, bool raise, bool ok, const s
 // Runs the body of a routine (a callable giving true on success) and records the outcome in the calling
 // thread's error record by the mode: a false result stores code; so does an exception, with its text as the
 // record's message, except EXError, which was raised from a record and passes its own code on. Raises when
-// asked, outside any handler, after the record is written. The progress range a routine was given is the
-// caller's to end, after this returns.
+// asked, outside any handler, after the record is written. Progress stays with the caller, whose range
+// around this call ends after the record is written.
 template <class F>
 bool Guarded(TXRecordMode mode, int32_t code, bool raise, F&& body) {
   bool ok = false;
