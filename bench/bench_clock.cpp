@@ -14,6 +14,7 @@
 #include "clock/core/clocksource.h"
 #include "clock/core/reminders.h"
 #include "platform/rtl/datetime.h"
+#include "platform/ui/startup.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ std::vector<uint16_t> CatchUpMinutes() {
 
 struct Setup {
   Setup() {
+    ui::StartApplication(0, nullptr, ui::TApplicationKind::Core);  // benchmark_main has no start-up of ours
     rtl::SetTimeSource(&g_time);
     g_time.local = rtl::EncodeDate(2024, 3, 6) + rtl::EncodeTime(12, 0, 0, 0);
     InitializeVLClock();

@@ -12,6 +12,7 @@
 
 #include "framework/core/engine.h"
 #include "platform/ui/loop.h"
+#include "platform/ui/startup.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ std::vector<std::vector<IPtr<IXNotification>>> MakePools() {
 }
 
 void BM_PostFromFourThreadsAndDrain(benchmark::State& state) {
+  ui::StartApplication(0, nullptr, ui::TApplicationKind::Core);  // benchmark_main has no start-up of ours
   auto engine = rtl::MakeOwned<TCountingEngine>();
   auto obs = rtl::MakeOwned<TXObservable>(engine.get());
   Sink sink;

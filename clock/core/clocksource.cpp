@@ -5,6 +5,7 @@
 
 #include "framework/core/app.h"
 #include "framework/core/notifications.h"
+#include "framework/core/shutdown.h"
 
 namespace zentick {
 
@@ -161,6 +162,11 @@ void InitializeVLClock() { VLClock(); }
 
 void FinalizeVLClock() {
   if (TXVLClock* c = std::exchange(g_clock, nullptr)) rtl::Free(c);
+}
+
+void FinalizeClock() {
+  FinalizeVLClock();
+  vl::FinalizeFramework();
 }
 
 TXVLClock* VLClockIfCreated() { return g_clock; }

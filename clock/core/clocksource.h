@@ -93,6 +93,8 @@ class TXVLClock : public vl::TXInitializableObject {
 TXVLClock& VLClock();
 void InitializeVLClock();
 void FinalizeVLClock();
+// The clock program's shut-down: the time source, then the framework in its order (vl::FinalizeFramework).
+void FinalizeClock();
 // The time source when it exists, else null; never creates it.
 TXVLClock* VLClockIfCreated();
 

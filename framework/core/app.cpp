@@ -218,6 +218,7 @@ namespace {
 TXVLCoreApp* g_coreApp = nullptr;
 TXVLApp* g_app = nullptr;
 TXVLParams* g_params = nullptr;
+TXVLVersion* g_version = nullptr;
 
 IXEngine* ApplicationEngine() { return VLCoreApp().Engine(); }
 }  // namespace
@@ -230,6 +231,7 @@ void InitializeAppObjects() {
 }
 
 void FinalizeAppObjects() {
+  rtl::Free(std::exchange(g_version, nullptr));
   rtl::Free(std::exchange(g_params, nullptr));
   rtl::Free(std::exchange(g_app, nullptr));
   if (g_coreApp) SetAppEngineProvider(nullptr);
@@ -255,8 +257,8 @@ TXVLParams& VLParams() {
 }
 
 TXVLVersion& VLVersion() {
-  static TXVLVersion* instance = TXVLVersion::NewInstance();  // lives until the process ends
-  return *instance;
+  if (!g_version) g_version = TXVLVersion::NewInstance();
+  return *g_version;
 }
 
 TXAppEngine* GetAppEngine() { return VLCoreApp().Engine(); }

@@ -3,9 +3,9 @@
 // program's file and folders and the path macros "<exe>", "<exen>" and "<data>"), the command-line object and
 // the version object with the version functions.
 //
-// The objects are created by InitializeAppObjects (or on first use) and freed by FinalizeAppObjects, in the
-// order core application, user-interface application, command line; the version object lives with the
-// process.
+// The objects are created by InitializeAppObjects (or on first use) in the order core application,
+// user-interface application, command line, version, and freed by FinalizeAppObjects in reverse order (the
+// framework's shut-down, framework/core/shutdown.h, runs it).
 #pragma once
 
 #include <cstdint>

@@ -44,22 +44,12 @@ rtl::String ZMessage(const z_stream& zs, int rc) {
   return u"zlib error " + rtl::IntToStr(rc);
 }
 
-// Runs body; any exception becomes a failure. The record is written once at the end (overwriting), so
-// raising happens outside the catch.
-template <class F>
-bool Guarded(int32_t code, bool raise, F&& body) {
-  bool ok = false;
-  rtl::String message;
-  try {
-    ok = body();
-  } catch (const rtl::Exception& e) {
-    message = e.Message();
-  } catch (const std::exception& e) {
-    message = rtl::Utf8ToString(e.what());
-  } catch (...) {
-  }
-  SetErrorOrClear(ok, code, 0, message, raise);
-  return ok;
+// The size of a stream, which may fail to tell it: a failure with code.
+bool StreamSize(rtl::TStream& stream, int64_t& size, int32_t code, bool raise) {
+  return Guarded(rmOverwrite, code, raise, [&] {
+    size = stream.Size();
+    return true;
+  });
 }
 
 // Copies count bytes from source's position to dest through a 64 KB buffer; a short source raises.
@@ -111,7 +101,7 @@ bool BufferCrc32(uint32_t& crc, const void* buffer, int64_t size, bool raise) {
 bool StreamCrc32(uint32_t& crc, rtl::TStream& stream, bool raise, int64_t count, int64_t position) {
   crc = 0;
   uint32_t value = 0;
-  bool ok = Guarded(errChecksumRead, raise, [&] {
+  bool ok = Guarded(rmOverwrite, errChecksumRead, raise, [&] {
     if (count <= 0) return true;
     stream.Seek(position, rtl::TSeekOrigin::soBeginning);
     auto buf = NewChunk();
@@ -128,14 +118,9 @@ bool StreamCrc32(uint32_t& crc, rtl::TStream& stream, bool raise, int64_t count,
 }
 
 bool WholeStreamCrc32(uint32_t& crc, rtl::TStream& stream, bool raise) {
+  crc = 0;
   int64_t size = 0;
-  try {
-    size = stream.Size();
-  } catch (...) {
-    crc = 0;
-    SetError(errChecksumRead, 0, {}, raise);
-    return false;
-  }
+  if (!StreamSize(stream, size, errChecksumRead, raise)) return false;
   return StreamCrc32(crc, stream, raise, size, 0);
 }
 
@@ -390,7 +375,7 @@ bool WriteBufferPacked(rtl::TStream& dest, int64_t& startPos, int64_t& storedSiz
                        IXProgress* progress, TXCompressionLevel level, int64_t size, const void* buffer) {
   startPos = 0;
   storedSize = 0;
-  return Guarded(errWrite, raise, [&] {
+  return Guarded(rmOverwrite, errWrite, raise, [&] {
     startPos = dest.Position();
     if (size <= 0) return true;
     TXZCompressionStream zip(dest, level);
@@ -406,7 +391,7 @@ bool WriteStreamRangePacked(rtl::TStream& dest, int64_t& startPos, int64_t& stor
                             int64_t sourcePosition, rtl::TStream& source) {
   startPos = 0;
   storedSize = 0;
-  return Guarded(errWrite, raise, [&] {
+  return Guarded(rmOverwrite, errWrite, raise, [&] {
     startPos = dest.Position();
     if (count <= 0) return true;
     source.Seek(sourcePosition, rtl::TSeekOrigin::soBeginning);
@@ -421,12 +406,7 @@ bool WriteStreamRangePacked(rtl::TStream& dest, int64_t& startPos, int64_t& stor
 bool WriteStreamPacked(rtl::TStream& dest, rtl::TStream& source, TXCompressionLevel level, bool raise,
                        IXProgress* progress) {
   int64_t startPos, storedSize, size = 0;
-  try {
-    size = source.Size();
-  } catch (...) {
-    SetError(errWrite, 0, {}, raise);
-    return false;
-  }
+  if (!StreamSize(source, size, errWrite, raise)) return false;
   return WriteStreamRangePacked(dest, startPos, storedSize, raise, progress, level, size, 0, source);
 }
 
@@ -459,7 +439,7 @@ bool WriteStreamPackedCrc(rtl::TStream& dest, rtl::TStream& source, uint32_t& cr
 
 bool ReadBufferPacked(rtl::TStream& source, void* buffer, bool compressed, bool raise, IXProgress* progress,
                       int64_t size, int64_t position) {
-  return Guarded(errRead, raise, [&] {
+  return Guarded(rmOverwrite, errRead, raise, [&] {
     source.Seek(position, rtl::TSeekOrigin::soBeginning);
     if (size <= 0) return true;
     if (!buffer) return false;
@@ -476,7 +456,7 @@ bool ReadBufferPacked(rtl::TStream& source, void* buffer, bool compressed, bool 
 
 bool ReadStreamPacked(rtl::TStream& source, rtl::TStream& dest, bool compressed, bool raise,
                       IXProgress* progress, int64_t storedSize, int64_t position) {
-  return Guarded(errRead, raise, [&] {
+  return Guarded(rmOverwrite, errRead, raise, [&] {
     int64_t written = UnpackToStream(source, dest, compressed, progress, storedSize, position);
     // A reused, longer destination must not keep a stale tail.
     if (dest.Size() != written) dest.SetSize(written);
@@ -486,7 +466,7 @@ bool ReadStreamPacked(rtl::TStream& source, rtl::TStream& dest, bool compressed,
 
 bool ReadStringPacked(rtl::TStream& source, rtl::String& text, bool compressed, bool raise,
                       IXProgress* progress, int64_t storedSize, int64_t position) {
-  return Guarded(errRead, raise, [&] {
+  return Guarded(rmOverwrite, errRead, raise, [&] {
     rtl::TStringStream bytes;
     UnpackToStream(source, bytes, compressed, progress, storedSize, position);
     text = rtl::AnsiToString(bytes.DataString());
@@ -497,12 +477,7 @@ bool ReadStringPacked(rtl::TStream& source, rtl::String& text, bool compressed, 
 bool ReadWholeStringPacked(rtl::TStream& source, rtl::String& text, bool compressed, bool raise,
                            IXProgress* progress) {
   int64_t size = 0;
-  try {
-    size = source.Size();
-  } catch (...) {
-    SetError(errRead, 0, {}, raise);
-    return false;
-  }
+  if (!StreamSize(source, size, errRead, raise)) return false;
   return ReadStringPacked(source, text, compressed, raise, progress, size, 0);
 }
 

@@ -53,27 +53,25 @@ void TXErrorTable::ClearError() {
   if (!finalised_) Record() = TXErrorData{};
 }
 
+void TXErrorTable::RaiseRecord(TXErrorData& record) {
+  if (record.Code == 0) record.Code = errUnspecified;
+  throw EXError(record.Code);  // the lock guard is released on the way out
+}
+
 void TXErrorTable::SetError(int32_t code, uint32_t subCode, const String& message, bool raise) {
-  int32_t stored;
-  {
-    TableLock g(records_);
-    if (finalised_) return;
-    Record() = TXErrorData{code, subCode, message};
-    stored = code;
-  }
-  if (raise) throw EXError(stored);
+  TableLock g(records_);
+  if (finalised_) return;
+  TXErrorData& r = Record();
+  r = TXErrorData{code, subCode, message};
+  if (raise) RaiseRecord(r);
 }
 
 void TXErrorTable::SetErrorIfClear(int32_t code, uint32_t subCode, const String& message, bool raise) {
-  int32_t stored;
-  {
-    TableLock g(records_);
-    if (finalised_) return;
-    TXErrorData& r = Record();
-    if (r.Code == 0) r = TXErrorData{code, subCode, message};
-    stored = r.Code;
-  }
-  if (raise) throw EXError(stored);
+  TableLock g(records_);
+  if (finalised_) return;
+  TXErrorData& r = Record();
+  if (r.Code == 0) r = TXErrorData{code, subCode, message};
+  if (raise) RaiseRecord(r);
 }
 
 void TXErrorTable::SetErrorOrClear(bool success, int32_t code, uint32_t subCode, const String& message,
@@ -90,16 +88,8 @@ void TXErrorTable::SetErrorIfClearOnFailure(bool success, int32_t code, uint32_t
 }
 
 void TXErrorTable::RaiseError() {
-  int32_t code = errUnspecified;
-  {
-    TableLock g(records_);
-    if (!finalised_) {
-      TXErrorData& r = Record();
-      if (r.Code == 0) r.Code = errUnspecified;
-      code = r.Code;
-    }
-  }
-  throw EXError(code);
+  TableLock g(records_);
+  if (!finalised_) RaiseRecord(Record());
 }
 
 void TXErrorTable::AddErrorThread(rtl::TThreadID id) {
@@ -151,5 +141,52 @@ void AddErrorThread(rtl::TThreadID id) { ErrorTable().AddErrorThread(id); }
 void RemoveErrorThread(rtl::TThreadID id) { ErrorTable().RemoveErrorThread(id); }
 void SetErrorThreadOverride(rtl::TThreadID id) { ErrorTable().SetErrorThreadOverride(id); }
 void ClearErrorThreadOverride() { ErrorTable().ClearErrorThreadOverride(); }
+
+// ---- The boundary of a routine
+// -------------------------------------------------------------------------
+
+bool Failed(TXRecordMode mode, int32_t code, bool raise) {
+  if (mode == rmOverwrite)
+    SetError(code, 0, {}, raise);
+  else
+    SetErrorIfClear(code, 0, {}, raise);
+  return false;
+}
+
+namespace detail {
+
+void RecordGuarded(TXRecordMode mode, int32_t code, bool raise, bool ok, const std::exception_ptr& failure) {
+  if (!failure) {
+    if (!ok)
+      Failed(mode, code, raise);
+    else if (mode == rmOverwrite)
+      ClearError();
+    return;
+  }
+  TXErrorData data{code, 0, {}};
+  bool passed = false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EXError& e) {
+    data.Code = e.Code();
+    passed = true;
+  } catch (const rtl::Exception& e) {
+    data.Message = e.Message();
+  } catch (const std::exception& e) {
+    data.Message = rtl::Utf8ToString(e.what());
+  } catch (...) {
+  }
+  if (passed) {
+    // The record that raised it usually still holds the code, with its sub-code and message: keep those.
+    TXErrorData held = ErrorTable().GetErrorData();
+    if (held.Code == data.Code) data = held;
+  }
+  if (mode == rmOverwrite)
+    SetError(data.Code, data.SubCode, data.Message, raise);
+  else
+    SetErrorIfClear(data.Code, data.SubCode, data.Message, raise);
+}
+
+}  // namespace detail
 
 }  // namespace vl

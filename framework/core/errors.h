@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 
 #include "framework/core/collections.h"
 #include "platform/rtl/exceptions.h"
@@ -65,7 +66,8 @@ class TXErrorTable {
   void SetErrorOrClear(bool success, int32_t code, uint32_t subCode, const String& message, bool raise);
   void SetErrorIfClearOnFailure(bool success, int32_t code, uint32_t subCode, const String& message,
                                 bool raise);
-  [[noreturn]] void RaiseError();
+  // Raises the record's code; a record without a code takes 3 first. After shut-down it does nothing.
+  void RaiseError();
   void AddErrorThread(rtl::TThreadID id);
   void RemoveErrorThread(rtl::TThreadID id);
   void SetErrorThreadOverride(rtl::TThreadID id) { override_.store(id, std::memory_order_relaxed); }
@@ -77,6 +79,8 @@ class TXErrorTable {
 
  private:
   TXErrorData& Record();  // under the lock
+  // Raises the record's code, 3 when it holds none (stored first); called with the lock held.
+  [[noreturn]] void RaiseRecord(TXErrorData& record);
   TXPairs<rtl::TThreadID, TXErrorData> records_{nullptr,
                                                 [](const TXErrorData&, const TXErrorData&) { return 0; }};
   bool finalised_ = false;
@@ -94,10 +98,43 @@ void SetErrorOrClear(bool success, int32_t code, uint32_t subCode = 0, const Str
                      bool raise = false);
 void SetErrorIfClearOnFailure(bool success, int32_t code, uint32_t subCode = 0, const String& message = {},
                               bool raise = false);
-[[noreturn]] void RaiseError();
+void RaiseError();
 void AddErrorThread(rtl::TThreadID id);
 void RemoveErrorThread(rtl::TThreadID id);
 void SetErrorThreadOverride(rtl::TThreadID id);
 void ClearErrorThreadOverride();
+
+// ---- The boundary of a routine
+// -------------------------------------------------------------------------
+
+// How a routine records its failure: overwriting the record (and clearing it on success), or only when the
+// record holds no code yet, so that the first failure of a sequence wins (a success leaves the record alone).
+enum TXRecordMode : uint8_t { rmOverwrite, rmFirstWins };
+
+// A failure of a routine that does not run through Guarded: stores the code by the mode, raises when asked,
+// and gives false.
+bool Failed(TXRecordMode mode, int32_t code, bool raise);
+
+namespace detail {
+void RecordGuarded(TXRecordMode mode, int32_t code, bool raise, bool ok, const std::exception_ptr& failure);
+}  // namespace detail
+
+// Runs the body of a routine (a callable giving true on success) and records the outcome in the calling
+// thread's error record by the mode: a false result stores code; so does an exception, with its text as the
+// record's message, except EXError, which was raised from a record and passes its own code on. Raises when
+// asked, outside any handler, after the record is written. Progress stays with the caller, whose range
+// around this call ends after the record is written.
+template <class F>
+bool Guarded(TXRecordMode mode, int32_t code, bool raise, F&& body) {
+  bool ok = false;
+  std::exception_ptr failure;
+  try {
+    ok = body();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  detail::RecordGuarded(mode, code, raise, ok, failure);
+  return ok;
+}
 
 }  // namespace vl

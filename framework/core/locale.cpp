@@ -122,10 +122,16 @@ String TXVLLocale::LangIDText() const { return rtl::LowerCase(rtl::IntToHex(lang
 String TXVLLocale::PrimaryLangIDText() const { return rtl::LowerCase(rtl::IntToHex(primaryLangID_, 4)); }
 String TXVLLocale::LocaleName() const { return LocaleNameOf(langID_); }
 
+namespace {
+TXVLLocale* g_locale = nullptr;
+}  // namespace
+
 TXVLLocale& VLLocale() {
-  static TXVLLocale* instance = TXVLLocale::NewInstance();  // lives until the process ends
-  return *instance;
+  if (!g_locale) g_locale = TXVLLocale::NewInstance();
+  return *g_locale;
 }
+
+void FinalizeLocale() { rtl::FreeAndNil(g_locale); }
 
 // ---- Functions
 // ---------------------------------------------------------------------------------------------

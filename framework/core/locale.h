@@ -160,8 +160,10 @@ class TXVLLocale : public TXInitializableObject {
   uint32_t primaryLangID_ = 0;
 };
 
-// The process-wide locale object, created on first use.
+// The process-wide locale object, made on first use and freed by FinalizeLocale (see
+// framework/core/shutdown.h).
 TXVLLocale& VLLocale();
+void FinalizeLocale();
 
 // ISO 639 language name and ISO 3166 country name of a locale id; empty for an unknown id.
 String GetISOLanguageName(uint32_t lcid);

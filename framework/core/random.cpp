@@ -24,9 +24,20 @@ void TXVLRandom::Seed(uint32_t seed) {
   engine_.seed(seed);
 }
 
+namespace {
+std::mutex g_randomLock;
+TXVLRandom* g_random = nullptr;
+}  // namespace
+
 TXVLRandom& VLRandom() {
-  static TXVLRandom* instance = TXVLRandom::NewInstance();  // lives until the process ends
-  return *instance;
+  std::lock_guard g(g_randomLock);
+  if (!g_random) g_random = TXVLRandom::NewInstance();
+  return *g_random;
+}
+
+void FinalizeRandom() {
+  std::lock_guard g(g_randomLock);
+  rtl::FreeAndNil(g_random);
 }
 
 }  // namespace vl

@@ -26,6 +26,8 @@ class TXVLRandom : public TXObject {
   std::function<uint32_t()> source_;
 };
 
+// The process-wide instance, made on first use and freed by FinalizeRandom (see framework/core/shutdown.h).
 TXVLRandom& VLRandom();
+void FinalizeRandom();
 
 }  // namespace vl

@@ -191,15 +191,10 @@ void TXFiler::ClearData() {
 // The text or bytes as a stream, read by one of the stream entry points; overwriting 44, success clears.
 bool TXFiler::ReadBytesVia(const RawByteString& bytes, StreamEntry via, IXProgress* progress, bool raise) {
   ProgressRange range(progress);
-  bool ok = false;
-  try {
+  return Guarded(rmOverwrite, errRead, raise, [&] {
     rtl::TStringStream stream(bytes);
-    ok = (this->*via)(stream, range.Section(100), false);
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errRead, 0, {}, raise);
-  return ok;
+    return (this->*via)(stream, range.Section(100), false);
+  });
 }
 
 bool TXFiler::LoadFromString(const String& text, IXProgress* progress, bool raise) {
@@ -244,22 +239,14 @@ bool TXFiler::LoadStreamByMode(rtl::TStream& stream, IXProgress* progress, bool 
     SetError(errRead, 0, {}, raise);
     return false;
   }
-  bool ok = false;
-  try {
-    switch (loadMode_) {
-      case lmClear:
-        ClearData();
-        ok = LoadFromStream(stream, range.Section(100), false);
-        break;
-      case lmOver: ok = LoadFromStream(stream, range.Section(100), false); break;
-      default: ok = ImportFromStream(stream, range.Section(100), false); break;
-    }
-  } catch (...) {
-    ok = false;
-  }
   // The form stored its own code; this one is for a form that failed without saying why.
-  SetErrorIfClearOnFailure(ok, errRead, 0, {}, raise);
-  return ok;
+  return Guarded(rmFirstWins, errRead, raise, [&] {
+    switch (loadMode_) {
+      case lmClear: ClearData(); return LoadFromStream(stream, range.Section(100), false);
+      case lmOver: return LoadFromStream(stream, range.Section(100), false);
+      default: return ImportFromStream(stream, range.Section(100), false);
+    }
+  });
 }
 
 bool TXFiler::LoadFromFile(const String& fileName, IXProgress* progress, bool raise) {
@@ -277,33 +264,24 @@ bool TXFiler::LoadFromFile(const String& fileName, IXProgress* progress, bool ra
 
 bool TXFiler::SaveToString(String& text, IXProgress* progress, bool raise) {
   ProgressRange range(progress);
-  bool ok = false;
-  try {
+  return Guarded(rmOverwrite, errWrite, raise, [&] {
     rtl::TStringStream stream;
-    ok = SaveToStream(stream, range.Section(100), false);
     // Only pure ASCII reads back as the same bytes through LoadFromString; anything else would come back
     // altered, so the form's bytes are refused here rather than returned damaged.
-    if (ok && !AllBelow0x80(stream.DataString())) ok = false;
-    if (ok) text = rtl::AnsiToString(stream.DataString());
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errWrite, 0, {}, raise);
-  return ok;
+    if (!SaveToStream(stream, range.Section(100), false) || !AllBelow0x80(stream.DataString())) return false;
+    text = rtl::AnsiToString(stream.DataString());
+    return true;
+  });
 }
 
 bool TXFiler::SaveToRawString(RawByteString& bytes, IXProgress* progress, bool raise) {
   ProgressRange range(progress);
-  bool ok = false;
-  try {
+  return Guarded(rmOverwrite, errWrite, raise, [&] {
     rtl::TStringStream stream;
-    ok = SaveToStream(stream, range.Section(100), false);
-    if (ok) bytes = stream.DataString();
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errWrite, 0, {}, raise);
-  return ok;
+    if (!SaveToStream(stream, range.Section(100), false)) return false;
+    bytes = stream.DataString();
+    return true;
+  });
 }
 
 bool TXFiler::SaveToStream(rtl::TStream&, IXProgress* progress, bool raise) {
@@ -381,28 +359,16 @@ RTL_DEFINE_CLASS(TXTextFiler) {}
 
 bool TXTextFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
   ProgressRange range(progress);
-  bool ok = false;
-  try {
-    String text = rtl::Utf8ToString(ReadWholeStream(stream));
-    ok = LoadFromString(text, range.Section(100), false);
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorIfClearOnFailure(ok, errRead, 0, {}, raise);
-  return ok;
+  return Guarded(rmFirstWins, errRead, raise, [&] {
+    return LoadFromString(rtl::Utf8ToString(ReadWholeStream(stream)), range.Section(100), false);
+  });
 }
 
 bool TXTextFiler::ImportFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
   ProgressRange range(progress);
-  bool ok = false;
-  try {
-    String text = rtl::Utf8ToString(ReadWholeStream(stream));
-    ok = ImportFromString(text, range.Section(100), false);
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorIfClearOnFailure(ok, errRead, 0, {}, raise);
-  return ok;
+  return Guarded(rmFirstWins, errRead, raise, [&] {
+    return ImportFromString(rtl::Utf8ToString(ReadWholeStream(stream)), range.Section(100), false);
+  });
 }
 
 bool TXTextFiler::LoadFromString(const String&, IXProgress* progress, bool raise) {
@@ -436,22 +402,14 @@ bool LoadTextByMode(TXFiler& filer, const Text& text, bool (TXFiler::*load)(cons
                     bool (TXFiler::*import)(const Text&, IXProgress*, bool), IXProgress* progress,
                     bool raise) {
   ProgressRange range(progress);
-  bool ok = false;
-  try {
+  return Guarded(rmOverwrite, errRead, raise, [&] {
     switch (filer.LoadMode()) {
-      case lmClear:
-        filer.ClearData();
-        ok = (filer.*load)(text, range.Section(100), false);
-        break;
-      case lmOver: ok = (filer.*load)(text, range.Section(100), false); break;
-      case lmImport: ok = (filer.*import)(text, range.Section(100), false); break;
-      default: break;
+      case lmClear: filer.ClearData(); return (filer.*load)(text, range.Section(100), false);
+      case lmOver: return (filer.*load)(text, range.Section(100), false);
+      case lmImport: return (filer.*import)(text, range.Section(100), false);
+      default: return false;
     }
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errRead, 0, {}, raise);
-  return ok;
+  });
 }
 }  // namespace
 
@@ -470,14 +428,14 @@ template <class Text>
 bool SaveGroupTexts(TXFilerGroupList& groups, Text& out, bool (TXFilerGroup::*save)(Text&, IXProgress*, bool),
                     IXProgress* progress, bool raise) {
   ProgressRange range(progress);
-  bool ok = true;
-  Text result;
-  try {
+  return Guarded(rmOverwrite, errWrite, raise, [&] {
+    Text result;
     const int count = groups.Count();
     range.SetMax(static_cast<uint32_t>(count));
-    for (int i = 0; ok && i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
       Text part;
       IXProgress* step = range.Step();
+      bool ok;
       try {
         ok = (groups.GetGroup(i)->*save)(part, step, false);
       } catch (...) {
@@ -485,14 +443,12 @@ bool SaveGroupTexts(TXFilerGroupList& groups, Text& out, bool (TXFilerGroup::*sa
         throw;
       }
       range.Close();
-      if (ok) result += part;
+      if (!ok) return false;
+      result += part;
     }
-  } catch (...) {
-    ok = false;
-  }
-  if (ok) out = std::move(result);
-  SetErrorOrClear(ok, errWrite, 0, {}, raise);
-  return ok;
+    out = std::move(result);
+    return true;
+  });
 }
 }  // namespace
 
@@ -506,16 +462,12 @@ bool TXTextFiler::SaveToRawString(RawByteString& bytes, IXProgress* progress, bo
 
 bool TXTextFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
   ProgressRange range(progress);
-  bool ok = false;
-  try {
+  return Guarded(rmFirstWins, errWrite, raise, [&] {
     String text;
-    ok = SaveToString(text, range.Section(100), false);
-    if (ok) WriteBytes(stream, rtl::StringToUtf8(text));
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorIfClearOnFailure(ok, errWrite, 0, {}, raise);
-  return ok;
+    if (!SaveToString(text, range.Section(100), false)) return false;
+    WriteBytes(stream, rtl::StringToUtf8(text));
+    return true;
+  });
 }
 
 // ---- One-call loading
@@ -526,21 +478,13 @@ namespace {
 template <class Load>
 bool LoadObjectWith(TClass filerClass, rtl::TObject* obj, uint32_t mode, const TXFilerParams& params,
                     ProgressRange& range, bool raise, Load load) {
-  bool ok = false;
-  try {
-    if (filerClass && filerClass->InheritsFrom(&TXFiler::StaticClass())) {
-      rtl::Owned<TXFiler> filer(static_cast<TXFiler*>(rtl::CreateInstance(filerClass)));
-      if (filer) {
-        filer->Init(obj, mode, params);
-        ok = filer->BeforeLoad() && load(*filer, range.Section(100));
-        if (ok) ok = filer->AfterLoad();
-      }
-    }
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorIfClearOnFailure(ok, errRead, 0, {}, raise);
-  return ok;
+  return Guarded(rmFirstWins, errRead, raise, [&] {
+    if (!filerClass || !filerClass->InheritsFrom(&TXFiler::StaticClass())) return false;
+    rtl::Owned<TXFiler> filer(static_cast<TXFiler*>(rtl::CreateInstance(filerClass)));
+    if (!filer) return false;
+    filer->Init(obj, mode, params);
+    return filer->BeforeLoad() && load(*filer, range.Section(100)) && filer->AfterLoad();
+  });
 }
 
 }  // namespace

@@ -84,12 +84,6 @@ class KeepFirstCode {
   throw EXError(code);  // the error table has shut down and did not raise
 }
 
-// First-wins failure of a public routine.
-bool Fail(int32_t code, bool raise) {
-  SetErrorIfClear(code, 0, {}, raise);
-  return false;
-}
-
 constexpr uint64_t kGroupBody = TXRGroupObject::RecordSize - 8;
 constexpr uint64_t kHeaderBody = TXRHeaderObject::RecordSize - 8;
 // Bytes read at once while walking the chain: a link, a record's fixed part and a table of up to 28 entries.
@@ -433,22 +427,21 @@ bool TXRStream::OpenOn(TXRStreamMode mode, rtl::TStream* stream, IXProgress* pro
 bool TXRStream::OpenStream(TXRStreamMode mode, rtl::TStream* stream, bool raise, IXProgress* progress,
                            uint64_t baseOffset) {
   Reset();
-  if (!OpenOn(mode, stream, progress, baseOffset, false)) return Fail(errRead, raise);
+  if (!OpenOn(mode, stream, progress, baseOffset, false)) return Failed(rmFirstWins, errRead, raise);
   return true;
 }
 
 bool TXRStream::OpenStreamForAppend(TXRStreamMode mode, rtl::TStream* stream, bool raise,
                                     IXProgress* progress, uint64_t baseOffset) {
   Reset();
-  if (!OpenOn(mode, stream, progress, baseOffset, true)) return Fail(errRead, raise);
+  if (!OpenOn(mode, stream, progress, baseOffset, true)) return Failed(rmFirstWins, errRead, raise);
   return true;
 }
 
 bool TXRStream::OpenFileAs(TXRStreamMode mode, const String& fileName, bool raise, IXProgress* progress,
                            uint64_t baseOffset, bool append) {
   Reset();
-  bool ok = false;
-  try {
+  const bool ok = Guarded(rmFirstWins, errRead, false, [&] {
     bool exists = os::FileExists(fileName);
     uint16_t access;
     if (mode & rsCreate)
@@ -461,13 +454,11 @@ bool TXRStream::OpenFileAs(TXRStreamMode mode, const String& fileName, bool rais
     else
       access = rtl::fmOpenRead | rtl::fmShareDenyWrite;
     ownedStream_.reset(rtl::New<rtl::TFileStream>(fileName, access));
-    ok = OpenOn(mode, ownedStream_.get(), progress, baseOffset, append);
-  } catch (...) {
-    ok = false;
-  }
+    return OpenOn(mode, ownedStream_.get(), progress, baseOffset, append);
+  });
   if (!ok) {
     Close();
-    return Fail(errRead, raise);
+    return Failed(rmFirstWins, errRead, raise);
   }
   return true;
 }
@@ -509,11 +500,11 @@ TXRGroupObject* TXRStream::FindGroup(const String& name) const { return groups_.
 TXRGroupObject* TXRStream::SelectGroup(const String& name) { return groups_.Select(AnsiName(name)); }
 
 bool TXRStream::AddGroup(const String& name, rtl::TStream& data, bool raise, IXProgress* progress) {
-  if (!CanWrite()) return Fail(errWrite, raise);
+  if (!CanWrite()) return Failed(rmFirstWins, errWrite, raise);
   if (FindGroup(name)) return true;
   uint32_t id = groups_.MaxId();
-  if (id == std::numeric_limits<uint32_t>::max()) return Fail(errWrite, raise);
-  if (!WriteGroup(id + 1, name, data, progress)) return Fail(errWrite, raise);
+  if (id == std::numeric_limits<uint32_t>::max()) return Failed(rmFirstWins, errWrite, raise);
+  if (!WriteGroup(id + 1, name, data, progress)) return Failed(rmFirstWins, errWrite, raise);
   return true;
 }
 
@@ -524,33 +515,29 @@ bool TXRStream::AddGroupFromString(const String& name, const String& text, bool 
 
 bool TXRStream::BeginItems(const String& groupName, uint32_t kind, bool raise, IXProgress* progress,
                            uint16_t count) {
-  if (!CanWrite()) return Fail(errWrite, raise);
+  if (!CanWrite()) return Failed(rmFirstWins, errWrite, raise);
   TXRGroupObject* group = SelectGroup(groupName);
-  if (!group || !BeginItemHeader(group->Body.Id, kind, count, progress)) return Fail(errWrite, raise);
+  if (!group || !BeginItemHeader(group->Body.Id, kind, count, progress))
+    return Failed(rmFirstWins, errWrite, raise);
   return true;
 }
 
 bool TXRStream::WriteItemFromStream(int32_t id, rtl::TStream& stream, bool raise, IXProgress* progress) {
-  if (!CanWrite()) return Fail(errWrite, raise);
-  bool ok = false;
-  try {
-    ok = WriteItemStream(id, progress, stream.Size(), 0, stream);
-  } catch (...) {
-    ok = false;
-  }
-  return ok || Fail(errWrite, raise);
+  if (!CanWrite()) return Failed(rmFirstWins, errWrite, raise);
+  return Guarded(rmFirstWins, errWrite, raise,
+                 [&] { return WriteItemStream(id, progress, stream.Size(), 0, stream); });
 }
 
 bool TXRStream::WriteItemFromString(int32_t id, const String& text, bool raise, IXProgress* progress) {
-  if (!CanWrite()) return Fail(errWrite, raise);
+  if (!CanWrite()) return Failed(rmFirstWins, errWrite, raise);
   rtl::RawByteString bytes = rtl::StringToAnsi(text);
   if (!WriteItemData(id, progress, static_cast<int64_t>(bytes.size()), bytes.data()))
-    return Fail(errWrite, raise);
+    return Failed(rmFirstWins, errWrite, raise);
   return true;
 }
 
 bool TXRStream::EndItems(bool raise, IXProgress* progress) {
-  if (!CanWrite() || !CommitItemHeader(progress)) return Fail(errWrite, raise);
+  if (!CanWrite() || !CommitItemHeader(progress)) return Failed(rmFirstWins, errWrite, raise);
   return true;
 }
 
@@ -574,10 +561,12 @@ bool TXRStream::WriteSingleItem(const String& groupName, uint32_t kind, int32_t 
 
 bool TXRStream::ReadItem(const String& groupName, int headerIndex, bool raise, IXProgress* progress,
                          rtl::TStream& dest, int entryIndex) {
-  if (!CanRead()) return Fail(errRead, raise);
+  if (!CanRead()) return Failed(rmFirstWins, errRead, raise);
   TXRGroupObject* group = SelectGroup(groupName);
-  if (!group || headerIndex < 0 || headerIndex >= group->Headers().Count()) return Fail(errRead, raise);
-  if (!ReadItemData(group->Headers()[headerIndex], entryIndex, progress, dest)) return Fail(errRead, raise);
+  if (!group || headerIndex < 0 || headerIndex >= group->Headers().Count())
+    return Failed(rmFirstWins, errRead, raise);
+  if (!ReadItemData(group->Headers()[headerIndex], entryIndex, progress, dest))
+    return Failed(rmFirstWins, errRead, raise);
   return true;
 }
 
@@ -593,16 +582,17 @@ bool TXRStream::ReadItemToString(const String& groupName, int headerIndex, bool 
 
 bool TXRStream::ReadItemChecked(const String& groupName, int32_t id, bool raise, IXProgress* progress,
                                 rtl::TStream& dest, int entryIndex, int headerIndex) {
-  if (!CanRead()) return Fail(errRead, raise);
+  if (!CanRead()) return Failed(rmFirstWins, errRead, raise);
   TXRGroupObject* group = SelectGroup(groupName);
-  if (!group || headerIndex < 0 || headerIndex >= group->Headers().Count()) return Fail(errRead, raise);
+  if (!group || headerIndex < 0 || headerIndex >= group->Headers().Count())
+    return Failed(rmFirstWins, errRead, raise);
   TXRHeaderObject* header = group->Headers()[headerIndex];
   if (entryIndex < 0 || static_cast<size_t>(entryIndex) >= header->Entries.size())
-    return Fail(errRead, raise);
+    return Failed(rmFirstWins, errRead, raise);
   auto magnitude = [](int32_t v) { return v < 0 ? -static_cast<int64_t>(v) : static_cast<int64_t>(v); };
   if (magnitude(header->Entries[static_cast<size_t>(entryIndex)].Id) != magnitude(id))
-    return Fail(errRead, raise);
-  if (!ReadItemData(header, entryIndex, progress, dest)) return Fail(errRead, raise);
+    return Failed(rmFirstWins, errRead, raise);
+  if (!ReadItemData(header, entryIndex, progress, dest)) return Failed(rmFirstWins, errRead, raise);
   return true;
 }
 
@@ -630,7 +620,7 @@ bool TXQStream::ReadIndex(IXProgress* progress) {
   }
   uint64_t base = BaseOffset();
   uint64_t slot = ChainStart;
-  try {
+  const bool whole = Guarded(rmFirstWins, errContainerPartial, false, [&] {
     uint64_t size = StreamSize();
     uint64_t limit = size > base ? size - base : 0;  // the stream's end, relative to the base
     // One read per slot brings its link, the record's fixed part and, mostly, its entry table.
@@ -654,9 +644,10 @@ bool TXQStream::ReadIndex(IXProgress* progress) {
       slot = next;
       if (progress) progress->SetPercent(static_cast<int>(slot * 100 / limit));
     }
-  } catch (...) {
+    return true;
+  });
+  if (!whole) {
     SetReadFailed(true);
-    SetErrorIfClear(errContainerPartial);
     return false;
   }
   SetEndOffset(slot);
@@ -746,10 +737,10 @@ void TXQStream::ReadHeaderRecord(uint64_t pos, uint64_t next, const uint8_t* dat
 
 bool TXQStream::WriteGroup(uint32_t id, const String& name, rtl::TStream& data, IXProgress* progress) {
   // A group record would go where the open item header lies and cut the chain.
-  if (!CanWrite() || pendingHeader_) return Fail(errWrite, false);
-  rtl::Owned<TXRGroupObject> group;
-  try {
+  if (!CanWrite() || pendingHeader_) return Failed(rmFirstWins, errWrite, false);
+  return Guarded(rmFirstWins, errWrite, false, [&] {
     WriteEndRecord();
+    rtl::Owned<TXRGroupObject> group;
     group.reset(NewGroupObject());
     group->SetOffset(EndOffset() + LinkSize);
     group->Body.Id = id;
@@ -757,7 +748,7 @@ bool TXQStream::WriteGroup(uint32_t id, const String& name, rtl::TStream& data, 
     group->Data().LoadFromStream(data);
     group->Body.DataCrc = Crc(group->Data().Memory(), static_cast<size_t>(group->Data().Size()));
     rtl::TMemoryStream packed;
-    if (!group->WriteData(packed, progress)) return Fail(errWrite, false);
+    if (!group->WriteData(packed, progress)) return Failed(rmFirstWins, errWrite, false);
     uint8_t record[TXRGroupObject::RecordSize];
     Put32(record, GroupTag());
     EncodeGroupBody(record + 8, group->Body);
@@ -769,9 +760,7 @@ bool TXQStream::WriteGroup(uint32_t id, const String& name, rtl::TStream& data, 
     Groups().Add(group.get());
     group.release();
     return true;
-  } catch (...) {
-    return Fail(errWrite, false);
-  }
+  });
 }
 
 void TXQStream::WriteHeaderRecord(TXRHeaderObject& header) {
@@ -787,8 +776,8 @@ void TXQStream::WriteHeaderRecord(TXRHeaderObject& header) {
 
 bool TXQStream::BeginItemHeader(uint32_t groupId, uint32_t kind, uint16_t count, IXProgress* progress) {
   pendingHeader_.reset();
-  if (!CanWrite()) return Fail(errWrite, false);
-  try {
+  if (!CanWrite()) return Failed(rmFirstWins, errWrite, false);
+  return Guarded(rmFirstWins, errWrite, false, [&] {
     WriteEndRecord();
     rtl::Owned<TXRHeaderObject> header(NewHeaderObject());
     header->SetOffset(EndOffset() + LinkSize);
@@ -801,9 +790,7 @@ bool TXQStream::BeginItemHeader(uint32_t groupId, uint32_t kind, uint16_t count,
     pendingItemsSize_ = 0;
     pendingHeader_ = std::move(header);
     return true;
-  } catch (...) {
-    return Fail(errWrite, false);
-  }
+  });
 }
 
 TXREntry* TXQStream::WritableEntry() {
@@ -815,9 +802,9 @@ TXREntry* TXQStream::WritableEntry() {
 }
 
 bool TXQStream::WriteItemData(int32_t id, IXProgress* progress, int64_t size, const void* buffer) {
-  try {
+  return Guarded(rmFirstWins, errWrite, false, [&] {
     TXREntry* entry = WritableEntry();
-    if (!entry || size < 0 || (size > 0 && !buffer)) return Fail(errWrite, false);
+    if (!entry || size < 0 || (size > 0 && !buffer)) return Failed(rmFirstWins, errWrite, false);
     uint32_t crc = 0;
     int64_t stored = 0;
     if (id < 0) {
@@ -829,7 +816,7 @@ bool TXQStream::WriteItemData(int32_t id, IXProgress* progress, int64_t size, co
         ok = WriteBufferPackedCrc(*Stream(), start, stored, crc, false, progress, CompressionLevel(), size,
                                   buffer);
       }
-      if (!ok) return Fail(errWrite, false);
+      if (!ok) return Failed(rmFirstWins, errWrite, false);
     } else {
       crc = Crc(buffer, static_cast<size_t>(size));
       Stream()->WriteBuffer(buffer, size);
@@ -839,16 +826,14 @@ bool TXQStream::WriteItemData(int32_t id, IXProgress* progress, int64_t size, co
     ++entryIndex_;
     pendingItemsSize_ += static_cast<uint64_t>(stored);
     return true;
-  } catch (...) {
-    return Fail(errWrite, false);
-  }
+  });
 }
 
 bool TXQStream::WriteItemStream(int32_t id, IXProgress* progress, int64_t count, int64_t sourcePosition,
                                 rtl::TStream& source) {
-  try {
+  return Guarded(rmFirstWins, errWrite, false, [&] {
     TXREntry* entry = WritableEntry();
-    if (!entry) return Fail(errWrite, false);
+    if (!entry) return Failed(rmFirstWins, errWrite, false);
     if (count < 0) count = 0;
     uint32_t crc = 0;
     int64_t stored = 0;
@@ -869,20 +854,18 @@ bool TXQStream::WriteItemStream(int32_t id, IXProgress* progress, int64_t count,
       }
       stored = count;
     }
-    if (!ok) return Fail(errWrite, false);
+    if (!ok) return Failed(rmFirstWins, errWrite, false);
     *entry = TXREntry{crc, id, static_cast<uint64_t>(stored)};
     ++entryIndex_;
     pendingItemsSize_ += static_cast<uint64_t>(stored);
     return true;
-  } catch (...) {
-    return Fail(errWrite, false);
-  }
+  });
 }
 
 bool TXQStream::CommitItemHeader(IXProgress* progress) {
-  if (!pendingHeader_ || !CanWrite()) return Fail(errWrite, false);
+  if (!pendingHeader_ || !CanWrite()) return Failed(rmFirstWins, errWrite, false);
   rtl::Owned<TXRHeaderObject> header = std::move(pendingHeader_);
-  try {
+  return Guarded(rmFirstWins, errWrite, false, [&] {
     // Just past the last item written, wherever a read since then has left the stream.
     uint64_t newEnd = header->ItemsOffset() + pendingItemsSize_;
     WriteHeaderRecord(*header);
@@ -895,15 +878,13 @@ bool TXQStream::CommitItemHeader(IXProgress* progress) {
       header.release();
     }
     return true;
-  } catch (...) {
-    return Fail(errWrite, false);
-  }
+  });
 }
 
 bool TXQStream::ReadItemData(TXRHeaderObject* header, int entryIndex, IXProgress* progress,
                              rtl::TStream& dest) {
   if (!header || !Stream() || entryIndex < 0 || static_cast<size_t>(entryIndex) >= header->Entries.size())
-    return Fail(errRead, false);
+    return Failed(rmFirstWins, errRead, false);
   SetLastEntryCount(static_cast<uint16_t>(header->Entries.size()));
   const TXREntry& e = header->Entries[static_cast<size_t>(entryIndex)];
   uint64_t at =
@@ -924,9 +905,10 @@ bool TXQStream::ReadItemData(TXRHeaderObject* header, int entryIndex, IXProgress
 bool TXQStream::ReadItemBuffer(TXRHeaderObject* header, int entryIndex, IXProgress* progress, void* buffer,
                                int64_t bufferSize) {
   if (!header || !Stream() || entryIndex < 0 || static_cast<size_t>(entryIndex) >= header->Entries.size())
-    return Fail(errRead, false);
+    return Failed(rmFirstWins, errRead, false);
   const TXREntry& e = header->Entries[static_cast<size_t>(entryIndex)];
-  if (bufferSize < 0 || e.StoredSize > static_cast<uint64_t>(bufferSize)) return Fail(errRead, false);
+  if (bufferSize < 0 || e.StoredSize > static_cast<uint64_t>(bufferSize))
+    return Failed(rmFirstWins, errRead, false);
   uint64_t at =
       BaseOffset() + header->ItemsOffset() + header->StoredSizeBefore(static_cast<size_t>(entryIndex));
   bool ok;
@@ -935,13 +917,12 @@ bool TXQStream::ReadItemBuffer(TXRHeaderObject* header, int entryIndex, IXProgre
     ok = ReadBufferPackedChecked(*Stream(), buffer, e.Crc, false, false, progress,
                                  static_cast<int64_t>(e.StoredSize), static_cast<int64_t>(at));
   }
-  return ok || Fail(errRead, false);
+  return ok || Failed(rmFirstWins, errRead, false);
 }
 
 bool TXQStream::CompactTo(rtl::TStream& dest, IXProgress* progress, bool raise) {
-  if (!CanRead()) return Fail(errRead, raise);
-  bool ok = false;
-  try {
+  if (!CanRead()) return Failed(rmFirstWins, errRead, raise);
+  return Guarded(rmFirstWins, errWrite, raise, [&] {
     uint64_t base = BaseOffset();
     auto writeLink = [&](uint64_t recordSize) {
       uint8_t link[LinkSize];
@@ -980,11 +961,8 @@ bool TXQStream::CompactTo(rtl::TStream& dest, IXProgress* progress, bool raise) 
     uint8_t end[LinkSize] = {};
     Put32(end, EndTag());
     dest.WriteBuffer(end, LinkSize);
-    ok = true;
-  } catch (...) {
-    ok = false;
-  }
-  return ok || Fail(errWrite, raise);
+    return true;
+  });
 }
 
 void RegisterRecordContainerClasses() {

@@ -20,13 +20,14 @@ RTL_DEFINE_CLASS(TXRStreamFiler) {}
 
 namespace {
 
+// The error table raises unless it has shut down.
 [[noreturn]] void FailLoad() {
   SetErrorIfClear(errRead, 0, {}, true);
-  RaiseError();
+  throw EXError(errRead);
 }
 [[noreturn]] void FailSave() {
   SetErrorIfClear(errWrite, 0, {}, true);
-  RaiseError();
+  throw EXError(errWrite);
 }
 
 // Whether the object or item embeds its payload in its own document.
@@ -496,19 +497,16 @@ bool TXRStreamFiler::SaveGroups(TXRStream* container, IXProgress* progress) {
 bool TXRStreamFiler::WithContainer(bool save, int code, IXProgress* progress, bool raise,
                                    const std::function<bool(TXRStream&)>& open) {
   TXProgressRange end(progress);
-  bool ok = false;
-  try {
+  return Guarded(rmFirstWins, code, raise, [&] {
+    bool ok = false;
     rtl::Owned<TXRStream> container = NewContainer();
     if (open(*container)) {
       TXProgressSection s(progress, 80);
       ok = save ? SaveGroups(container.get(), s.Get()) : LoadGroups(container.get(), s.Get());
     }
     container->Close();
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok) SetErrorIfClear(code, 0, {}, raise);
-  return ok;
+    return ok;
+  });
 }
 
 bool TXRStreamFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {

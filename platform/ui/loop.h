@@ -2,8 +2,8 @@
 // messages, timers, quit, registered message numbers. Message numbers keep their Windows meaning.
 //
 // A window belongs to the thread that created it; its procedure only ever runs on that thread. Posting and
-// sending work from any thread. The loop runs on the QtCore event loop (a QCoreApplication is created on
-// first use when the program has not made one), so windows, timers and Qt's own events share one loop.
+// sending work from any thread. The loop runs on the QtCore event loop of the application object that main()
+// made first (platform/ui/startup.h), so windows, timers and Qt's own events share one loop.
 //
 // Tests drive the loop deterministically: RunUntilIdle processes everything that is pending, and a
 // VirtualClock replaces the timers' clock so that a 50 ms delay is reached by advancing the clock.

@@ -9,6 +9,7 @@
 #include "framework/core/collections.h"
 #include "framework/core/register.h"
 #include "framework/persistence/xmldoc.h"
+#include "platform/ui/startup.h"
 
 namespace {
 
@@ -166,5 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string first = Save(root.get());
   if (Reread(first, root->Name()) != first) __builtin_trap();
   if (Reread(Save(root.get(), true), root->Name()) != first) __builtin_trap();
+  return 0;
+}
+
+// The program's start-up: a document may name a class whose objects need the message loop.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  ui::StartApplication(*argc, *argv, ui::TApplicationKind::Core);
   return 0;
 }

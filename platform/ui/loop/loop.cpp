@@ -21,6 +21,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sync.h"
 #include "platform/ui/loop/internal.h"
+#include "platform/ui/startup.h"
 
 namespace ui {
 
@@ -144,15 +145,6 @@ void ReportException(std::exception_ptr e) {
 int WakeEventType() {
   static const int type = QEvent::registerEventType();
   return type;
-}
-
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char arg0[] = "zentick";
-  static char* argv[] = {arg0, nullptr};
-  // Lives to the end of the process, as the program's own application object would.
-  new QCoreApplication(argc, argv);
 }
 
 class Waker : public QObject {
@@ -505,7 +497,7 @@ thread_local ThreadLoop* t_loop = nullptr;
 
 ThreadLoop& CurrentLoop() {
   if (t_loop) return *t_loop;
-  EnsureApplication();
+  RequireApplication();
   auto* loop = new ThreadLoop(rtl::CurrentThreadId());  // lives to the end of the process
   loop->AttachWaker();
   {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -40,6 +41,12 @@ TEST(ErrorChannel, RaiseErrorOnAClearRecordRaisesThree) {
   t.SetError(errRead, 0, {}, false);
   EXPECT_EQ(RaisedMessage([&] { t.RaiseError(); }), u"44");
   EXPECT_EQ(RaisedMessage([&] { t.SetError(errSilent, 0, {}, true); }), u"-1");
+  // Raising a record without a code is raising 3, however the record came to hold none.
+  EXPECT_EQ(RaisedMessage([&] { t.SetError(0, 0, {}, true); }), u"3");
+  EXPECT_EQ(t.GetErrorCode(), errUnspecified);
+  t.ClearError();
+  EXPECT_EQ(RaisedMessage([&] { t.SetErrorIfClear(0, 0, {}, true); }), u"3");
+  EXPECT_EQ(t.GetErrorCode(), errUnspecified);
 }
 
 TEST(ErrorChannel, FirstFailureOfASequenceWins) {
@@ -122,6 +129,7 @@ TEST(ErrorChannel, AfterShutdownOperationsDoNothing) {
   EXPECT_NO_THROW(t.SetError(errWrite, 0, {}, true));
   EXPECT_NO_THROW(t.SetErrorIfClear(errWrite, 0, {}, true));
   EXPECT_NO_THROW(t.SetErrorOrClear(false, errWrite, 0, {}, true));
+  EXPECT_NO_THROW(t.RaiseError());
   t.ClearError();
   t.AddErrorThread(rtl::CurrentThreadId());
   EXPECT_EQ(t.GetErrorCode(), errUnspecified);
@@ -171,6 +179,48 @@ TEST(ErrorChannel, ProcessWideFunctionsUseOneTable) {
   EXPECT_EQ(RaisedMessage([] { RaiseError(); }), u"3");
   ClearError();
   EXPECT_EQ(GetErrorCode(), 0);
+}
+
+// One routine boundary for every Boolean routine: what the record holds afterwards, and what it raises.
+TEST(ErrorChannel, GuardedRecordsTheOutcomeOfTheBody) {
+  struct Case {
+    const char* what;
+    TXRecordMode mode;
+    int32_t before;  // the code stored when the routine starts
+    std::function<bool()> body;
+    bool result;
+    TXErrorData after;
+  };
+  const auto throwing = [](auto e) { return [e]() -> bool { throw e; }; };
+  // clang-format off
+  const Case cases[] = {
+    {"success overwrites", rmOverwrite, errRead, [] { return true; }, true, {}},
+    {"success keeps the first", rmFirstWins, errRead, [] { return true; }, true, {errRead, 0, {}}},
+    {"false overwrites", rmOverwrite, errRead, [] { return false; }, false, {errWrite, 0, {}}},
+    {"false keeps the first", rmFirstWins, errRead, [] { return false; }, false, {errRead, 0, {}}},
+    {"false on a clear record", rmFirstWins, 0, [] { return false; }, false, {errWrite, 0, {}}},
+    {"rtl exception", rmOverwrite, errRead, throwing(rtl::EReadError(u"cut short")), false,
+     {errWrite, 0, u"cut short"}},
+    {"std exception", rmOverwrite, 0, throwing(std::runtime_error("boom")), false, {errWrite, 0, u"boom"}},
+    {"anything else", rmOverwrite, 0, throwing(7), false, {errWrite, 0, {}}},
+    {"a raised record passes on whole", rmOverwrite, errRead,
+     [] { SetError(errFileNotFound, 9, u"a.xml", true); return true; }, false, {errFileNotFound, 9, u"a.xml"}},
+    {"EXError without its record", rmOverwrite, errRead, throwing(EXError(errHeader)), false, {errHeader, 0, {}}},
+    {"EXError after the first", rmFirstWins, errRead, throwing(EXError(errHeader)), false, {errRead, 0, {}}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetError(c.before);
+    EXPECT_EQ(Guarded(c.mode, errWrite, false, c.body), c.result);
+    EXPECT_EQ(ErrorTable().GetErrorData(), c.after);
+
+    SetError(c.before);
+    String raised = RaisedMessage([&] { Guarded(c.mode, errWrite, true, c.body); });
+    EXPECT_EQ(raised, c.result ? u"<no exception>" : rtl::IntToStr(c.after.Code));
+    EXPECT_EQ(ErrorTable().GetErrorData(), c.after);
+  }
+  ClearError();
 }
 
 }  // namespace
