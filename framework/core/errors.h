@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "framework/core/collections.h"
+#include "platform/rtl/enums.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sync.h"
 
@@ -109,7 +110,7 @@ void ClearErrorThreadOverride();
 
 // How a routine records its failure: overwriting the record (and clearing it on success), or only when the
 // record holds no code yet, so that the first failure of a sequence wins (a success leaves the record alone).
-enum TXRecordMode : uint8_t { rmOverwrite, rmFirstWins };
+RTL_ENUM(TXRecordMode, uint8_t, rmOverwrite, rmFirstWins)
 
 // A failure of a routine that does not run through Guarded: stores the code by the mode, raises when asked,
 // and gives false.

@@ -251,15 +251,10 @@ bool TXFiler::LoadStreamByMode(rtl::TStream& stream, IXProgress* progress, bool 
 
 bool TXFiler::LoadFromFile(const String& fileName, IXProgress* progress, bool raise) {
   ProgressRange range(progress);
-  bool ok = false;
-  try {
+  return Guarded(rmFirstWins, errRead, raise, [&] {
     rtl::TFileStream stream(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-    ok = LoadStreamByMode(stream, range.Section(100), false);
-  } catch (...) {
-    ok = false;
-  }
-  SetErrorIfClearOnFailure(ok, errRead, 0, {}, raise);
-  return ok;
+    return LoadStreamByMode(stream, range.Section(100), false);
+  });
 }
 
 bool TXFiler::SaveToString(String& text, IXProgress* progress, bool raise) {
