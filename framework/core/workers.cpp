@@ -122,17 +122,16 @@ TXProgress::TXProgress(TXProgressManager* manager, TXProgress* parent, uint32_t 
 TXProgress::~TXProgress() { FreeChild(); }
 
 void TXProgress::FreeChild() {
-  if (TXProgress* c = std::exchange(child_, nullptr)) {
+  if (rtl::Owned<TXProgress> c = std::move(child_)) {
     // The manager must never point into a freed range.
     if (manager_) {
       for (TXProgress* p = manager_->Current(); p; p = p->parent_) {
-        if (p == c) {
+        if (p == c.get()) {
           manager_->SetCurrent(this);
           break;
         }
       }
     }
-    rtl::Free(c);
   }
 }
 
@@ -164,9 +163,9 @@ void TXProgress::EndChild() {
 }
 
 TXProgress* TXProgress::OpenChild(uint32_t base, uint32_t range, uint32_t parentEnd) {
-  child_ = rtl::New<TXProgress>(manager_, this, base, range, parentEnd);
-  if (manager_) manager_->SetCurrent(child_);
-  return child_;
+  child_ = rtl::MakeOwned<TXProgress>(manager_, this, base, range, parentEnd);
+  if (manager_) manager_->SetCurrent(child_.get());
+  return child_.get();
 }
 
 TXProgress* TXProgress::BeginSection(uint32_t percent) {
@@ -206,7 +205,7 @@ RTL_DEFINE_CLASS(TXProgressManager) {}
 
 TXProgressManager::~TXProgressManager() {
   current_ = nullptr;
-  if (TXProgress* r = std::exchange(root_, nullptr)) rtl::Free(r);
+  root_.reset();
 }
 
 void TXProgressManager::Announce(IPtr<IXNotification> notification) {
@@ -224,18 +223,18 @@ void TXProgressManager::AnnouncePosition() {
 
 TXProgress* TXProgressManager::Start(const String& section) {
   current_ = nullptr;
-  if (TXProgress* r = std::exchange(root_, nullptr)) rtl::Free(r);
+  root_.reset();
   running_ = true;
   ClearError();
-  root_ = TXProgress::NewInstance(this);
-  current_ = root_;
+  root_.reset(TXProgress::NewInstance(this));
+  current_ = root_.get();
   section_ = section;
   Announce(MakeNotification<TXProgressSectionChangedAspect>(this, section_));
   Announce(MakeNotification<TXProgressStyleChangedAspect>(this, style_));
   // A new run starts from 0, whatever the last run reached.
   position_ = 0;
   AnnouncePosition();
-  return root_;
+  return root_.get();
 }
 
 void TXProgressManager::SetSection(const String& value) {
@@ -268,7 +267,7 @@ RTL_DEFINE_CLASS(TXProgressGear) {}
 
 void TXProgressGear::Init() {
   engine::TXGear::Init();
-  manager_ = TXProgressManager::NewInstance(GetEngine());
+  manager_.reset(TXProgressManager::NewInstance(GetEngine()));
   manager_->SetTarget(this);
 }
 
@@ -279,12 +278,10 @@ void TXProgressGear::SetEngine(IXEngine* engine) {
 
 void TXProgressGear::BeforeDestruction() {
   engine::TXGear::BeforeDestruction();
-  if (TXProgressManager* m = std::exchange(manager_, nullptr)) rtl::Free(m);
+  manager_.reset();
 }
 
-TXProgressGear::~TXProgressGear() {
-  if (TXProgressManager* m = std::exchange(manager_, nullptr)) rtl::Free(m);
-}
+TXProgressGear::~TXProgressGear() = default;
 
 void RegisterWorkerClasses() {
   rtl::RegisterClasses({&TXEmptyProgress::StaticClass(), &TXCustomWorker::StaticClass(),

@@ -174,7 +174,7 @@ class TXProgress : public TXObject {
   uint32_t Range() const { return range_; }
   uint32_t ParentEnd() const { return parentEnd_; }
   TXProgress* Parent() const { return parent_; }
-  TXProgress* Child() const { return child_; }
+  TXProgress* Child() const { return child_.get(); }
   TXProgressManager* Manager() const { return manager_; }
   bool Ended() const { return ended_; }
 
@@ -211,7 +211,7 @@ class TXProgress : public TXObject {
   uint32_t range_ = 1000;
   uint32_t parentEnd_ = 0;
   TXProgress* parent_ = nullptr;
-  TXProgress* child_ = nullptr;  // owned
+  rtl::Owned<TXProgress> child_;
   TXProgressManager* manager_ = nullptr;
   bool ended_ = false;
 };
@@ -238,7 +238,7 @@ class TXProgressManager : public TXCustomWorker {
   // A p that is neither 0 nor above the current position is ignored; values above 1000 count as 1000.
   void SetPosition(uint32_t p);
   uint32_t LastNotified() const { return lastNotified_; }
-  TXProgress* Root() const { return root_; }
+  TXProgress* Root() const { return root_.get(); }
   // The innermost open range (null once the root has ended).
   TXProgress* Current() const { return current_; }
   void SetCurrent(TXProgress* value) { current_ = value; }
@@ -258,7 +258,7 @@ class TXProgressManager : public TXCustomWorker {
   bool running_ = false;
   uint32_t position_ = 0;
   uint32_t lastNotified_ = 0;
-  TXProgress* root_ = nullptr;  // owned
+  rtl::Owned<TXProgress> root_;
   TXProgress* current_ = nullptr;
   IXObservable* target_ = nullptr;
 };
@@ -271,7 +271,7 @@ class TXProgressGear : public engine::TXGear {
   explicit TXProgressGear(IXEngine* engine = nullptr) : engine::TXGear(engine) {}
   ~TXProgressGear() override;
 
-  TXProgressManager* Manager() const { return manager_; }
+  TXProgressManager* Manager() const { return manager_.get(); }
   // The manager follows the gear to its new engine.
   void SetEngine(IXEngine* engine) override;
   void BeforeDestruction() override;
@@ -280,7 +280,7 @@ class TXProgressGear : public engine::TXGear {
   void Init() override;
 
  private:
-  TXProgressManager* manager_ = nullptr;  // owned
+  rtl::Owned<TXProgressManager> manager_;
 };
 
 // Registers the classes of this unit with the class registry.
