@@ -2,11 +2,7 @@
 
 namespace vl {
 
-const rtl::ClassInfo& TXCustomCollection::StaticClass() {
-  static const rtl::ClassInfo* info =
-      new rtl::ClassInfo(u"TXCustomCollection", &rtl::TCollection::StaticClass());
-  return *info;
-}
+RTL_DEFINE_CLASS(TXCustomCollection) {}
 
 void TXCustomCollection::AddCopies(rtl::TCollection* source) {
   if (!source) return;

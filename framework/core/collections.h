@@ -87,9 +87,9 @@ class TXAnyProcedureList : public TXList<TXAnyProcedure> {
 RTL_ENUM(TXCopyMode, int, cmSkip, cmAppend, cmRefuse, cmMerge, cmUpdate)
 
 class TXCustomCollection : public rtl::TCollection {
+  RTL_CLASS(TXCustomCollection, rtl::TCollection)
+
  public:
-  static const rtl::ClassInfo& StaticClass();
-  const rtl::ClassInfo& ClassType() const override { return StaticClass(); }
   TXCustomCollection(TClass itemClass, rtl::TPersistent* owner) : rtl::TCollection(itemClass, owner) {}
 
   virtual void AddCopies(rtl::TCollection* source);
@@ -117,14 +117,10 @@ void SortCollectionItems(rtl::TCollection& c,
 // Typed owned collection of items of class T (or of a descendant given at creation).
 template <class T>
 class TXCollection : public TXCustomCollection {
+  RTL_TEMPLATE_CLASS(TXCollection<T>, TXCustomCollection,
+                     rtl::TemplateClassName("TXCollection", &T::StaticClass()), nullptr)
+
  public:
-  static const rtl::ClassInfo& StaticClass() {
-    static const rtl::ClassInfo* info = rtl::BuildClassInfo<TXCollection<T>>(
-        rtl::StringToUtf8(u"TXCollection<" + T::StaticClass().Name() + u">").c_str(),
-        &TXCustomCollection::StaticClass(), nullptr);
-    return *info;
-  }
-  const rtl::ClassInfo& ClassType() const override { return StaticClass(); }
 
   using Comparison = std::function<int(T*, T*)>;
 

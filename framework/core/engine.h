@@ -166,17 +166,12 @@ class TXObservable : public TXManagedObject, public virtual IXObservable {
 // An observable that belongs to another object, which it names as the sender.
 template <class T = rtl::TObject>
 class TXContainedObservable : public TXObservable {
- public:
-  static const rtl::ClassInfo& StaticClass() {
-    static const rtl::ClassInfo* info = rtl::BuildClassInfo<TXContainedObservable<T>>(
-        std::is_same_v<T, rtl::TObject>
-            ? "TXContainedObservable"
-            : rtl::StringToUtf8(u"TXContainedObservable<" + T::StaticClass().Name() + u">").c_str(),
-        &TXObservable::StaticClass(), nullptr);
-    return *info;
-  }
-  const rtl::ClassInfo& ClassType() const override { return StaticClass(); }
+  RTL_TEMPLATE_CLASS(TXContainedObservable<T>, TXObservable,
+                     rtl::TemplateClassName("TXContainedObservable",
+                                            std::is_same_v<T, rtl::TObject> ? nullptr : &T::StaticClass()),
+                     nullptr)
 
+ public:
   explicit TXContainedObservable(T* owner, IXEngine* engine = nullptr)
       : TXObservable(engine), owner_(owner) {}
   T* Owner() const { return owner_; }

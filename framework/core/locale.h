@@ -60,15 +60,10 @@ class TXLocalizedCollectionItem : public TXManagedCollectionItem, public virtual
 template <class T = TXLocalizedCollectionItem>
 class TXLocalizedCollection : public TXCollection<T> {
   static_assert(std::is_base_of_v<TXLocalizedCollectionItem, T>);
+  RTL_TEMPLATE_CLASS(TXLocalizedCollection<T>, TXCollection<T>,
+                     rtl::TemplateClassName("TXLocalizedCollection", &T::StaticClass()), nullptr)
 
  public:
-  static const rtl::ClassInfo& StaticClass() {
-    static const rtl::ClassInfo* info = rtl::BuildClassInfo<TXLocalizedCollection<T>>(
-        rtl::StringToUtf8(u"TXLocalizedCollection<" + T::StaticClass().Name() + u">").c_str(),
-        &TXCollection<T>::StaticClass(), nullptr);
-    return *info;
-  }
-  const rtl::ClassInfo& ClassType() const override { return StaticClass(); }
 
   explicit TXLocalizedCollection(rtl::TPersistent* owner)
       : TXCollection<T>(owner), defaultLanguage_(rtl::MakeOwned<TXLocalizedPersistent>()) {}

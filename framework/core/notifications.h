@@ -134,14 +134,10 @@ class AXNotification : public TXManagedObject, public virtual IXNotification {
 // The notification of one aspect class, with the aspect typed.
 template <class T>
 class TXNotification : public AXNotification {
+  RTL_TEMPLATE_CLASS(TXNotification<T>, AXNotification,
+                     rtl::TemplateClassName("TXNotification", &T::StaticClass()), nullptr)
+
  public:
-  static const rtl::ClassInfo& StaticClass() {
-    static const rtl::ClassInfo* info = rtl::BuildClassInfo<TXNotification<T>>(
-        rtl::StringToUtf8(u"TXNotification<" + T::StaticClass().Name() + u">").c_str(),
-        &AXNotification::StaticClass(), nullptr);
-    return *info;
-  }
-  const rtl::ClassInfo& ClassType() const override { return StaticClass(); }
 
   TXNotification(T* aspect, rtl::TObject* sender) : AXNotification(aspect, sender) {}
   T* Aspect() { return static_cast<T*>(GetAspect()); }

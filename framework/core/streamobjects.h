@@ -128,18 +128,12 @@ class TXStreamItem : public TXCustomStreamItem {
 template <class T = TXStreamObject>
 class TXStreamBox : public TXComponent {
   static_assert(std::is_base_of_v<TXStreamObject, T>);
+  RTL_TEMPLATE_CLASS(TXStreamBox, TXComponent,
+                     rtl::TemplateClassName("TXStreamBox",
+                                            std::is_same_v<T, TXStreamObject> ? nullptr : &T::StaticClass()),
+                     &Define)
 
  public:
-  using inherited = TXComponent;
-  static const rtl::ClassInfo& StaticClass() {
-    static const rtl::ClassInfo* info = rtl::BuildClassInfo<TXStreamBox>(
-        std::is_same_v<T, TXStreamObject>
-            ? "TXStreamBox"
-            : rtl::StringToUtf8(u"TXStreamBox<" + T::StaticClass().Name() + u">").c_str(),
-        &TXComponent::StaticClass(), &Define);
-    return *info;
-  }
-  const rtl::ClassInfo& ClassType() const override { return StaticClass(); }
 
   explicit TXStreamBox(rtl::TComponent* owner) : TXComponent(owner), data_(rtl::MakeOwned<T>()) {}
 

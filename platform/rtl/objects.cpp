@@ -93,10 +93,7 @@ TObject* CreateInstance(TClass cls) {
 
 // ---- TPersistent -----------------------------------------------------------------------------------------
 
-const ClassInfo& TPersistent::StaticClass() {
-  static const ClassInfo* info = new ClassInfo(u"TPersistent", &TObject::StaticClass());
-  return *info;
-}
+RTL_DEFINE_CLASS(TPersistent) {}
 
 void TPersistent::Assign(TPersistent* source) {
   if (source)
@@ -119,11 +116,7 @@ String TPersistent::GetNamePath() {
 
 // ---- Collections -----------------------------------------------------------------------------------------
 
-const ClassInfo& TCollectionItem::StaticClass() {
-  static const ClassInfo* info =
-      BuildClassInfo<TCollectionItem>("TCollectionItem", &TPersistent::StaticClass(), nullptr);
-  return *info;
-}
+RTL_DEFINE_CLASS(TCollectionItem) {}
 
 TCollectionItem::TCollectionItem(TCollection* collection) : joining_(collection) {}
 
@@ -174,10 +167,7 @@ void TCollectionItem::Changed(bool allItems) {
   if (collection_ && collection_->updateCount_ == 0) collection_->Update(allItems ? nullptr : this);
 }
 
-const ClassInfo& TCollection::StaticClass() {
-  static const ClassInfo* info = new ClassInfo(u"TCollection", &TPersistent::StaticClass());
-  return *info;
-}
+RTL_DEFINE_CLASS(TCollection) {}
 
 TCollection::TCollection(TClass itemClass, TPersistent* owner) : itemClass_(itemClass), owner_(owner) {}
 
@@ -318,15 +308,9 @@ bool IsValidIdent(StringView ident) {
   return true;
 }
 
-static void DefineComponent(ClassBuilder<TComponent>& b) {
+RTL_DEFINE_CLASS(TComponent) {
   b.Text(u"Name", &TComponent::Name, &TComponent::SetName).Stored = false;
   b.Int64(u"Tag", &TComponent::Tag, &TComponent::SetTag);
-}
-
-const ClassInfo& TComponent::StaticClass() {
-  static const ClassInfo* info =
-      BuildClassInfo<TComponent>("TComponent", &TPersistent::StaticClass(), &DefineComponent);
-  return *info;
 }
 
 TComponent::TComponent(TComponent* owner) : joining_(owner) {}
@@ -483,10 +467,7 @@ void TComponent::Loaded() { state_.Exclude(csLoading); }
 
 // ---- String lists ----------------------------------------------------------------------------------------
 
-const ClassInfo& TStrings::StaticClass() {
-  static const ClassInfo* info = new ClassInfo(u"TStrings", &TPersistent::StaticClass());
-  return *info;
-}
+RTL_DEFINE_CLASS(TStrings) {}
 
 void TStrings::InsertObject(int index, const String& s, TObject* obj) {
   Insert(index, s);

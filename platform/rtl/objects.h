@@ -267,9 +267,9 @@ class TFiler {
 };
 
 class TPersistent : public TObject {
+  RTL_CLASS(TPersistent, TObject)
+
  public:
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
 
   // Copies from Source; the base hands the work to Source's AssignTo.
   virtual void Assign(TPersistent* source);
@@ -287,9 +287,9 @@ class TPersistent : public TObject {
 class TCollection;
 
 class TCollectionItem : public TPersistent {
+  RTL_CLASS(TCollectionItem, TPersistent)
+
  public:
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
   ~TCollectionItem() override;
 
   TCollection* Collection() const { return collection_; }
@@ -321,9 +321,9 @@ class TCollectionItem : public TPersistent {
 enum class TCollectionNotification { cnAdded, cnExtracting, cnDeleting };
 
 class TCollection : public TPersistent {
+  RTL_CLASS(TCollection, TPersistent)
+
  public:
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
   TCollection(TClass itemClass, TPersistent* owner = nullptr);
   ~TCollection() override;
 
@@ -375,9 +375,9 @@ enum class TOperation { opInsert, opRemove };
 bool IsValidIdent(StringView ident);
 
 class TComponent : public TPersistent {
+  RTL_CLASS(TComponent, TPersistent)
+
  public:
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
   // The component joins its owner once it is made (see the table at the top); Owner() names it before.
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
@@ -439,9 +439,9 @@ class TComponent : public TPersistent {
 // ---- String lists ----------------------------------------------------------------------------------------
 
 class TStrings : public TPersistent {
+  RTL_CLASS(TStrings, TPersistent)
+
  public:
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
 
   virtual int Count() const = 0;
   virtual String Get(int index) const = 0;

@@ -5,10 +5,7 @@
 
 namespace rtl {
 
-const ClassInfo& TStream::StaticClass() {
-  static const ClassInfo* info = new ClassInfo(u"TStream", &TObject::StaticClass());
-  return *info;
-}
+RTL_DEFINE_CLASS(TStream) {}
 
 int64_t TStream::Size() {
   int64_t pos = Seek(0, TSeekOrigin::soCurrent);

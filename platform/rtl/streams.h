@@ -13,9 +13,9 @@ namespace rtl {
 enum class TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 class TStream : public TObject {
+  RTL_CLASS(TStream, TObject)
+
  public:
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
 
   // Read and Write move up to count bytes and return how many moved (0 at the end or on failure).
   virtual int64_t Read(void* buffer, int64_t count) = 0;

@@ -10,6 +10,11 @@ namespace rtl {
 
 const EnumTypeInfo kBooleanType{u"Boolean", {u"False", u"True"}};
 
+std::string TemplateClassName(const char* base, TClass arg) {
+  if (!arg) return base;
+  return std::string(base) + "<" + StringToUtf8(arg->Name()) + ">";
+}
+
 int EnumTypeInfo::IndexOf(StringView name) const {
   for (size_t i = 0; i < Names.size(); ++i)
     if (SameText(Names[i], name)) return static_cast<int>(i);

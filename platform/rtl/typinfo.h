@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -384,6 +385,14 @@ class ClassBuilder {
 template <class C>
 void FillFactories(ClassInfo& info);  // defined in objects.h, where the families are known
 
+// The name of a class template's instance: "Base<Arg>", or plain "Base" for the default argument (null).
+std::string TemplateClassName(const char* base, TClass arg);
+
+template <class C>
+ClassInfo* BuildClassInfo(const std::string& name, TClass parent, void (*define)(ClassBuilder<C>&)) {
+  return BuildClassInfo<C>(name.c_str(), parent, define);
+}
+
 template <class C>
 ClassInfo* BuildClassInfo(const char* name, TClass parent, void (*define)(ClassBuilder<C>&)) {
   auto* info = new ClassInfo(Utf8ToString(name), parent);  // lives for the whole process
@@ -423,7 +432,8 @@ ClassInfo* BuildClassInfo(const char* name, TClass parent, void (*define)(ClassB
   static void rtl_define_##Cls([[maybe_unused]] ::rtl::ClassBuilder<Cls>& b)
 
 // For class templates: the type information is defined inline in the class body; `definer` is a static
-// member function `static void Define(::rtl::ClassBuilder<Self>&)` or nullptr, `name` a string literal.
+// member function `static void Define(::rtl::ClassBuilder<Self>&)` or nullptr, `name` a string literal or a
+// TemplateClassName.
 #define RTL_TEMPLATE_CLASS(Cls, Parent, name, definer)                                                       \
  public:                                                                                                     \
   using inherited = Parent;                                                                                  \

@@ -232,7 +232,10 @@ TEST(ClassRegistry, CreatesByNameForEachFamily) {
 
   EXPECT_TRUE(TProbeAbstract::StaticClass().IsAbstract());
   EXPECT_EQ(CreateInstance(FindClass(u"TProbeAbstract")), nullptr);
-  EXPECT_EQ(CreateInstance(&TPersistent::StaticClass()), nullptr);
+  // A base with nothing abstract is made like any other class.
+  TObject* base = CreateInstance(&TPersistent::StaticClass());
+  EXPECT_EQ(base->ClassType().Name(), u"TPersistent");
+  Free(base);
   EXPECT_EQ(CreateInstance(nullptr), nullptr);
 }
 
