@@ -1,0 +1,11 @@
+#include "tests/support/registration.h"
+
+#include "clock/core/register.h"
+#include "framework/persistence/register.h"
+
+namespace zt::test {
+void RegisterAllClasses() {
+  vl::RegisterPersistenceClasses();
+  zentick::RegisterClockCoreClasses();
+}
+}  // namespace zt::test
