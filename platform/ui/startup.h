@@ -22,7 +22,7 @@ void SetWidgetsApplicationFactory(ApplicationFactory factory);
 // without a factory, and when an application object of another kind (or one made elsewhere) exists.
 QCoreApplication* StartApplication(int argc, char** argv, TApplicationKind kind);
 // The object made by StartApplication; null before.
-QCoreApplication* Application();
+QCoreApplication* QtApplication();
 // Ends the program with a message unless StartApplication has made the application object.
 void RequireApplication();
 

@@ -2,10 +2,12 @@
 
 #include "clock/core/register.h"
 #include "framework/persistence/register.h"
+#include "platform/ui/widgets/register.h"
 
 namespace zt::test {
 void RegisterAllClasses() {
   vl::RegisterPersistenceClasses();
   zentick::RegisterClockCoreClasses();
+  ui::RegisterWidgetClasses();
 }
 }  // namespace zt::test

@@ -39,6 +39,12 @@ const std::set<std::string> kDeliberatelyUnregistered = {
     "vl::lg::TXFilerableObject",
     // The run-time library's base of the persistent classes, never stored by itself.
     "rtl::TPersistent",
+    // The process's application and screen objects, and canvases, which belong to what they draw on.
+    "ui::TApplication",
+    "ui::TScreen",
+    "ui::TCanvas",
+    // The base of fonts, pens, brushes and bitmaps.
+    "ui::TGraphicsObject",
 };
 
 TEST(ClassRegistry, EveryClassWithAFactoryIsRegisteredOrListedAsNot) {

@@ -3,8 +3,13 @@
 #include "platform/ui/startup.h"
 #include "tests/support/registration.h"
 
+namespace zt::test {
+// The tests of windows define their own, which installs the widgets kind first.
+__attribute__((weak)) ui::TApplicationKind TestApplicationKind() { return ui::TApplicationKind::Core; }
+}  // namespace zt::test
+
 int main(int argc, char** argv) {
-  ui::StartApplication(argc, argv, ui::TApplicationKind::Core);
+  ui::StartApplication(argc, argv, zt::test::TestApplicationKind());
   ::testing::InitGoogleTest(&argc, argv);
   zt::test::RegisterAllClasses();
   return RUN_ALL_TESTS();

@@ -65,14 +65,14 @@ QCoreApplication* StartApplication(int argc, char** argv, TApplicationKind kind)
   return s.app;
 }
 
-QCoreApplication* Application() {
+QCoreApplication* QtApplication() {
   Started& s = S();
   std::lock_guard lock(s.m);
   return s.app;
 }
 
 void RequireApplication() {
-  if (Application()) return;
+  if (QtApplication()) return;
   std::fputs("The user-interface loop was used before ui::StartApplication made the application object\n",
              stderr);
   std::abort();

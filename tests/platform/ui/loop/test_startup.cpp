@@ -10,7 +10,7 @@ namespace {
 
 // main() has started the test program as a core application.
 TEST(StartUp, OneApplicationObjectOfOneKind) {
-  QCoreApplication* app = Application();
+  QCoreApplication* app = QtApplication();
   ASSERT_NE(app, nullptr);
   EXPECT_EQ(app, QCoreApplication::instance());
 
@@ -24,7 +24,7 @@ TEST(StartUp, OneApplicationObjectOfOneKind) {
   });
   EXPECT_THROW(StartApplication(1, argv, TApplicationKind::Widgets), rtl::EInvalidOperation);
   SetWidgetsApplicationFactory(nullptr);
-  EXPECT_EQ(Application(), app);
+  EXPECT_EQ(QtApplication(), app);
   EXPECT_EQ(QCoreApplication::instance(), app);
 }
 

@@ -1,0 +1,582 @@
+#include "platform/ui/widgets/controls.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "platform/ui/widgets/peer.h"
+
+namespace ui {
+
+TShiftState KeysToShiftState(WPARAM keys) {
+  TShiftState s;
+  if (keys & MK_SHIFT) s.Include(ssShift);
+  if (keys & MK_CONTROL) s.Include(ssCtrl);
+  if (keys & MK_LBUTTON) s.Include(ssLeft);
+  if (keys & MK_RBUTTON) s.Include(ssRight);
+  if (keys & MK_MBUTTON) s.Include(ssMiddle);
+  return s;
+}
+
+// ---- TControl --------------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TControl) {
+  b.Integer(u"Left", &TControl::Left, &TControl::SetLeft);
+  b.Integer(u"Top", &TControl::Top, &TControl::SetTop);
+  b.Integer(u"Width", &TControl::Width, &TControl::SetWidth);
+  b.Integer(u"Height", &TControl::Height, &TControl::SetHeight);
+  b.Boolean(u"Visible", &TControl::Visible, &TControl::SetVisible, true);
+  b.Boolean(u"Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
+  b.Integer(u"Color", &TControl::Color, &TControl::SetColor, clBtnFace);
+  b.Integer(u"Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault);
+  b.Text(u"Hint", &TControl::Hint, &TControl::SetHint);
+  b.Boolean(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false);
+}
+
+TControl::TControl(rtl::TComponent* owner) : rtl::TComponent(owner), font_(rtl::MakeOwned<TFont>()) {
+  font_->OnChange = [this](rtl::TObject*) {
+    parentFont_ = false;
+    Perform(CM_FONTCHANGED);
+  };
+}
+
+TControl::~TControl() {
+  // Normally gone in BeforeDestruction already.
+  if (parent_) parent_->RemoveControl(this);
+}
+
+void TControl::BeforeDestruction() {
+  rtl::TComponent::BeforeDestruction();
+  // Leaves its parent while whole, so the parent never holds a control that is half destroyed.
+  SetParent(nullptr);
+}
+
+void TControl::SetParent(TWinControl* value) {
+  if (value == parent_) return;
+  for (const TControl* p = value; p; p = p->parent_)
+    if (p == this) throw rtl::EInvalidOperation(u"A control cannot be its own parent's parent");
+  if (parent_) parent_->RemoveControl(this);
+  if (value) value->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (left == left_ && top == top_ && width == width_ && height == height_) return;
+  TRect old = BoundsRect();
+  bool sized = width != width_ || height != height_, moved = left != left_ || top != top_;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  BoundsChanged(old);
+  if (moved) Moved();
+  if (sized) Resized();
+}
+
+void TControl::BoundsChanged(const TRect& old) {
+  if (!parent_) return;
+  // The old and the new area both need painting.
+  if (QWidget* w = parent_->Peer()) {
+    w->update(QRect(old.Left, old.Top, old.Width(), old.Height()));
+    w->update(QRect(left_, top_, width_, height_));
+  }
+}
+
+void TControl::SetClientSize(int width, int height) {
+  TRect c = ClientRect();
+  SetBounds(left_, top_, width_ + width - c.Width(), height_ + height - c.Height());
+}
+
+void TControl::SetVisible(bool value) {
+  if (value == visible_) return;
+  visible_ = value;
+  Perform(CM_VISIBLECHANGED, value ? 1 : 0);
+}
+
+bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }
+
+void TControl::SetEnabled(bool value) {
+  if (value == enabled_) return;
+  enabled_ = value;
+  Perform(CM_ENABLEDCHANGED);
+}
+
+void TControl::SetColor(TColor value) {
+  if (value == color_ && !parentColor_) return;
+  color_ = value;
+  parentColor_ = false;
+  Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool value) {
+  if (value == parentColor_) return;
+  parentColor_ = value;
+  if (value) ParentColorChanged();
+}
+
+void TControl::SetParentFont(bool value) {
+  if (value == parentFont_) return;
+  parentFont_ = value;
+  if (value) ParentFontChanged();
+}
+
+void TControl::SetCursor(TCursor value) {
+  if (value == cursor_) return;
+  cursor_ = value;
+  Perform(CM_CURSORCHANGED);
+}
+
+void TControl::SetText(const rtl::String& value) {
+  if (value == text_) return;
+  text_ = value;
+  Perform(CM_TEXTCHANGED);
+}
+
+void TControl::SetAlign(TAlign value) { align_ = value; }
+
+LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
+  TMessage m{msg, wParam, lParam, 0};
+  WndProc(m);
+  return m.Result;
+}
+
+void TControl::WndProc(TMessage& message) { Dispatch(message); }
+
+void TControl::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case CM_FONTCHANGED: FontChanged(); return;
+    case CM_COLORCHANGED: ColorChanged(); return;
+    case CM_PARENTFONTCHANGED: ParentFontChanged(); return;
+    case CM_PARENTCOLORCHANGED: ParentColorChanged(); return;
+    case CM_VISIBLECHANGED: VisibleChanged(); return;
+    case CM_ENABLEDCHANGED: EnabledChanged(); return;
+    case CM_TEXTCHANGED: TextChanged(); return;
+    case CM_HITTEST: {
+      TPoint p = PointOfLParam(m.LParam);
+      m.Result = HitTest(p.X, p.Y) ? HTCLIENT : HTNOWHERE;
+      return;
+    }
+    case CM_MOUSEENTER:
+      mouseInside_ = true;
+      if (OnMouseEnter) OnMouseEnter(this);
+      return;
+    case CM_MOUSELEAVE:
+      mouseInside_ = false;
+      if (OnMouseLeave) OnMouseLeave(this);
+      return;
+    default: break;
+  }
+  if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST) {
+    HandleMouse(m);
+    return;
+  }
+  DefaultHandler(m);
+}
+
+void TControl::DefaultHandler(TMessage& m) {
+  if (m.Msg == WM_NCHITTEST) m.Result = HTCLIENT;
+}
+
+void TControl::HandleMouse(TMessage& m) {
+  TPoint p = PointOfLParam(m.LParam);
+  TShiftState shift = KeysToShiftState(m.WParam);
+  if (!enabled_) return;
+  switch (m.Msg) {
+    case WM_MOUSEMOVE: MouseMove(shift, p.X, p.Y); break;
+    case WM_LBUTTONDOWN:
+      clicked_ = true;
+      MouseDown(mbLeft, shift, p.X, p.Y);
+      break;
+    case WM_LBUTTONDBLCLK:
+      DblClick();
+      MouseDown(mbLeft, shift + TShiftState{ssDouble}, p.X, p.Y);
+      break;
+    case WM_RBUTTONDOWN: MouseDown(mbRight, shift, p.X, p.Y); break;
+    case WM_MBUTTONDOWN: MouseDown(mbMiddle, shift, p.X, p.Y); break;
+    case WM_LBUTTONUP: {
+      bool click = std::exchange(clicked_, false) && ClientRect().Contains(p);
+      MouseUp(mbLeft, shift, p.X, p.Y);
+      if (click) Click();
+      break;
+    }
+    case WM_RBUTTONUP: MouseUp(mbRight, shift, p.X, p.Y); break;
+    case WM_MBUTTONUP: MouseUp(mbMiddle, shift, p.X, p.Y); break;
+    default: DefaultHandler(m); break;
+  }
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::FontChanged() { Invalidate(); }
+void TControl::ColorChanged() { Invalidate(); }
+
+void TControl::ParentFontChanged() {
+  if (!parentFont_ || !parent_) return;
+  auto handler = std::move(font_->OnChange);
+  font_->Assign(parent_->Font());
+  font_->OnChange = std::move(handler);
+  parentFont_ = true;
+  FontChanged();
+}
+
+void TControl::ParentColorChanged() {
+  if (!parentColor_ || !parent_) return;
+  color_ = parent_->Color();
+  ColorChanged();
+}
+
+void TControl::VisibleChanged() {
+  if (parent_) {
+    if (QWidget* w = parent_->Peer()) w->update(QRect(left_, top_, width_, height_));
+  }
+}
+
+void TControl::EnabledChanged() { Invalidate(); }
+
+void TControl::Invalidate() {
+  if (parent_) {
+    if (QWidget* w = parent_->Peer()) w->update(QRect(left_, top_, width_, height_));
+  }
+}
+
+void TControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TControl::Update() {
+  if (parent_) parent_->Update();
+}
+
+TPoint TControl::ClientOrigin() const {
+  if (!parent_) return {left_, top_};
+  TPoint o = parent_->ClientOrigin();
+  return {o.X + left_, o.Y + top_};
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+  TPoint o = ClientOrigin();
+  return {p.X + o.X, p.Y + o.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+  TPoint o = ClientOrigin();
+  return {p.X - o.X, p.Y - o.Y};
+}
+
+void TControl::BringToFront() {
+  if (!parent_) return;
+  auto& v = parent_->controls_;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  v.push_back(this);
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->Peer()) w->Peer()->raise();
+  Invalidate();
+}
+
+void TControl::SendToBack() {
+  if (!parent_) return;
+  auto& v = parent_->controls_;
+  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  v.insert(v.begin(), this);
+  if (auto* w = dynamic_cast<TWinControl*>(this); w && w->Peer()) w->Peer()->lower();
+  Invalidate();
+}
+
+// ---- TGraphicControl -------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TGraphicControl) {}
+
+TGraphicControl::TGraphicControl(rtl::TComponent* owner)
+    : TControl(owner), canvas_(rtl::MakeOwned<TCanvas>()) {}
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::Invalidate() { TControl::Invalidate(); }
+
+void TGraphicControl::Dispatch(TMessage& m) { TControl::Dispatch(m); }
+
+// ---- TWinControl -----------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TWinControl) {
+  b.Boolean(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false);
+}
+
+TWinControl::TWinControl(rtl::TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+  // Normally done in BeforeDestruction while the control was whole.
+  while (!controls_.empty()) RemoveControl(controls_.back());
+  DestroyHandle();
+}
+
+void TWinControl::BeforeDestruction() {
+  // Owned components go first (the base), then children that others own leave, then the window.
+  TControl::BeforeDestruction();
+  while (!controls_.empty()) RemoveControl(controls_.back());
+  DestroyHandle();
+}
+
+TControl* TWinControl::Controls(int index) const {
+  if (index < 0 || index >= ControlCount()) throw rtl::EListError(u"Control index out of bounds");
+  return controls_[static_cast<size_t>(index)];
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  if (!control || control->parent_ == this) return;
+  for (const TControl* p = this; p; p = p->parent_)
+    if (p == control) throw rtl::EInvalidOperation(u"A control cannot be its own parent's parent");
+  if (control->parent_) control->parent_->RemoveControl(control);
+  controls_.push_back(control);
+  control->parent_ = this;
+  if (control->parentFont_) control->ParentFontChanged();
+  if (control->parentColor_) control->ParentColorChanged();
+  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+    // A child window lives in its parent's window: made now when the parent has one, dropped otherwise.
+    if (w->HandleAllocated()) w->DestroyHandle();
+    if (HandleAllocated()) w->HandleNeeded();
+  } else {
+    control->Invalidate();
+  }
+  Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(control), 1);
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  auto it = std::find(controls_.begin(), controls_.end(), control);
+  if (it == controls_.end()) return;
+  control->Invalidate();
+  Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(control), 0);
+  it = std::find(controls_.begin(), controls_.end(), control);  // the handler may have moved it
+  if (it != controls_.end()) controls_.erase(it);
+  control->parent_ = nullptr;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) w->DestroyHandle();
+}
+
+TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (!c->visible_ || (!c->enabled_ && !allowDisabled)) continue;
+    if (!c->BoundsRect().Contains(p)) continue;
+    if (c->Perform(CM_HITTEST, 0, MakeLParam(p.X - c->left_, p.Y - c->top_)) != HTNOWHERE) return c;
+  }
+  return nullptr;
+}
+
+bool TWinControl::ContainsControl(const TControl* control) const {
+  for (const TControl* c = control; c; c = c->parent_)
+    if (c == this) return true;
+  return false;
+}
+
+HWND TWinControl::Handle() {
+  if (!handle_) {
+    if (creating_) throw rtl::EInvalidOperation(u"Window is being created");
+    creating_ = true;
+    try {
+      CreateWnd();
+    } catch (...) {
+      creating_ = false;
+      DestroyHandle();
+      throw;
+    }
+    creating_ = false;
+  }
+  return handle_;
+}
+
+void TWinControl::CreateWnd() {
+  QWidget* parentWidget = nullptr;
+  if (!IsTopLevel()) {
+    if (!parent_) throw rtl::EInvalidOperation(u"Control '" + Name() + u"' has no parent window");
+    parent_->HandleNeeded();
+    parentWidget = parent_->Peer();
+  }
+  handle_ = CreateMessageWindow(
+      [this](UINT msg, WPARAM w, LPARAM l) -> LRESULT { return Perform(msg, w, l); }, ClassName(), Text());
+  peer_ = new TControlPeer(this, parentWidget, parentWidget ? Qt::Widget : Qt::Window);
+  peer_->setEnabled(Enabled());
+  peer_->setCursor(CursorOf(Cursor()));
+  UpdatePeerGeometry();
+  // Child windows come with their parent's (one that asked for this window is making its own already).
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->creating_) w->HandleNeeded();
+  if (!IsTopLevel()) peer_->setVisible(Visible());
+}
+
+void TWinControl::DestroyWnd() {
+  for (TControl* c : controls_)
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
+  if (peer_) {
+    peer_->Detach();
+    delete std::exchange(peer_, nullptr);
+  }
+  if (HWND h = std::exchange(handle_, 0)) DestroyWindow(h);
+}
+
+void TWinControl::DestroyHandle() {
+  if (handle_ || peer_) DestroyWnd();
+}
+
+void TWinControl::RecreateWnd() {
+  if (!HandleAllocated()) return;
+  DestroyHandle();
+  HandleNeeded();
+}
+
+QWidget* TWinControl::Peer() const { return peer_; }
+
+void TWinControl::UpdatePeerGeometry() {
+  if (!peer_) return;
+  peer_->PlaceQuietly(QRect(Left(), Top(), Width(), Height()));
+}
+
+bool TWinControl::Focused() const { return peer_ && peer_->hasFocus(); }
+
+bool TWinControl::CanFocus() const { return Showing() && Enabled(); }
+
+void TWinControl::SetFocus() {
+  HandleNeeded();
+  peer_->setFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+  TControl::SetBounds(left, top, width, height);
+}
+
+void TWinControl::BoundsChanged(const TRect&) { UpdatePeerGeometry(); }
+
+bool TWinControl::Showing() const {
+  if (IsTopLevel()) return Visible() && peer_ && peer_->isVisible();
+  return TControl::Showing();
+}
+
+void TWinControl::Invalidate() {
+  if (peer_) peer_->update();
+}
+
+void TWinControl::Update() {
+  if (peer_) peer_->repaint();
+}
+
+TPoint TWinControl::ClientOrigin() const {
+  if (peer_) {
+    QPoint g = peer_->mapToGlobal(QPoint(0, 0));
+    return {g.x(), g.y()};
+  }
+  return TControl::ClientOrigin();
+}
+
+void TWinControl::VisibleChanged() {
+  if (peer_ && !IsTopLevel()) peer_->setVisible(Visible());
+}
+
+void TWinControl::EnabledChanged() {
+  if (peer_) peer_->setEnabled(Enabled());
+  Invalidate();
+}
+
+void TWinControl::TextChanged() {
+  if (handle_) SetWindowText(handle_, Text());
+  if (peer_ && IsTopLevel()) peer_->setWindowTitle(QString::fromStdU16String(Text()));
+}
+
+void TWinControl::CursorChanged() {
+  if (peer_) peer_->setCursor(CursorOf(Cursor()));
+}
+
+LRESULT TWinControl::NonClientHitTest(TPoint) { return HTCLIENT; }
+
+void TWinControl::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_ERASEBKGND: m.Result = EraseBackground(*reinterpret_cast<TCanvas*>(m.WParam)) ? 1 : 0; return;
+    case WM_PAINT: PaintWindow(*reinterpret_cast<TCanvas*>(m.WParam)); return;
+    case WM_NCHITTEST: m.Result = NonClientHitTest(PointOfLParam(m.LParam)); return;
+    case CM_CURSORCHANGED: CursorChanged(); return;
+    case CM_FONTCHANGED:
+    case CM_COLORCHANGED: {
+      TControl::Dispatch(m);
+      UINT notice = m.Msg == CM_FONTCHANGED ? CM_PARENTFONTCHANGED : CM_PARENTCOLORCHANGED;
+      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(notice);
+      return;
+    }
+    default: TControl::Dispatch(m); return;
+  }
+}
+
+void TWinControl::DefaultHandler(TMessage& m) {
+  if (handle_ && m.Msg != WM_NCHITTEST && (m.Msg < CM_BASE || m.Msg > CM_BASE + 0x100)) {
+    m.Result = DefWindowProc(handle_, m.Msg, m.WParam, m.LParam);
+    return;
+  }
+  TControl::DefaultHandler(m);
+}
+
+bool TWinControl::EraseBackground(TCanvas& canvas) {
+  if (Color() == clNone) return false;
+  canvas.Brush()->SetColor(Color());
+  canvas.FillRect(ClientRect());
+  return true;
+}
+
+void TWinControl::PaintWindow(TCanvas& canvas) { PaintControls(canvas, ClientRect()); }
+
+void TWinControl::PaintControls(TCanvas& canvas, const TRect& clip) {
+  QPainter* painter = canvas.PainterForStandIn();
+  if (!painter) return;
+  for (TControl* c : std::vector<TControl*>(controls_)) {
+    auto* g = dynamic_cast<TGraphicControl*>(c);
+    if (!g || !g->Visible() || IntersectRect(g->BoundsRect(), clip).IsEmpty()) continue;
+    painter->save();
+    painter->translate(g->Left(), g->Top());
+    painter->setClipRect(QRect(0, 0, g->Width(), g->Height()), Qt::IntersectClip);
+    g->canvas_->Bind(painter);
+    g->canvas_->Font()->Assign(g->Font());
+    try {
+      g->Paint();
+    } catch (...) {
+      g->canvas_->Unbind();
+      painter->restore();
+      throw;
+    }
+    g->canvas_->Unbind();
+    painter->restore();
+  }
+}
+
+// ---- TCustomControl --------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TCustomControl) {}
+
+TCustomControl::TCustomControl(rtl::TComponent* owner)
+    : TWinControl(owner), canvas_(rtl::MakeOwned<TCanvas>()) {}
+TCustomControl::~TCustomControl() = default;
+
+void TCustomControl::PaintWindow(TCanvas& canvas) {
+  QPainter* painter = canvas.PainterForStandIn();
+  canvas_->Bind(painter);
+  canvas_->Font()->Assign(Font());
+  try {
+    Paint();
+  } catch (...) {
+    canvas_->Unbind();
+    throw;
+  }
+  canvas_->Unbind();
+  TWinControl::PaintWindow(canvas);
+}
+
+}  // namespace ui

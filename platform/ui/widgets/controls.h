@@ -1,0 +1,271 @@
+// Controls: our objects, Qt's pixels. Owner and parent are ours: owners free what they own, parents hold
+// their child controls in z-order (first is bottom). A windowed control gets a handle on first need: a
+// message window of the loop (so that handles can be posted and sent to like any window) and a private
+// QWidget peer that turns Qt's events into messages with the Windows numbers. Every message takes one path:
+// WndProc, Dispatch (the class's handler table), DefaultHandler. Graphic controls have no window: their
+// parent's peer paints them and hit-tests them, in z-order.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/rtl/objects.h"
+#include "platform/ui/types.h"
+#include "platform/ui/widgets/graphics.h"
+
+class QWidget;
+
+namespace ui {
+
+class TWinControl;
+class TControlPeer;
+
+using TNotifyEvent = std::function<void(rtl::TObject* sender)>;
+using TMouseEvent =
+    std::function<void(rtl::TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(rtl::TObject* sender, TShiftState shift, int x, int y)>;
+
+// The key state of a mouse message's wParam as a shift state.
+TShiftState KeysToShiftState(WPARAM keys);
+
+class TControl : public rtl::TComponent {
+  RTL_CLASS(TControl, rtl::TComponent)
+
+ public:
+  explicit TControl(rtl::TComponent* owner);
+  ~TControl() override;
+  void BeforeDestruction() override;
+
+  // Parent: the windowed control that shows this one; null for none.
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* value);
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+  void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
+  void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+  virtual TRect ClientRect() const { return Rect(0, 0, width_, height_); }
+  int ClientWidth() const { return ClientRect().Width(); }
+  int ClientHeight() const { return ClientRect().Height(); }
+  virtual void SetClientSize(int width, int height);
+
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool value);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible, and every parent up to a top-level window visible too.
+  virtual bool Showing() const;
+  bool Enabled() const { return enabled_; }
+  virtual void SetEnabled(bool value);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool value);
+  TFont* Font() const { return font_.get(); }
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool value);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor value);
+  const rtl::String& Caption() const { return text_; }
+  void SetCaption(const rtl::String& value) { SetText(value); }
+  const rtl::String& Text() const { return text_; }
+  void SetText(const rtl::String& value);
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign value);
+  const rtl::String& Hint() const { return hint_; }
+  void SetHint(const rtl::String& value) { hint_ = value; }
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool value) { showHint_ = value; }
+
+  // Messages: Perform sends one to the control at once.
+  LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  virtual void WndProc(TMessage& message);
+  // The handler table of the class: each class handles its own numbers and passes the rest to its base.
+  virtual void Dispatch(TMessage& message);
+  virtual void DefaultHandler(TMessage& message);
+
+  virtual void Invalidate();
+  void Repaint();
+  virtual void Update();
+
+  // The client area's top-left corner in screen coordinates.
+  virtual TPoint ClientOrigin() const;
+  TPoint ClientToScreen(TPoint p) const;
+  TPoint ScreenToClient(TPoint p) const;
+  // The control's origin in its parent's client coordinates (its Left and Top).
+  TPoint ParentClientPos() const { return {left_, top_}; }
+  void BringToFront();
+  void SendToBack();
+
+  TNotifyEvent OnClick, OnDblClick;
+  TMouseEvent OnMouseDown, OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TNotifyEvent OnMouseEnter, OnMouseLeave;
+
+ protected:
+  RTL_FACTORY_ONLY
+
+  virtual void Click();
+  virtual void DblClick();
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  // Whether a point of the client area belongs to the control (CM_HITTEST); all of it here.
+  virtual bool HitTest(int x, int y) const { return true; }
+  virtual void Resized() {}
+  virtual void Moved() {}
+  // The parent's font or colour changed: a control that follows it takes it.
+  virtual void ParentFontChanged();
+  virtual void ParentColorChanged();
+  virtual void FontChanged();
+  virtual void ColorChanged();
+  virtual void TextChanged() {}
+  virtual void VisibleChanged();
+  virtual void EnabledChanged();
+  // A windowed control's bounds reached its window; a graphic control repaints its area.
+  virtual void BoundsChanged(const TRect& old);
+
+  bool IsMouseInside() const { return mouseInside_; }
+  // Sets the flag without the change notice: for constructors.
+  void InitVisible(bool value) { visible_ = value; }
+
+ private:
+  friend class TWinControl;
+  friend class TControlPeer;
+  void HandleMouse(TMessage& m);
+
+  TWinControl* parent_ = nullptr;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true;
+  bool enabled_ = true;
+  bool parentColor_ = false;
+  bool parentFont_ = true;
+  bool showHint_ = false;
+  bool mouseInside_ = false;
+  bool clicked_ = false;  // a left press that may become a click
+  TColor color_ = clBtnFace;
+  rtl::Owned<TFont> font_;
+  TCursor cursor_ = crDefault;
+  rtl::String text_;
+  rtl::String hint_;
+  TAlign align_ = alNone;
+};
+
+// A control without a window, painted on its parent's canvas.
+class TGraphicControl : public TControl {
+  RTL_CLASS(TGraphicControl, TControl)
+
+ public:
+  explicit TGraphicControl(rtl::TComponent* owner);
+  ~TGraphicControl() override;
+  TCanvas* Canvas() const { return canvas_.get(); }
+  void Invalidate() override;
+  void Dispatch(TMessage& message) override;
+
+ protected:
+  virtual void Paint() {}
+
+ private:
+  friend class TWinControl;
+  rtl::Owned<TCanvas> canvas_;
+};
+
+class TWinControl : public TControl {
+  RTL_CLASS(TWinControl, TControl)
+
+ public:
+  explicit TWinControl(rtl::TComponent* owner);
+  ~TWinControl() override;
+  void BeforeDestruction() override;
+
+  // The child controls in z-order, bottom first.
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int index) const;
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  // The topmost visible, enabled child whose area (and hit test) holds the point; null for none.
+  TControl* ControlAtPos(TPoint p, bool allowDisabled = false) const;
+  bool ContainsControl(const TControl* control) const;
+
+  // The window: made on first need, dropped with the control.
+  bool HandleAllocated() const { return handle_ != 0; }
+  HWND Handle();
+  void HandleNeeded() { Handle(); }
+  void RecreateWnd();
+
+  bool Focused() const;
+  virtual bool CanFocus() const;
+  virtual void SetFocus();
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool value) { tabStop_ = value; }
+  bool DoubleBuffered() const { return true; }
+
+  void SetBounds(int left, int top, int width, int height) override;
+  bool Showing() const override;
+  void Invalidate() override;
+  void Update() override;
+  TPoint ClientOrigin() const override;
+  void Dispatch(TMessage& message) override;
+  void DefaultHandler(TMessage& message) override;
+
+  // For the stand-in: the Qt peer when the handle exists.
+  QWidget* Peer() const;
+
+ protected:
+  virtual void CreateWnd();
+  virtual void DestroyWnd();
+  // Paints the background (WM_ERASEBKGND); answers true when it did.
+  virtual bool EraseBackground(TCanvas& canvas);
+  // Paints the control itself, then its graphic children in z-order (WM_PAINT).
+  virtual void PaintWindow(TCanvas& canvas);
+  void PaintControls(TCanvas& canvas, const TRect& clip);
+  // Whether the window is a top-level one (forms) rather than a child of its parent's window.
+  virtual bool IsTopLevel() const { return false; }
+  void VisibleChanged() override;
+  void EnabledChanged() override;
+  void TextChanged() override;
+  void CursorChanged();
+  void BoundsChanged(const TRect& old) override;
+  // The area of the window that WM_NCHITTEST answers for (top-level windows with their own frame).
+  virtual LRESULT NonClientHitTest(TPoint screen);
+
+ private:
+  friend class TControl;
+  friend class TControlPeer;
+  void DestroyHandle();
+  void UpdatePeerGeometry();
+
+  std::vector<TControl*> controls_;
+  HWND handle_ = 0;
+  TControlPeer* peer_ = nullptr;  // owned through handle_: made in CreateWnd, freed in DestroyWnd
+  bool tabStop_ = false;
+  bool creating_ = false;
+};
+
+// A windowed control that paints itself on its canvas.
+class TCustomControl : public TWinControl {
+  RTL_CLASS(TCustomControl, TWinControl)
+
+ public:
+  explicit TCustomControl(rtl::TComponent* owner);
+  ~TCustomControl() override;
+  TCanvas* Canvas() const { return canvas_.get(); }
+
+ protected:
+  virtual void Paint() {}
+  void PaintWindow(TCanvas& canvas) override;
+
+ private:
+  rtl::Owned<TCanvas> canvas_;
+};
+
+}  // namespace ui

@@ -1,0 +1,485 @@
+#include "platform/ui/widgets/forms.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include <cstdio>
+#include <map>
+
+#include "platform/ui/startup.h"
+#include "platform/ui/widgets/peer.h"
+
+namespace ui {
+
+namespace {
+
+TApplication* g_application = nullptr;
+TScreen* g_screen = nullptr;
+
+std::map<TCursor, QCursor>& OwnCursors() {
+  static auto* cursors = new std::map<TCursor, QCursor>;
+  return *cursors;
+}
+
+TRect RectOf(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
+
+}  // namespace
+
+// ---- TCustomForm -----------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TCustomForm) {
+  b.Enum(u"BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle,
+         rtl::EnumTypeOf<TFormBorderStyle>(), bsSizeable);
+  b.Enum(u"FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle, rtl::EnumTypeOf<TFormStyle>(),
+         fsNormal);
+  b.Enum(u"Position", &TCustomForm::Position, &TCustomForm::SetPosition, rtl::EnumTypeOf<TPosition>(),
+         poDesigned);
+}
+RTL_DEFINE_CLASS(TScrollingWinControl) {}
+RTL_DEFINE_CLASS(TForm) {}
+RTL_DEFINE_CLASS(TFrame) {}
+
+TCustomForm::TCustomForm(rtl::TComponent* owner) : TScrollingWinControl(owner) {
+  InitVisible(false);
+  SetBounds(0, 0, 320, 240);
+  if (g_screen) g_screen->forms_.push_back(this);
+}
+
+TCustomForm::~TCustomForm() {
+  if (g_screen) std::erase(g_screen->forms_, this);
+  if (g_application && g_application->MainForm() == this) g_application->SetMainForm(nullptr);
+}
+
+void TCustomForm::BeforeDestruction() {
+  if (OnDestroy) {
+    try {
+      OnDestroy(this);
+    } catch (...) {
+      HandleHandlerException(std::current_exception());
+    }
+  }
+  if (g_screen) std::erase(g_screen->forms_, this);
+  if (g_application && g_application->MainForm() == this) g_application->SetMainForm(nullptr);
+  TScrollingWinControl::BeforeDestruction();
+}
+
+void TCustomForm::ApplyWindowFlags() {
+  QWidget* w = Peer();
+  if (!w) return;
+  Qt::WindowFlags f = Qt::Window;
+  if (borderStyle_ == bsNone) f |= Qt::FramelessWindowHint;
+  if (borderStyle_ == bsDialog || borderStyle_ == bsSingle) f |= Qt::MSWindowsFixedSizeDialogHint;
+  if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin || !showInTaskBar_) f |= Qt::Tool;
+  if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+  bool shown = w->isVisible();
+  w->setWindowFlags(f);
+  w->setAttribute(Qt::WA_TranslucentBackground, translucent_);
+  if (translucent_) w->setAttribute(Qt::WA_NoSystemBackground, true);
+  if (shown) w->show();
+}
+
+void TCustomForm::CreateWnd() {
+  TScrollingWinControl::CreateWnd();
+  ApplyWindowFlags();
+  Peer()->setWindowTitle(QString::fromStdU16String(Text()));
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
+  if (value == borderStyle_) return;
+  borderStyle_ = value;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle value) {
+  if (value == formStyle_) return;
+  formStyle_ = value;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::SetShowInTaskBar(bool value) {
+  if (value == showInTaskBar_) return;
+  showInTaskBar_ = value;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::SetTranslucent(bool value) {
+  if (value == translucent_) return;
+  translucent_ = value;
+  ApplyWindowFlags();
+}
+
+void TCustomForm::SetWindowState(TWindowState value) {
+  windowState_ = value;
+  if (QWidget* w = Peer()) {
+    switch (value) {
+      case wsNormal: w->setWindowState(Qt::WindowNoState); break;
+      case wsMinimized: w->setWindowState(Qt::WindowMinimized); break;
+      case wsMaximized: w->setWindowState(Qt::WindowMaximized); break;
+    }
+  }
+}
+
+void TCustomForm::ApplyPosition() {
+  if (!g_screen) return;
+  TRect area = g_screen->WorkAreaRect();
+  switch (position_) {
+    case poScreenCenter:
+    case poDesktopCenter:
+    case poMainFormCenter:
+    case poOwnerFormCenter:
+      SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(),
+                Height());
+      break;
+    default: break;
+  }
+}
+
+void TCustomForm::SetVisible(bool value) {
+  if (value == Visible() && (!value || (Peer() && Peer()->isVisible()))) return;
+  TControl::SetVisible(value);
+}
+
+void TCustomForm::VisibleChanged() {
+  if (Visible()) {
+    HandleNeeded();
+    ApplyPosition();
+    Peer()->show();
+    DoShow();
+  } else {
+    if (Peer()) Peer()->hide();
+    DoHide();
+  }
+}
+
+void TCustomForm::ShowForm() {
+  SetVisible(true);
+  BringToFront();
+}
+
+void TCustomForm::BringToFront() {
+  if (QWidget* w = Peer()) {
+    w->raise();
+    w->activateWindow();
+  }
+}
+
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+void TCustomForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (Visible() || modal_) throw rtl::EInvalidOperation(u"Cannot make a visible window modal");
+  modal_ = true;
+  modalResult_ = mrNone;
+  if (g_application) g_application->ModalStarted();
+  HandleNeeded();
+  Peer()->setWindowModality(Qt::ApplicationModal);
+  ShowForm();
+  QEventLoop loop;
+  try {
+    while (modalResult_ == mrNone && Visible() && !(g_application && g_application->Terminated())) {
+      loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+      if (modalResult_ != mrNone) {
+        // Closing asks first, as the platform does; a refusal keeps the dialog up.
+        TModalResult result = modalResult_;
+        if (!CloseQuery()) {
+          modalResult_ = mrNone;
+          continue;
+        }
+        modalResult_ = result;
+      }
+    }
+  } catch (...) {
+    modal_ = false;
+    if (g_application) g_application->ModalFinished();
+    throw;
+  }
+  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  if (Peer()) Peer()->setWindowModality(Qt::NonModal);
+  SetVisible(false);
+  modal_ = false;
+  if (g_application) g_application->ModalFinished();
+  return modalResult_;
+}
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Close() {
+  if (modal_) {
+    if (CloseQuery()) modalResult_ = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  switch (action) {
+    case caHide: SetVisible(false); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree: Release(); break;
+    case caNone: break;
+  }
+  if (g_application && g_application->MainForm() == this && action != caNone && action != caMinimize)
+    g_application->Terminate();
+}
+
+void TCustomForm::Release() {
+  if (releasing_) return;
+  releasing_ = true;
+  PostMessage(Handle(), CM_RELEASE);
+}
+
+void TCustomForm::Dispatch(TMessage& m) {
+  switch (m.Msg) {
+    case WM_CLOSE: Close(); return;
+    case CM_RELEASE: rtl::Free(this); return;
+    case WM_ACTIVATE:
+      active_ = m.WParam != 0;
+      if (active_ && OnActivate) OnActivate(this);
+      if (!active_ && OnDeactivate) OnDeactivate(this);
+      return;
+    default: TScrollingWinControl::Dispatch(m); return;
+  }
+}
+
+// ---- TScreen ---------------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TScreen) {}
+
+int TScreen::Width() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().width() : 0;
+}
+int TScreen::Height() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().height() : 0;
+}
+TRect TScreen::WorkAreaRect() const {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? RectOf(s->availableGeometry()) : TRect{};
+}
+int TScreen::MonitorCount() const { return static_cast<int>(QGuiApplication::screens().size()); }
+
+TMonitor TScreen::Monitors(int index) const {
+  const auto screens = QGuiApplication::screens();
+  if (index < 0 || index >= screens.size()) throw rtl::EListError(u"Monitor index out of bounds");
+  QScreen* s = screens[index];
+  return TMonitor{index, s == QGuiApplication::primaryScreen(), RectOf(s->geometry()),
+                  RectOf(s->availableGeometry())};
+}
+
+int TScreen::MonitorIndexOfPoint(TPoint p) const {
+  const auto screens = QGuiApplication::screens();
+  int best = 0;
+  long long bestDistance = -1;
+  for (int i = 0; i < screens.size(); ++i) {
+    QRect g = screens[i]->geometry();
+    if (g.contains(p.X, p.Y)) return i;
+    long long dx = p.X < g.left() ? g.left() - p.X : p.X > g.right() ? p.X - g.right() : 0;
+    long long dy = p.Y < g.top() ? g.top() - p.Y : p.Y > g.bottom() ? p.Y - g.bottom() : 0;
+    long long d = dx * dx + dy * dy;
+    if (bestDistance < 0 || d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void TScreen::SetCursor(TCursor value) {
+  if (value == cursor_) return;
+  if (cursor_ != crDefault) QGuiApplication::restoreOverrideCursor();
+  cursor_ = value;
+  if (value != crDefault) QGuiApplication::setOverrideCursor(CursorOf(value));
+}
+
+void TScreen::SetCursorImage(TCursor id, const TBitmap& image, TPoint hotSpot) {
+  OwnCursors()[id] = QCursor(QPixmap::fromImage(image.Image()), hotSpot.X, hotSpot.Y);
+}
+
+bool TScreen::HasCursor(TCursor id) const { return id <= 0 || OwnCursors().count(id) > 0; }
+
+TCustomForm* TScreen::ActiveForm() const {
+  for (TCustomForm* f : forms_)
+    if (f->Active()) return f;
+  return nullptr;
+}
+
+const QCursor* RegisteredCursor(TCursor id) {
+  auto it = OwnCursors().find(id);
+  return it == OwnCursors().end() ? nullptr : &it->second;
+}
+
+// ---- TApplication ----------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TApplication) {}
+
+TApplication::TApplication(rtl::TComponent* owner) : rtl::TComponent(owner) {}
+
+TApplication::~TApplication() {
+  if (HWND h = std::exchange(handle_, 0)) DestroyWindow(h);
+}
+
+void TApplication::SetTitle(const rtl::String& value) {
+  title_ = value;
+  if (handle_) SetWindowText(handle_, value);
+  QGuiApplication::setApplicationDisplayName(QString::fromStdU16String(value));
+}
+
+HWND TApplication::Handle() {
+  if (!handle_) {
+    handle_ = CreateMessageWindow(
+        [this](UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+          TMessage m{msg, w, l, 0};
+          bool handled = false;
+          if (OnMessage) OnMessage(m, handled);
+          return handled ? m.Result : DefWindowProc(handle_, msg, w, l);
+        },
+        u"TApplication", title_);
+  }
+  return handle_;
+}
+
+void TApplication::SetHint(const rtl::String& value) {
+  if (value == hint_) return;
+  hint_ = value;
+  if (OnHint)
+    OnHint(this);
+  else
+    DoHintAction();
+}
+
+void TApplication::DoHintAction() {}
+
+bool TApplication::Active() const { return QApplication::activeWindow() != nullptr; }
+
+void TApplication::Run() {
+  if (mainForm_ && showMainForm_) mainForm_->ShowForm();
+  while (!terminated_) {
+    QEventLoop loop;
+    loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    bool done = true;
+    if (OnIdle) OnIdle(this, done);
+  }
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  // Wakes a loop that waits for events.
+  PostMessage(Handle(), WM_NULL);
+}
+
+void TApplication::ProcessMessages() { ui::ProcessMessages(); }
+
+void TApplication::HandleException(rtl::TObject* sender, std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const EAbort&) {
+    return;  // leaves silently, by design
+  } catch (...) {
+  }
+  if (OnException)
+    OnException(sender, e);
+  else
+    ShowException(e);
+}
+
+void TApplication::ShowException(std::exception_ptr e) {
+  rtl::String text;
+  try {
+    std::rethrow_exception(e);
+  } catch (const rtl::Exception& x) {
+    text = x.Message();
+  } catch (const std::exception& x) {
+    text = rtl::Utf8ToString(x.what());
+  } catch (...) {
+    text = u"Unknown error";
+  }
+  // Always on standard error, so nothing is dropped without trace; on screen too when there is one.
+  std::fprintf(stderr, "%s\n", rtl::StringToUtf8(text).c_str());
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+      QGuiApplication::platformName() != "offscreen")
+    QMessageBox::critical(nullptr, QString::fromStdU16String(title_), QString::fromStdU16String(text));
+}
+
+void TApplication::Minimize() {
+  minimized_ = true;
+  for (TCustomForm* f : g_screen ? g_screen->forms_ : std::vector<TCustomForm*>{})
+    if (f->Visible() && f->Peer()) f->Peer()->showMinimized();
+  if (OnMinimize) OnMinimize(this);
+}
+
+void TApplication::Restore() {
+  minimized_ = false;
+  for (TCustomForm* f : g_screen ? g_screen->forms_ : std::vector<TCustomForm*>{})
+    if (f->Visible() && f->Peer()) f->Peer()->showNormal();
+  if (OnRestore) OnRestore(this);
+}
+
+void TApplication::BringToFront() {
+  TCustomForm* f = mainForm_;
+  if (!f && g_screen && !g_screen->forms_.empty()) f = g_screen->forms_.front();
+  if (f) f->BringToFront();
+}
+
+void TApplication::ModalStarted() {
+  if (modalLevel_++ == 0 && OnModalBegin) OnModalBegin(this);
+}
+
+void TApplication::ModalFinished() {
+  if (--modalLevel_ == 0 && OnModalEnd) OnModalEnd(this);
+}
+
+TApplication* Application() { return g_application; }
+TScreen* Screen() { return g_screen; }
+
+void InstallWidgetsApplication() {
+  SetWidgetsApplicationFactory([](int& argc, char** argv) -> QCoreApplication* {
+    auto* app = new QApplication(argc, argv);
+    // Windows close when the program says so, not when the last one hides.
+    app->setQuitOnLastWindowClosed(false);
+    return app;
+  });
+}
+
+void StartWidgets() {
+  RequireApplication();
+  if (!g_application) g_application = rtl::New<TApplication>(nullptr);
+  if (!g_screen) g_screen = rtl::New<TScreen>(nullptr);
+  SetHandlerExceptionSink([](std::exception_ptr e) {
+    if (g_application)
+      g_application->HandleException(nullptr, e);
+    else
+      std::rethrow_exception(e);
+  });
+  SetExceptionHandler([](std::exception_ptr e) { HandleHandlerException(e); });
+}
+
+void FinishWidgets() {
+  if (g_screen) {
+    while (!g_screen->forms_.empty()) rtl::Free(g_screen->forms_.back());
+  }
+  SetExceptionHandler({});
+  SetHandlerExceptionSink({});
+  rtl::Free(std::exchange(g_screen, nullptr));
+  rtl::Free(std::exchange(g_application, nullptr));
+}
+
+}  // namespace ui

@@ -1,0 +1,245 @@
+// Forms, frames, the screen and the application object of the class library. A form is a top-level window;
+// one the program draws itself (no border) is a frameless window whose WM_NCHITTEST answers decide where it
+// moves and sizes. Stay-on-top and tool windows keep their platform meaning.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <vector>
+
+#include "platform/ui/widgets/controls.h"
+
+class QCursor;
+
+namespace ui {
+
+class TScrollingWinControl : public TWinControl {
+  RTL_CLASS(TScrollingWinControl, TWinControl)
+
+ public:
+  explicit TScrollingWinControl(rtl::TComponent* owner) : TWinControl(owner) {}
+};
+
+using TCloseEvent = std::function<void(rtl::TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = std::function<void(rtl::TObject* sender, bool& canClose)>;
+
+class TCustomForm : public TScrollingWinControl {
+  RTL_CLASS(TCustomForm, TScrollingWinControl)
+
+ public:
+  explicit TCustomForm(rtl::TComponent* owner);
+  ~TCustomForm() override;
+  void BeforeDestruction() override;
+
+  TFormBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TFormBorderStyle value);
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle value);
+  TPosition Position() const { return position_; }
+  void SetPosition(TPosition value) { position_ = value; }
+  TWindowState WindowState() const { return windowState_; }
+  void SetWindowState(TWindowState value);
+  // Keeps the window out of the task bar (a tool window).
+  bool ShowInTaskBar() const { return showInTaskBar_; }
+  void SetShowInTaskBar(bool value);
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult value) { modalResult_ = value; }
+  bool Active() const { return active_; }
+  // Whether the form paints with per-pixel alpha (a layered window); needs a compositor to blend on screen.
+  bool Translucent() const { return translucent_; }
+  void SetTranslucent(bool value);
+
+  void SetVisible(bool value) override;
+  // Shows the window and brings it forward.
+  void ShowForm();
+  // Shows the form and runs messages until ModalResult is set (or the form hides); returns it.
+  virtual TModalResult ShowModal();
+  // Asks to close: CloseQuery, then OnClose's action (hide by default, or free).
+  void Close();
+  virtual bool CloseQuery();
+  // Frees the form once the messages waiting now are handled.
+  void Release();
+  void BringToFront();
+
+  bool IsTopLevel() const override { return true; }
+  TRect ClientRect() const override { return Rect(0, 0, Width(), Height()); }
+  void Dispatch(TMessage& message) override;
+
+  TCloseEvent OnClose;
+  TCloseQueryEvent OnCloseQuery;
+  TNotifyEvent OnShow, OnHide, OnActivate, OnDeactivate, OnCreate, OnDestroy;
+
+ protected:
+  void CreateWnd() override;
+  void VisibleChanged() override;
+  virtual void DoShow();
+  virtual void DoHide();
+  virtual void DoClose(TCloseAction& action);
+
+ private:
+  void ApplyPosition();
+  void ApplyWindowFlags();
+
+  TFormBorderStyle borderStyle_ = bsSizeable;
+  TFormStyle formStyle_ = fsNormal;
+  TPosition position_ = poDesigned;
+  TWindowState windowState_ = wsNormal;
+  bool showInTaskBar_ = true;
+  bool translucent_ = false;
+  bool active_ = false;
+  bool modal_ = false;
+  bool releasing_ = false;
+  TModalResult modalResult_ = mrNone;
+};
+
+class TForm : public TCustomForm {
+  RTL_CLASS(TForm, TCustomForm)
+
+ public:
+  explicit TForm(rtl::TComponent* owner) : TCustomForm(owner) {}
+};
+
+// A frame is a windowed container that lives inside a form.
+class TFrame : public TScrollingWinControl {
+  RTL_CLASS(TFrame, TScrollingWinControl)
+
+ public:
+  explicit TFrame(rtl::TComponent* owner) : TScrollingWinControl(owner) {}
+};
+
+// ---- Screen ----------------------------------------------------------------------------------------------
+
+struct TMonitor {
+  int MonitorNum = 0;
+  bool Primary = false;
+  TRect BoundsRect;
+  TRect WorkareaRect;
+};
+
+void FinishWidgets();
+
+class TScreen : public rtl::TComponent {
+  RTL_CLASS(TScreen, rtl::TComponent)
+
+ public:
+  explicit TScreen(rtl::TComponent* owner) : rtl::TComponent(owner) {}
+  int Width() const;
+  int Height() const;
+  TRect WorkAreaRect() const;
+  int MonitorCount() const;
+  TMonitor Monitors(int index) const;
+  // The monitor that holds the point, or the nearest one.
+  int MonitorIndexOfPoint(TPoint p) const;
+  int PixelsPerInch() const { return kLogicalDpi; }
+  // The cursor shown over every window while not crDefault.
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor value);
+  // Cursors by id: the program's own come from images with their hot spot.
+  void SetCursorImage(TCursor id, const TBitmap& image, TPoint hotSpot);
+  bool HasCursor(TCursor id) const;
+  // The forms that exist, oldest first.
+  int FormCount() const { return static_cast<int>(forms_.size()); }
+  TCustomForm* Forms(int index) const { return forms_.at(static_cast<size_t>(index)); }
+  TCustomForm* ActiveForm() const;
+
+ private:
+  friend class TCustomForm;
+  friend class TApplication;
+  friend void FinishWidgets();
+  std::vector<TCustomForm*> forms_;
+  TCursor cursor_ = crDefault;
+};
+
+// The platform's exception class that is never shown: raised to leave an operation silently.
+using rtl::Exception;
+RTL_EXCEPTION(EAbort, Exception)
+
+// ---- Application -----------------------------------------------------------------------------------------
+
+using TExceptionEvent = std::function<void(rtl::TObject* sender, std::exception_ptr e)>;
+using TMessageEvent = std::function<void(TMessage& msg, bool& handled)>;
+using THelpEvent = std::function<bool(uint16_t command, intptr_t data, bool& callHelp)>;
+using TIdleEvent = std::function<void(rtl::TObject* sender, bool& done)>;
+using TShowHintEvent = std::function<void(rtl::String& hintText, bool& canShow)>;
+using TShortCutEvent = std::function<void(TMessage& msg, bool& handled)>;
+using TActionEvent = std::function<void(rtl::TObject* action, bool& handled)>;
+using TSettingChangeEvent =
+    std::function<void(rtl::TObject* sender, int flag, const rtl::String& section, intptr_t& result)>;
+
+class TApplication : public rtl::TComponent {
+  RTL_CLASS(TApplication, rtl::TComponent)
+
+ public:
+  explicit TApplication(rtl::TComponent* owner);
+  ~TApplication() override;
+
+  const rtl::String& Title() const { return title_; }
+  void SetTitle(const rtl::String& value);
+  // The application's own hidden window.
+  HWND Handle();
+  TCustomForm* MainForm() const { return mainForm_; }
+  void SetMainForm(TCustomForm* form) { mainForm_ = form; }
+  bool ShowMainForm() const { return showMainForm_; }
+  void SetShowMainForm(bool value) { showMainForm_ = value; }
+  bool Terminated() const { return terminated_; }
+  const rtl::String& Hint() const { return hint_; }
+  void SetHint(const rtl::String& value);
+  bool Minimized() const { return minimized_; }
+  bool Active() const;
+
+  // Runs the message loop until Terminate (or the main form closes).
+  void Run();
+  void Terminate();
+  void ProcessMessages();
+  // Hands an exception to OnException, or shows it (EAbort is never shown).
+  void HandleException(rtl::TObject* sender, std::exception_ptr e);
+  void ShowException(std::exception_ptr e);
+  void Minimize();
+  void Restore();
+  void BringToFront();
+  // Runs the hint action: the platform shows the current hint in status bars that follow it.
+  void DoHintAction();
+
+  TActionEvent OnActionExecute, OnActionUpdate;
+  TNotifyEvent OnActivate, OnDeactivate;
+  TExceptionEvent OnException;
+  TIdleEvent OnIdle;
+  THelpEvent OnHelp;
+  TNotifyEvent OnHint;
+  TMessageEvent OnMessage;
+  TNotifyEvent OnMinimize, OnRestore;
+  TShowHintEvent OnShowHint;
+  TShortCutEvent OnShortCut;
+  TSettingChangeEvent OnSettingChange;
+  TNotifyEvent OnModalBegin, OnModalEnd;
+
+  // For the stand-in: the modal brackets that forms announce.
+  void ModalStarted();
+  void ModalFinished();
+
+ private:
+  rtl::String title_;
+  rtl::String hint_;
+  HWND handle_ = 0;
+  TCustomForm* mainForm_ = nullptr;
+  bool showMainForm_ = true;
+  bool terminated_ = false;
+  bool minimized_ = false;
+  int modalLevel_ = 0;
+};
+
+// The process's application and screen objects: made by StartWidgets (after the Qt application object),
+// freed by FinishWidgets.
+TApplication* Application();
+TScreen* Screen();
+// Installs the widgets kind of application object; call before StartApplication(..., Widgets).
+void InstallWidgetsApplication();
+// Makes the application and screen objects; the Qt application object must exist.
+void StartWidgets();
+// Frees the forms that are left, then the screen and the application objects.
+void FinishWidgets();
+
+// The cursor that the screen table holds for a program's own id; null when there is none.
+const QCursor* RegisteredCursor(TCursor id);
+
+}  // namespace ui

@@ -1,0 +1,318 @@
+#include "platform/ui/widgets/peer.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include <cstdio>
+#include <map>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/ui/widgets/forms.h"
+
+namespace ui {
+
+namespace {
+
+TExceptionSink& Sink() {
+  static TExceptionSink sink;
+  return sink;
+}
+
+WPARAM KeysOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods) {
+  WPARAM k = 0;
+  if (buttons & Qt::LeftButton) k |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) k |= MK_RBUTTON;
+  if (buttons & Qt::MiddleButton) k |= MK_MBUTTON;
+  if (mods & Qt::ShiftModifier) k |= MK_SHIFT;
+  if (mods & Qt::ControlModifier) k |= MK_CONTROL;
+  return k;
+}
+
+// The edges that a sizing hit-test code names.
+Qt::Edges EdgesOf(LRESULT hit) {
+  switch (hit) {
+    case HTLEFT: return Qt::LeftEdge;
+    case HTRIGHT: return Qt::RightEdge;
+    case HTTOP: return Qt::TopEdge;
+    case HTBOTTOM: return Qt::BottomEdge;
+    case HTTOPLEFT: return Qt::TopEdge | Qt::LeftEdge;
+    case HTTOPRIGHT: return Qt::TopEdge | Qt::RightEdge;
+    case HTBOTTOMLEFT: return Qt::BottomEdge | Qt::LeftEdge;
+    case HTBOTTOMRIGHT:
+    case HTGROWBOX: return Qt::BottomEdge | Qt::RightEdge;
+    default: return {};
+  }
+}
+
+TCursor CursorOfHit(LRESULT hit) {
+  switch (hit) {
+    case HTLEFT:
+    case HTRIGHT: return crSizeWE;
+    case HTTOP:
+    case HTBOTTOM: return crSizeNS;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+    case HTGROWBOX: return crSizeNWSE;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: return crSizeNESW;
+    default: return crDefault;
+  }
+}
+
+}  // namespace
+
+void SetHandlerExceptionSink(TExceptionSink sink) { Sink() = std::move(sink); }
+
+void HandleHandlerException(std::exception_ptr e) {
+  if (Sink()) {
+    try {
+      Sink()(e);
+      return;
+    } catch (...) {
+      // The handler itself failed: fall through to the plain report.
+    }
+  }
+  try {
+    std::rethrow_exception(e);
+  } catch (const rtl::Exception& x) {
+    std::fprintf(stderr, "%s\n", rtl::StringToUtf8(x.Message()).c_str());
+  } catch (const std::exception& x) {
+    std::fprintf(stderr, "%s\n", x.what());
+  } catch (...) {
+    std::fprintf(stderr, "unknown exception in a window's handler\n");
+  }
+}
+
+QCursor CursorOf(TCursor id) {
+  switch (id) {
+    case crNone: return QCursor(Qt::BlankCursor);
+    case crCross: return QCursor(Qt::CrossCursor);
+    case crIBeam: return QCursor(Qt::IBeamCursor);
+    case crSizeNESW: return QCursor(Qt::SizeBDiagCursor);
+    case crSizeNS: return QCursor(Qt::SizeVerCursor);
+    case crSizeNWSE: return QCursor(Qt::SizeFDiagCursor);
+    case crSizeWE: return QCursor(Qt::SizeHorCursor);
+    case crUpArrow: return QCursor(Qt::UpArrowCursor);
+    case crHourGlass:
+    case crSQLWait: return QCursor(Qt::WaitCursor);
+    case crDrag:
+    case crMultiDrag: return QCursor(Qt::DragCopyCursor);
+    case crNoDrop:
+    case crNo: return QCursor(Qt::ForbiddenCursor);
+    case crHSplit: return QCursor(Qt::SplitHCursor);
+    case crVSplit: return QCursor(Qt::SplitVCursor);
+    case crAppStart: return QCursor(Qt::BusyCursor);
+    case crHelp: return QCursor(Qt::WhatsThisCursor);
+    case crHandPoint: return QCursor(Qt::PointingHandCursor);
+    case crSizeAll: return QCursor(Qt::SizeAllCursor);
+    default: break;
+  }
+  if (id > 0) {
+    if (const QCursor* own = RegisteredCursor(id)) return *own;
+  }
+  return QCursor(Qt::ArrowCursor);
+}
+
+TControlPeer::TControlPeer(TWinControl* control, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), control_(control) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+}
+
+TControlPeer::~TControlPeer() = default;
+
+void TControlPeer::PlaceQuietly(const QRect& r) {
+  placing_ = true;
+  setGeometry(r);
+  placing_ = false;
+}
+
+LRESULT TControlPeer::Send(TControl* target, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!target) return 0;
+  try {
+    return target->Perform(msg, wParam, lParam);
+  } catch (...) {
+    HandleHandlerException(std::current_exception());
+    return 0;
+  }
+}
+
+bool TControlPeer::event(QEvent* e) {
+  if (control_) {
+    switch (e->type()) {
+      case QEvent::WindowActivate: Send(control_, WM_ACTIVATE, 1, 0); break;
+      case QEvent::WindowDeactivate: Send(control_, WM_ACTIVATE, 0, 0); break;
+      default: break;
+    }
+  }
+  return QWidget::event(e);
+}
+
+void TControlPeer::paintEvent(QPaintEvent* e) {
+  if (!control_) return;
+  QPainter painter(this);
+  const QRect clip = e->rect();
+  painter.setClipRect(clip);
+  TCanvas canvas;
+  canvas.Bind(&painter);
+  Send(control_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas), 0);
+  Send(control_, WM_PAINT, reinterpret_cast<WPARAM>(&canvas), 0);
+  canvas.Unbind();
+}
+
+TControl* TControlPeer::Target(QPoint p) {
+  if (!control_) return nullptr;
+  if (captured_) return captured_;
+  TControl* c = control_->ControlAtPos(TPoint{p.x(), p.y()}, true);
+  if (c && !dynamic_cast<TWinControl*>(c)) return c;
+  return control_;
+}
+
+void TControlPeer::Mouse(QMouseEvent* e, UINT msg) {
+  if (!control_) return;
+  QPoint p = e->position().toPoint();
+  TControl* target = Target(p);
+  if (!target) return;
+  QPoint local = target == control_ ? p : p - QPoint(target->Left(), target->Top());
+  WPARAM keys = KeysOf(e->buttons(), e->modifiers());
+  if (msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP) {
+    Qt::MouseButton b = e->button();
+    keys &= ~((b == Qt::LeftButton ? MK_LBUTTON : 0) | (b == Qt::RightButton ? MK_RBUTTON : 0));
+  }
+  Send(target, msg, keys, MakeLParam(local.x(), local.y()));
+}
+
+void TControlPeer::mousePressEvent(QMouseEvent* e) {
+  if (!control_) return;
+  // A window that draws its own frame says what the point is; the frame's parts move and size it.
+  QPoint g = e->globalPosition().toPoint();
+  if (e->button() == Qt::LeftButton && isWindow()) {
+    LRESULT hit = Send(control_, WM_NCHITTEST, 0, MakeLParam(g.x(), g.y()));
+    if (hit == HTCAPTION) {
+      if (QWindow* w = windowHandle()) w->startSystemMove();
+      return;
+    }
+    if (Qt::Edges edges = EdgesOf(hit)) {
+      if (QWindow* w = windowHandle()) w->startSystemResize(edges);
+      return;
+    }
+  }
+  QPoint p = e->position().toPoint();
+  TControl* target = Target(p);
+  if (target && target != control_) captured_ = target;
+  UINT msg = e->button() == Qt::RightButton    ? WM_RBUTTONDOWN
+             : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                               : WM_LBUTTONDOWN;
+  Mouse(e, msg);
+}
+
+void TControlPeer::mouseReleaseEvent(QMouseEvent* e) {
+  UINT msg = e->button() == Qt::RightButton    ? WM_RBUTTONUP
+             : e->button() == Qt::MiddleButton ? WM_MBUTTONUP
+                                               : WM_LBUTTONUP;
+  Mouse(e, msg);
+  if (e->buttons() == Qt::NoButton) captured_ = nullptr;
+}
+
+void TControlPeer::mouseDoubleClickEvent(QMouseEvent* e) {
+  UINT msg = e->button() == Qt::RightButton    ? WM_RBUTTONDBLCLK
+             : e->button() == Qt::MiddleButton ? WM_MBUTTONDBLCLK
+                                               : WM_LBUTTONDBLCLK;
+  Mouse(e, msg);
+}
+
+void TControlPeer::UpdateCursor(QPoint p) {
+  if (!control_) return;
+  TCursor id = crDefault;
+  if (isWindow()) {
+    QPoint g = mapToGlobal(p);
+    id = CursorOfHit(Send(control_, WM_NCHITTEST, 0, MakeLParam(g.x(), g.y())));
+  }
+  if (id == crDefault) {
+    TControl* t = Target(p);
+    id = t ? t->Cursor() : crDefault;
+  }
+  setCursor(CursorOf(id));
+}
+
+void TControlPeer::mouseMoveEvent(QMouseEvent* e) {
+  if (!control_) return;
+  QPoint p = e->position().toPoint();
+  TControl* t = Target(p);
+  if (t != hovered_) {
+    TControl* old = std::exchange(hovered_, t);
+    if (old && old != control_ && control_->ContainsControl(old)) Send(old, CM_MOUSELEAVE, 0, 0);
+    if (t && t != control_) Send(t, CM_MOUSEENTER, 0, 0);
+  }
+  UpdateCursor(p);
+  Mouse(e, WM_MOUSEMOVE);
+}
+
+void TControlPeer::wheelEvent(QWheelEvent* e) {
+  if (!control_) return;
+  QPoint g = e->globalPosition().toPoint();
+  WPARAM w = (static_cast<WPARAM>(static_cast<uint16_t>(e->angleDelta().y())) << 16) |
+             KeysOf(e->buttons(), e->modifiers());
+  Send(control_, WM_MOUSEWHEEL, w, MakeLParam(g.x(), g.y()));
+}
+
+void TControlPeer::enterEvent(QEnterEvent*) { Send(control_, CM_MOUSEENTER, 0, 0); }
+
+void TControlPeer::leaveEvent(QEvent*) {
+  if (!control_) return;
+  if (TControl* old = std::exchange(hovered_, nullptr);
+      old && old != control_ && control_->ContainsControl(old))
+    Send(old, CM_MOUSELEAVE, 0, 0);
+  Send(control_, CM_MOUSELEAVE, 0, 0);
+}
+
+void TControlPeer::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  if (!control_ || placing_ || !isWindow()) return;
+  // The user or the window manager moved a top-level window: the control takes the place.
+  QPoint p = pos();
+  control_->TControl::SetBounds(p.x(), p.y(), control_->Width(), control_->Height());
+  Send(control_, WM_MOVE, 0, MakeLParam(p.x(), p.y()));
+}
+
+void TControlPeer::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!control_ || placing_) return;
+  QSize s = size();
+  if (s.width() == control_->Width() && s.height() == control_->Height()) return;
+  control_->TControl::SetBounds(control_->Left(), control_->Top(), s.width(), s.height());
+  Send(control_, WM_SIZE, 0, MakeLParam(s.width(), s.height()));
+}
+
+void TControlPeer::closeEvent(QCloseEvent* e) {
+  // The control decides: WM_CLOSE hides or frees it as its rules say.
+  e->ignore();
+  Send(control_, WM_CLOSE, 0, 0);
+}
+
+void TControlPeer::keyPressEvent(QKeyEvent* e) {
+  if (!control_) return;
+  Send(control_, WM_KEYDOWN, static_cast<WPARAM>(e->nativeVirtualKey()), 0);
+  for (char16_t c : e->text().toStdU16String()) Send(control_, WM_CHAR, c, 0);
+}
+
+void TControlPeer::keyReleaseEvent(QKeyEvent* e) {
+  if (control_) Send(control_, WM_KEYUP, static_cast<WPARAM>(e->nativeVirtualKey()), 0);
+}
+
+void TControlPeer::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  Send(control_, WM_SETFOCUS, 0, 0);
+}
+
+void TControlPeer::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  Send(control_, WM_KILLFOCUS, 0, 0);
+}
+
+}  // namespace ui

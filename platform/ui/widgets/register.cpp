@@ -1,0 +1,13 @@
+#include "platform/ui/widgets/register.h"
+
+#include "platform/ui/widgets/forms.h"
+
+namespace ui {
+void RegisterWidgetClasses() {
+  rtl::RegisterClasses({&TFont::StaticClass(), &TPen::StaticClass(), &TBrush::StaticClass(),
+                        &TBitmap::StaticClass(), &TControl::StaticClass(), &TGraphicControl::StaticClass(),
+                        &TWinControl::StaticClass(), &TCustomControl::StaticClass(),
+                        &TScrollingWinControl::StaticClass(), &TCustomForm::StaticClass(),
+                        &TForm::StaticClass(), &TFrame::StaticClass()});
+}
+}  // namespace ui
