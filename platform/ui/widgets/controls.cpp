@@ -4,10 +4,23 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/ui/widgets/peer.h"
 
 namespace ui {
+
+namespace {
+std::unordered_map<HWND, TWinControl*>& ControlsByHandle() {
+  static auto* m = new std::unordered_map<HWND, TWinControl*>;
+  return *m;
+}
+}  // namespace
+
+TWinControl* FindControl(HWND handle) {
+  auto it = ControlsByHandle().find(handle);
+  return it == ControlsByHandle().end() ? nullptr : it->second;
+}
 
 TShiftState KeysToShiftState(WPARAM keys) {
   TShiftState s;
@@ -407,6 +420,7 @@ void TWinControl::CreateWnd() {
   }
   handle_ = CreateMessageWindow(
       [this](UINT msg, WPARAM w, LPARAM l) -> LRESULT { return Perform(msg, w, l); }, ClassName(), Text());
+  ControlsByHandle()[handle_] = this;
   peer_ = new TControlPeer(this, parentWidget, parentWidget ? Qt::Widget : Qt::Window);
   peer_->setEnabled(Enabled());
   peer_->setCursor(CursorOf(Cursor()));
@@ -424,7 +438,10 @@ void TWinControl::DestroyWnd() {
     peer_->Detach();
     delete std::exchange(peer_, nullptr);
   }
-  if (HWND h = std::exchange(handle_, 0)) DestroyWindow(h);
+  if (HWND h = std::exchange(handle_, 0)) {
+    ControlsByHandle().erase(h);
+    DestroyWindow(h);
+  }
 }
 
 void TWinControl::DestroyHandle() {
@@ -438,6 +455,15 @@ void TWinControl::RecreateWnd() {
 }
 
 QWidget* TWinControl::Peer() const { return peer_; }
+
+TRect TWinControl::WindowRect() const {
+  if (peer_ && peer_->isWindow()) {
+    QRect f = peer_->frameGeometry();
+    return Bounds(f.x(), f.y(), f.width(), f.height());
+  }
+  TPoint o = ClientOrigin();
+  return Bounds(o.X, o.Y, Width(), Height());
+}
 
 void TWinControl::UpdatePeerGeometry() {
   if (!peer_) return;

@@ -29,6 +29,9 @@ using TMouseMoveEvent = std::function<void(rtl::TObject* sender, TShiftState shi
 // The key state of a mouse message's wParam as a shift state.
 TShiftState KeysToShiftState(WPARAM keys);
 
+// The windowed control whose handle this is; null for any other window.
+TWinControl* FindControl(HWND handle);
+
 class TControl : public rtl::TComponent {
   RTL_CLASS(TControl, rtl::TComponent)
 
@@ -216,6 +219,9 @@ class TWinControl : public TControl {
   TPoint ClientOrigin() const override;
   void Dispatch(TMessage& message) override;
   void DefaultHandler(TMessage& message) override;
+
+  // The window's rectangle in screen coordinates, its frame included (top-level windows with a frame).
+  TRect WindowRect() const;
 
   // For the stand-in: the Qt peer when the handle exists.
   QWidget* Peer() const;
