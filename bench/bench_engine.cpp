@@ -21,7 +21,7 @@ using namespace vl;
 // ---- Notify ----------------------------------------------------------------------------------------------
 
 // What a handler typically does: read its aspect.
-struct Handlers : public TXObject {
+struct Handlers : public rtl::TObject {
   int64_t sum = 0;
   void OnAction(IXNotification* n) { sum += static_cast<TXActionAspect*>(n->GetAspect())->Code(); }
   void Ignored(IXNotification*) { sum -= 1000000; }
@@ -79,7 +79,7 @@ class TCountingEngine : public TXEngine {
   }
 };
 
-struct Sink : public TXObject {
+struct Sink : public rtl::TObject {
   int delivered = 0;
   void OnAction(IXNotification*) {
     if (++delivered == kTotal) ui::PostQuitMessage(0);

@@ -22,16 +22,6 @@ TWinControl* FindControl(HWND handle) {
   return it == ControlsByHandle().end() ? nullptr : it->second;
 }
 
-TShiftState KeysToShiftState(WPARAM keys) {
-  TShiftState s;
-  if (keys & MK_SHIFT) s.Include(ssShift);
-  if (keys & MK_CONTROL) s.Include(ssCtrl);
-  if (keys & MK_LBUTTON) s.Include(ssLeft);
-  if (keys & MK_RBUTTON) s.Include(ssRight);
-  if (keys & MK_MBUTTON) s.Include(ssMiddle);
-  return s;
-}
-
 // ---- TControl --------------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TControl) {
@@ -149,15 +139,14 @@ void TControl::SetText(const rtl::String& value) {
 
 void TControl::SetAlign(TAlign value) { align_ = value; }
 
-LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
-  TMessage m{msg, wParam, lParam, 0};
-  WndProc(m);
-  return m.Result;
-}
-
 void TControl::WndProc(TMessage& message) { Dispatch(message); }
 
 void TControl::Dispatch(TMessage& m) {
+  // Mouse messages come most often: they go first.
+  if (m.Msg - WM_MOUSEFIRST <= WM_MOUSELAST - WM_MOUSEFIRST) {
+    HandleMouse(m);
+    return;
+  }
   switch (m.Msg) {
     case CM_FONTCHANGED: FontChanged(); return;
     case CM_COLORCHANGED: ColorChanged(); return;
@@ -181,10 +170,6 @@ void TControl::Dispatch(TMessage& m) {
       return;
     default: break;
   }
-  if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST) {
-    HandleMouse(m);
-    return;
-  }
   DefaultHandler(m);
 }
 
@@ -192,12 +177,8 @@ void TControl::DefaultHandler(TMessage& m) {
   if (m.Msg == WM_NCHITTEST) m.Result = HTCLIENT;
 }
 
-void TControl::HandleMouse(TMessage& m) {
-  TPoint p = PointOfLParam(m.LParam);
-  TShiftState shift = KeysToShiftState(m.WParam);
-  if (!enabled_) return;
+void TControl::HandleMouseButton(TMessage& m, TPoint p, TShiftState shift) {
   switch (m.Msg) {
-    case WM_MOUSEMOVE: MouseMove(shift, p.X, p.Y); break;
     case WM_LBUTTONDOWN:
       clicked_ = true;
       MouseDown(mbLeft, shift, p.X, p.Y);
@@ -527,20 +508,26 @@ void TWinControl::CursorChanged() {
 LRESULT TWinControl::NonClientHitTest(TPoint) { return HTCLIENT; }
 
 void TWinControl::Dispatch(TMessage& m) {
+  if (m.Msg - WM_MOUSEFIRST <= WM_MOUSELAST - WM_MOUSEFIRST) {
+    HandleMouse(m);
+    return;
+  }
   switch (m.Msg) {
     case WM_ERASEBKGND: m.Result = EraseBackground(*reinterpret_cast<TCanvas*>(m.WParam)) ? 1 : 0; return;
     case WM_PAINT: PaintWindow(*reinterpret_cast<TCanvas*>(m.WParam)); return;
     case WM_NCHITTEST: m.Result = NonClientHitTest(PointOfLParam(m.LParam)); return;
     case CM_CURSORCHANGED: CursorChanged(); return;
     case CM_FONTCHANGED:
-    case CM_COLORCHANGED: {
+    case CM_COLORCHANGED:
       TControl::Dispatch(m);
-      UINT notice = m.Msg == CM_FONTCHANGED ? CM_PARENTFONTCHANGED : CM_PARENTCOLORCHANGED;
-      for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(notice);
+      NotifyChildren(m.Msg == CM_FONTCHANGED ? CM_PARENTFONTCHANGED : CM_PARENTCOLORCHANGED);
       return;
-    }
     default: TControl::Dispatch(m); return;
   }
+}
+
+void TWinControl::NotifyChildren(UINT notice) {
+  for (TControl* c : std::vector<TControl*>(controls_)) c->Perform(notice);
 }
 
 void TWinControl::DefaultHandler(TMessage& m) {

@@ -27,7 +27,14 @@ using TMouseEvent =
 using TMouseMoveEvent = std::function<void(rtl::TObject* sender, TShiftState shift, int x, int y)>;
 
 // The key state of a mouse message's wParam as a shift state.
-TShiftState KeysToShiftState(WPARAM keys);
+inline TShiftState KeysToShiftState(WPARAM keys) {
+  // MK_LBUTTON, MK_RBUTTON, MK_SHIFT, MK_CONTROL and MK_MBUTTON, as ssLeft, ssRight, ssShift, ssCtrl,
+  // ssMiddle.
+  uint32_t bits = ((keys & MK_LBUTTON) ? 1u << ssLeft : 0) | ((keys & MK_RBUTTON) ? 1u << ssRight : 0) |
+                  ((keys & MK_SHIFT) ? 1u << ssShift : 0) | ((keys & MK_CONTROL) ? 1u << ssCtrl : 0) |
+                  ((keys & MK_MBUTTON) ? 1u << ssMiddle : 0);
+  return TShiftState::FromBits(bits);
+}
 
 // The windowed control whose handle this is; null for any other window.
 TWinControl* FindControl(HWND handle);
@@ -90,7 +97,11 @@ class TControl : public rtl::TComponent {
   void SetShowHint(bool value) { showHint_ = value; }
 
   // Messages: Perform sends one to the control at once.
-  LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+  LRESULT Perform(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) {
+    TMessage m{msg, wParam, lParam, 0};
+    WndProc(m);
+    return m.Result;
+  }
   virtual void WndProc(TMessage& message);
   // The handler table of the class: each class handles its own numbers and passes the rest to its base.
   virtual void Dispatch(TMessage& message);
@@ -144,7 +155,17 @@ class TControl : public rtl::TComponent {
  private:
   friend class TWinControl;
   friend class TControlPeer;
-  void HandleMouse(TMessage& m);
+  void HandleMouse(TMessage& m) {
+    if (!enabled_) return;
+    TPoint p = PointOfLParam(m.LParam);
+    TShiftState shift = KeysToShiftState(m.WParam);
+    // Moves come by the hundred for every press: their path stays short.
+    if (m.Msg == WM_MOUSEMOVE)
+      MouseMove(shift, p.X, p.Y);
+    else
+      HandleMouseButton(m, p, shift);
+  }
+  [[gnu::noinline]] void HandleMouseButton(TMessage& m, TPoint p, TShiftState shift);
 
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -249,6 +270,7 @@ class TWinControl : public TControl {
   friend class TControlPeer;
   void DestroyHandle();
   void UpdatePeerGeometry();
+  [[gnu::noinline]] void NotifyChildren(UINT notice);
 
   std::vector<TControl*> controls_;
   HWND handle_ = 0;
