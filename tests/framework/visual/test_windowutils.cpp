@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/visual/drawing.h"
 #include "framework/visual/hittypes.h"
 #include "framework/visual/windowutils.h"
 
@@ -93,6 +94,32 @@ TEST(WindowUtils, PositionsAndMonitors) {
   EXPECT_EQ(MonitorIndexOfWindow(form->Handle(), MONITOR_DEFAULTTONEAREST), 0);
   EXPECT_EQ(MonitorIndexOfWindow(0, MONITOR_DEFAULTTONEAREST), 0);
   EXPECT_EQ(MonitorIndexOfPoint(ui::TPoint{-5000, -5000}, MONITOR_DEFAULTTONULL), 0);
+}
+
+}  // namespace
+}  // namespace vl
+
+namespace vl {
+namespace {
+
+TEST(SharedDrawing, ThePatternBrushIsAFourPixelChecker) {
+  InitializeSharedDrawing();
+  ui::TBitmap target;
+  target.SetSize(16, 8);
+  target.Canvas()->Brush()->Assign(SharedDrawing().PatternBrush);
+  target.Canvas()->FillRect(ui::Rect(0, 0, 16, 8));
+  ui::TCanvas* c = target.Canvas();
+  EXPECT_EQ(c->Pixel(1, 1), 0xC0C0C0);
+  EXPECT_EQ(c->Pixel(5, 1), 0x808080);
+  EXPECT_EQ(c->Pixel(1, 5), 0x808080);
+  EXPECT_EQ(c->Pixel(5, 5), 0xC0C0C0);
+  EXPECT_EQ(c->Pixel(13, 1), 0x808080);  // the pattern repeats
+
+  DrawLine(*c, 0, 7, ui::clRed, 16, 7);
+  EXPECT_EQ(c->Pixel(3, 7), ui::clRed);
+  EXPECT_EQ(c->Pen()->Color(), ui::clRed);
+  FinalizeSharedDrawing();
+  EXPECT_EQ(SharedDrawing().PatternBrush, nullptr);
 }
 
 }  // namespace
