@@ -10,6 +10,7 @@
 #include "framework/core/locale.h"
 #include "framework/core/streamobjects.h"
 #include "framework/core/streams_x.h"
+#include "framework/core/system.h"
 #include "framework/core/strings_x.h"
 #include "framework/core/workers.h"
 #include "platform/rtl/register.h"
@@ -29,5 +30,6 @@ void RegisterCoreClasses() {
   RegisterWorkerClasses();
   RegisterFilerableClasses();
   RegisterLanguageClasses();
+  RegisterSystemClasses();
 }
 }  // namespace vl

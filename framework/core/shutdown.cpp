@@ -6,10 +6,12 @@
 #include "framework/core/language.h"
 #include "framework/core/locale.h"
 #include "framework/core/random.h"
+#include "framework/core/system.h"
 
 namespace vl {
 
 void FinalizeFramework() {
+  FinalizeSystem();
   FinalizeAppObjects();
   FinalizeLanguage();
   FinalizeCodeTrek();
