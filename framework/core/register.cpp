@@ -1,6 +1,7 @@
 #include "framework/core/register.h"
 
 #include "framework/core/app.h"
+#include "framework/core/appinfo.h"
 #include "framework/core/aspects.h"
 #include "framework/core/classes.h"
 #include "framework/core/collections.h"
@@ -31,5 +32,6 @@ void RegisterCoreClasses() {
   RegisterFilerableClasses();
   RegisterLanguageClasses();
   RegisterSystemClasses();
+  RegisterAppInfoClasses();
 }
 }  // namespace vl

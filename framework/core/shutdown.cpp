@@ -1,6 +1,7 @@
 #include "framework/core/shutdown.h"
 
 #include "framework/core/app.h"
+#include "framework/core/appinfo.h"
 #include "framework/core/codetrek.h"
 #include "framework/core/errors.h"
 #include "framework/core/language.h"
@@ -11,6 +12,7 @@
 namespace vl {
 
 void FinalizeFramework() {
+  FinalizeAppInfo();
   FinalizeSystem();
   FinalizeAppObjects();
   FinalizeLanguage();
