@@ -242,8 +242,13 @@ struct TWindowListener::State {
       if (r < 0 && errno == EINTR) continue;
       if (r < 0 || fds[1].revents) return;
       int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      Handle(fd);
+      if (fd >= 0) {
+        Handle(fd);
+      } else if (errno != EINTR && errno != ECONNABORTED) {
+        // Out of descriptors, say: the connection stays waiting, so pause before trying again.
+        pollfd wake{wakeFd, POLLIN, 0};
+        if (poll(&wake, 1, 100) > 0) return;
+      }
     }
   }
 
