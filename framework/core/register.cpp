@@ -1,6 +1,7 @@
 #include "framework/core/register.h"
 
 #include "framework/core/app.h"
+#include "framework/core/appinfo.h"
 #include "framework/core/aspects.h"
 #include "framework/core/classes.h"
 #include "framework/core/collections.h"
@@ -10,6 +11,7 @@
 #include "framework/core/locale.h"
 #include "framework/core/streamobjects.h"
 #include "framework/core/streams_x.h"
+#include "framework/core/system.h"
 #include "framework/core/strings_x.h"
 #include "framework/core/workers.h"
 #include "platform/rtl/register.h"
@@ -29,5 +31,7 @@ void RegisterCoreClasses() {
   RegisterWorkerClasses();
   RegisterFilerableClasses();
   RegisterLanguageClasses();
+  RegisterSystemClasses();
+  RegisterAppInfoClasses();
 }
 }  // namespace vl
