@@ -2,6 +2,7 @@
 
 #include "clock/core/register.h"
 #include "framework/persistence/register.h"
+#include "framework/visual/register.h"
 #include "platform/ui/widgets/register.h"
 
 namespace zt::test {
@@ -9,5 +10,6 @@ void RegisterAllClasses() {
   vl::RegisterPersistenceClasses();
   zentick::RegisterClockCoreClasses();
   ui::RegisterWidgetClasses();
+  vl::RegisterVisualClasses();
 }
 }  // namespace zt::test

@@ -1,5 +1,6 @@
 #include "platform/ui/widgets/register.h"
 
+#include "platform/ui/widgets/extctrls.h"
 #include "platform/ui/widgets/forms.h"
 
 namespace ui {
@@ -8,6 +9,6 @@ void RegisterWidgetClasses() {
                         &TBitmap::StaticClass(), &TControl::StaticClass(), &TGraphicControl::StaticClass(),
                         &TWinControl::StaticClass(), &TCustomControl::StaticClass(),
                         &TScrollingWinControl::StaticClass(), &TCustomForm::StaticClass(),
-                        &TForm::StaticClass(), &TFrame::StaticClass()});
+                        &TForm::StaticClass(), &TFrame::StaticClass(), &TTimer::StaticClass()});
 }
 }  // namespace ui

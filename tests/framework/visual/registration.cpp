@@ -1,6 +1,7 @@
 #include "tests/support/registration.h"
 
 #include "framework/core/register.h"
+#include "framework/visual/register.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/register.h"
 
@@ -12,6 +13,7 @@ ui::TApplicationKind TestApplicationKind() {
 void RegisterAllClasses() {
   vl::RegisterCoreClasses();
   ui::RegisterWidgetClasses();
+  vl::RegisterVisualClasses();
   ui::StartWidgets();
 }
 }  // namespace zt::test
