@@ -245,13 +245,17 @@ RTL_DEFINE_CLASS(TXMsgWindow) {
 
 TXMsgWindow::TXMsgWindow(rtl::TComponent* owner)
     : TXEngineBox(owner), ownerForm_(dynamic_cast<ui::TCustomForm*>(owner)) {
-  if (ui::TApplication* app = ui::Application()) ui::SetWindowText(Handle(), app->Title());
+  rtl::String title = ui::Application() ? ui::Application()->Title() : rtl::String();
+  ui::SetWindowText(Handle(), title);
+  // Without a private runtime folder the program still runs; it only cannot be reached from outside.
+  listener_ = os::TWindowListener::Open(Handle(), ui::kUtilWindowClass, title);
   TakeOverApplicationEvents();
 }
 
 TXMsgWindow::~TXMsgWindow() { ReleaseApplicationEvents(); }  // normally done in BeforeDestruction
 
 void TXMsgWindow::BeforeDestruction() {
+  listener_.reset();
   ReleaseApplicationEvents();
   TXEngineBox::BeforeDestruction();
 }

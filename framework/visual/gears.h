@@ -8,12 +8,15 @@
 // lives in vl::gears.
 #pragma once
 
+#include <memory>
+
 #include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "framework/visual/hittypes.h"
+#include "platform/os/ipc.h"
 #include "platform/rtl/objects.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/extctrls.h"
@@ -239,6 +242,9 @@ class TXMsgWindow : public TXEngineBox {
 
   ui::TCustomForm* ownerForm_ = nullptr;
   bool holdsEvents_ = false;  // the application's events point here
+  // Makes the window reachable from the user's other programs (the uninstaller's close request, a second
+  // start's WM_COPYDATA), under the utility window class and the application's title.
+  std::unique_ptr<os::TWindowListener> listener_;
   TXHandledMessageEvent onXMessage_;
   TNotifyEvent onTerminate_;
   TXWMCopyDataEvent onWMCopyData_;

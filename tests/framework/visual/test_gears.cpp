@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "framework/core/errors.h"
 #include "framework/visual/gears.h"
 #include "platform/os/ipc.h"
@@ -319,6 +321,24 @@ TEST_F(MsgWindowTest, WindowCanBeFoundByClassAndTheApplicationTitle) {
   auto form = rtl::MakeOwned<ui::TForm>(nullptr);
   auto* owned = rtl::New<TXMsgWindow>(form.get());
   EXPECT_EQ(owned->OwnerForm(), form.get());
+}
+
+TEST_F(MsgWindowTest, TheUsersOtherProgramsFindTheWindowAndItsCloseRequestArrives) {
+  // Its own title, as concurrent runs of these tests share the user's windows.
+  const rtl::String title = u"Reachable Clock " + rtl::IntToStr(static_cast<int64_t>(getpid()));
+  ui::Application()->SetTitle(title);
+  auto reachable = rtl::MakeOwned<TXMsgWindow>(nullptr);
+  int terminated = 0;
+  reachable->SetOnTerminate([&](rtl::TObject*) { ++terminated; });
+  std::vector<os::TRemoteWindow> found = os::FindWindows(ui::kUtilWindowClass, title);
+  ASSERT_EQ(found.size(), 1u);
+  ui::LRESULT result = 0;
+  EXPECT_TRUE(
+      os::SendWindowMessage(found[0], ui::RegisterWindowMessage(u"VLMActivateApplication"), 2, 0, &result));
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(terminated, 1);
+  reachable.reset();
+  EXPECT_TRUE(os::FindWindows(ui::kUtilWindowClass, title).empty());
 }
 
 TEST_F(MsgWindowTest, OnlyTheCloseRequestWithWParam2Terminates) {
