@@ -701,10 +701,11 @@ int Run() {
 }
 
 namespace {
+// One pass over what is waiting now. Messages that arrive meanwhile wait for the next pass, so that a
+// thread that keeps posting cannot hold the caller here.
 void DrainAll(ThreadLoop& loop) {
   QCoreApplication::processEvents();
-  while (loop.Turn() > 0) {
-  }
+  loop.Turn();
   loop.AfterTurn();
 }
 }  // namespace
@@ -724,19 +725,17 @@ int RunUntilIdle() {
 
 bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
   ThreadLoop& loop = CurrentLoop();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   DrainAll(loop);
   if (done()) return true;
+  if (std::chrono::steady_clock::now() >= deadline) return false;
   QEventLoop ev;
   QTimer poll;
   poll.setInterval(1);
   QObject::connect(&poll, &QTimer::timeout, &ev, [&] {
-    if (done()) ev.quit();
+    if (done() || std::chrono::steady_clock::now() >= deadline) ev.quit();
   });
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, &ev, [&] { ev.quit(); });
   poll.start();
-  deadline.start(static_cast<int>(std::min<uint32_t>(timeoutMs, kMaxTimerInterval)));
   ev.exec();
   return done();
 }

@@ -238,6 +238,30 @@ TEST_F(LoopTest, DestroyingTheWindowReleasesAWaitingSender) {
   EXPECT_EQ(r, 0);
 }
 
+// A thread that keeps posting must not hold the loop past its time limit, nor keep ProcessMessages from
+// returning: each pass handles what was waiting when it began.
+TEST_F(LoopTest, RunUntilAndProcessMessagesReturnWhileAnotherThreadKeepsPosting) {
+  std::atomic<int> handled{0};
+  HWND hwnd = CreateMessageWindow([&](UINT, WPARAM, LPARAM) -> LRESULT {
+    ++handled;
+    return 0;
+  });
+  std::atomic<bool> stop{false};
+  std::thread poster([&] {
+    while (!stop.load()) PostMessage(hwnd, WM_APP);
+  });
+  ASSERT_TRUE(RunUntil([&] { return handled.load() > 0; }, 10000));
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(RunUntil([] { return false; }, 10));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  t0 = std::chrono::steady_clock::now();
+  ProcessMessages();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  stop = true;
+  poster.join();
+  DestroyWindow(hwnd);
+}
+
 // ---- Quit ------------------------------------------------------------------------------------------------
 
 TEST_F(LoopTest, QuitEndsRunAfterTheMessagesPostedBefore) {
