@@ -323,6 +323,12 @@ class ThreadLoop {
     sentCv_.notify_all();
   }
 
+  size_t WaitingSends(HWND hwnd) {
+    std::lock_guard lock(m_);
+    return static_cast<size_t>(
+        std::count_if(sent_.begin(), sent_.end(), [&](const auto& s) { return s->hwnd == hwnd; }));
+  }
+
   int RemovePosted(HWND hwnd, UINT msg) {
     std::lock_guard lock(m_);
     return static_cast<int>(
@@ -738,6 +744,11 @@ bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
   poll.start();
   ev.exec();
   return done();
+}
+
+size_t detail::WaitingSends(HWND hwnd) {
+  auto win = FindWindow(hwnd);
+  return win ? win->loop->WaitingSends(hwnd) : 0;
 }
 
 void SetExceptionHandler(ExceptionHandler handler) {
