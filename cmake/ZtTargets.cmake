@@ -1,18 +1,19 @@
-# One static library per source folder: every .cpp below the folder belongs to it.
+# One static library per source folder: the .cpp files in the folder itself, so that sibling folders below one
+# parent (platform/ui/loop, platform/ui/widgets) make separate libraries.
 function(zt_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# One test executable per library: every .cpp below the test folder. Each test case is a ctest test of its own,
-# named after the executable ("test_platform_os.Suite.Case"), so a failure names its case and a run can select
-# a library by name.
+# One test executable per library: the .cpp files in its test folder, which mirrors the library's folder.
+# Each test case is a ctest test of its own, named after the executable ("test_platform_os.Suite.Case"), so a
+# failure names its case and a run can select a library by name.
 function(zt_test name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zt_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
