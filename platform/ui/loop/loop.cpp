@@ -22,6 +22,17 @@
 #include "platform/rtl/sync.h"
 #include "platform/ui/loop/internal.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define ZT_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZT_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef ZT_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace ui {
 
 namespace {
@@ -140,6 +151,20 @@ void ReportException(std::exception_ptr e) {
 }
 
 // ---- Qt side of a thread's loop ------------------------------------------------------------------------
+
+// Qt passes a posted event to the receiving thread under its own lock, which ThreadSanitizer does not see
+// (Qt is not built with it); these two tell it of that hand-over.
+void HandOverEvent([[maybe_unused]] QEvent* e) {
+#ifdef ZT_THREAD_SANITIZER
+  __tsan_release(e);
+#endif
+}
+
+void TakeOverEvent([[maybe_unused]] QEvent* e) {
+#ifdef ZT_THREAD_SANITIZER
+  __tsan_acquire(e);
+#endif
+}
 
 int WakeEventType() {
   static const int type = QEvent::registerEventType();
@@ -392,7 +417,9 @@ class ThreadLoop {
 
  private:
   void PostWakeEvent() {
-    QCoreApplication::postEvent(waker_, new QEvent(static_cast<QEvent::Type>(WakeEventType())));
+    auto* e = new QEvent(static_cast<QEvent::Type>(WakeEventType()));
+    HandOverEvent(e);
+    QCoreApplication::postEvent(waker_, e);
   }
 
   bool DispatchQueued() {
@@ -492,6 +519,7 @@ Waker::Waker(ThreadLoop* loop) : loop_(loop), timer_(new QTimer(this)) {
 }
 
 bool Waker::event(QEvent* e) {
+  TakeOverEvent(e);
   if (e->type() == WakeEventType()) {
     loop_->OnWake();
     return true;
