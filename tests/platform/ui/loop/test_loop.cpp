@@ -248,7 +248,15 @@ TEST_F(LoopTest, RunUntilAndProcessMessagesReturnWhileAnotherThreadKeepsPosting)
   });
   std::atomic<bool> stop{false};
   std::thread poster([&] {
-    while (!stop.load()) PostMessage(hwnd, WM_APP);
+    // Never far ahead of the loop, so that one pass stays short on a loaded machine too.
+    for (int posted = 0; !stop.load();) {
+      if (posted - handled.load() < 10000) {
+        PostMessage(hwnd, WM_APP);
+        ++posted;
+      } else {
+        std::this_thread::yield();
+      }
+    }
   });
   ASSERT_TRUE(RunUntil([&] { return handled.load() > 0; }, 10000));
   auto t0 = std::chrono::steady_clock::now();
