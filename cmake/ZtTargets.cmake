@@ -16,11 +16,11 @@ function(zt_test name dir)
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zt_test_support GTest::gtest GTest::gmock)
+  # Listed when it is built, not when ctest starts: two ctest runs at once would write the list together.
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
     TEST_LIST ${name}_TESTS
-    DISCOVERY_TIMEOUT 120
-    DISCOVERY_MODE PRE_TEST)
+    DISCOVERY_TIMEOUT 120)
   # Set on the discovered tests by a script that ctest reads after the discovery: a list-valued property
   # such as the environment would be split apart if passed through the discovery itself.
   set(env
