@@ -1,20 +1,38 @@
-# One static library per source folder: every .cpp below the folder belongs to it.
+# One static library per source folder: the .cpp files in the folder itself, so that sibling folders below one
+# parent (platform/ui/loop, platform/ui/widgets) make separate libraries.
 function(zt_library name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# One test executable per library: every .cpp below the test folder.
+# One test executable per library: the .cpp files in its test folder, which mirrors the library's folder.
+# Each test case is a ctest test of its own, named after the executable ("test_platform_os.Suite.Case"), so a
+# failure names its case and a run can select a library by name.
 function(zt_test name dir)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} zt_test_support GTest::gtest GTest::gmock)
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1"
-    TIMEOUT 600)
+  # Listed when it is built, not when ctest starts: two ctest runs at once would write the list together.
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    TEST_LIST ${name}_TESTS
+    DISCOVERY_TIMEOUT 120)
+  # Set on the discovered tests by a script that ctest reads after the discovery: a list-valued property
+  # such as the environment would be split apart if passed through the discovery itself.
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+    "UBSAN_OPTIONS=print_stacktrace=1"
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+  set(props "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${props}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT \"${env}\" TIMEOUT 120)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props}")
 endfunction()

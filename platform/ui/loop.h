@@ -122,11 +122,13 @@ bool KillTimer(HWND hwnd, uintptr_t id);
 
 // Runs the calling thread's loop until a quit request; returns its exit code. Runs may nest.
 int Run();
-// Handles everything that is waiting now (Qt events, sent and posted messages, due timers) and returns.
+// Handles everything that is waiting now (Qt events, sent and posted messages, due timers) and returns;
+// what arrives meanwhile waits for the next turn, so a thread that keeps posting cannot hold the caller.
 void ProcessMessages();
 // Repeats ProcessMessages until nothing is left; returns the number of messages dispatched.
 int RunUntilIdle();
-// Handles messages as they come until `done` answers true or timeoutMs of real time have passed.
+// Handles messages as they come until `done` answers true or timeoutMs of real time have passed (a busy
+// queue does not hold it longer).
 bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs);
 
 // Exceptions that leave a window procedure at the loop (posted messages, timers, sends from other threads)

@@ -23,6 +23,17 @@
 #include "platform/ui/loop/internal.h"
 #include "platform/ui/startup.h"
 
+#if defined(__SANITIZE_THREAD__)
+#define ZT_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZT_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef ZT_THREAD_SANITIZER
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace ui {
 
 namespace {
@@ -141,6 +152,20 @@ void ReportException(std::exception_ptr e) {
 }
 
 // ---- Qt side of a thread's loop ------------------------------------------------------------------------
+
+// Qt passes a posted event to the receiving thread under its own lock, which ThreadSanitizer does not see
+// (Qt is not built with it); these two tell it of that hand-over.
+void HandOverEvent([[maybe_unused]] QEvent* e) {
+#ifdef ZT_THREAD_SANITIZER
+  __tsan_release(e);
+#endif
+}
+
+void TakeOverEvent([[maybe_unused]] QEvent* e) {
+#ifdef ZT_THREAD_SANITIZER
+  __tsan_acquire(e);
+#endif
+}
 
 int WakeEventType() {
   static const int type = QEvent::registerEventType();
@@ -315,6 +340,12 @@ class ThreadLoop {
     sentCv_.notify_all();
   }
 
+  size_t WaitingSends(HWND hwnd) {
+    std::lock_guard lock(m_);
+    return static_cast<size_t>(
+        std::count_if(sent_.begin(), sent_.end(), [&](const auto& s) { return s->hwnd == hwnd; }));
+  }
+
   int RemovePosted(HWND hwnd, UINT msg) {
     std::lock_guard lock(m_);
     return static_cast<int>(
@@ -378,7 +409,9 @@ class ThreadLoop {
 
  private:
   void PostWakeEvent() {
-    QCoreApplication::postEvent(waker_, new QEvent(static_cast<QEvent::Type>(WakeEventType())));
+    auto* e = new QEvent(static_cast<QEvent::Type>(WakeEventType()));
+    HandOverEvent(e);
+    QCoreApplication::postEvent(waker_, e);
   }
 
   bool DispatchQueued() {
@@ -478,6 +511,7 @@ Waker::Waker(ThreadLoop* loop) : loop_(loop), timer_(new QTimer(this)) {
 }
 
 bool Waker::event(QEvent* e) {
+  TakeOverEvent(e);
   if (e->type() == WakeEventType()) {
     loop_->OnWake();
     return true;
@@ -693,10 +727,11 @@ int Run() {
 }
 
 namespace {
+// One pass over what is waiting now. Messages that arrive meanwhile wait for the next pass, so that a
+// thread that keeps posting cannot hold the caller here.
 void DrainAll(ThreadLoop& loop) {
   QCoreApplication::processEvents();
-  while (loop.Turn() > 0) {
-  }
+  loop.Turn();
   loop.AfterTurn();
 }
 }  // namespace
@@ -716,21 +751,24 @@ int RunUntilIdle() {
 
 bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
   ThreadLoop& loop = CurrentLoop();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   DrainAll(loop);
   if (done()) return true;
+  if (std::chrono::steady_clock::now() >= deadline) return false;
   QEventLoop ev;
   QTimer poll;
   poll.setInterval(1);
   QObject::connect(&poll, &QTimer::timeout, &ev, [&] {
-    if (done()) ev.quit();
+    if (done() || std::chrono::steady_clock::now() >= deadline) ev.quit();
   });
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  QObject::connect(&deadline, &QTimer::timeout, &ev, [&] { ev.quit(); });
   poll.start();
-  deadline.start(static_cast<int>(std::min<uint32_t>(timeoutMs, kMaxTimerInterval)));
   ev.exec();
   return done();
+}
+
+size_t detail::WaitingSends(HWND hwnd) {
+  auto win = FindWindow(hwnd);
+  return win ? win->loop->WaitingSends(hwnd) : 0;
 }
 
 void SetExceptionHandler(ExceptionHandler handler) {

@@ -293,6 +293,7 @@ int g_procCalls = 0;
 void PlainProc() { ++g_procCalls; }
 
 TEST(AnyProcedureList, RemovesByCodeAndObject) {
+  g_procCalls = 0;
   TTarget t1, t2;
   TXAnyProcedureList list;
   list.Add(TXAnyProcedure::FromMethod<&TTarget::Hit>(&t1));

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "framework/core/engine.h"
 #include "platform/rtl/sync.h"
 #include "platform/ui/loop.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -213,22 +215,32 @@ TEST_F(EngineQueueTest, OnlyNotificationsToObservablesAndCommandsToGearsAreDispa
 
 TEST_F(EngineQueueTest, RemovingATargetWaitsWhileAnotherThreadDeliversToIt) {
   auto rec = rtl::MakeOwned<TRecorder>(engine.get());
-  std::atomic<bool> removing{false}, handlerDone{false}, doneWhenReturned{false};
+  std::mutex m;
+  std::condition_variable cv;
+  bool handlerDone = false, returned = false, doneWhenReturned = false;
   std::thread remover;
-  rec->onCode = [&](int32_t) {
+  rec->onCode = [&](int32_t code) {
+    if (code != 1) return;
+    // A pair for the removal to take: once the queue is empty, the remover is past that step and waits.
+    PostCode(*rec, 2);
     remover = std::thread([&] {
-      removing = true;
       engine->RemoveMessages(rec.get());
-      doneWhenReturned = handlerDone.load();
+      std::lock_guard lock(m);
+      returned = true;
+      doneWhenReturned = handlerDone;
+      cv.notify_all();
     });
-    while (!removing) std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(zt::test::WaitFor([&] { return engine->Queue().Pending() == 0; }));
+    std::unique_lock lock(m);
+    // A removal that does not wait comes back at once.
+    EXPECT_FALSE(cv.wait_for(lock, std::chrono::milliseconds(50), [&] { return returned; }));
     handlerDone = true;
   };
   PostCode(*rec, 1);
   ui::RunUntilIdle();
   remover.join();
-  EXPECT_TRUE(doneWhenReturned.load()) << "the target could have been freed while its handler ran";
+  EXPECT_TRUE(doneWhenReturned) << "the target could have been freed while its handler ran";
+  EXPECT_EQ(rec->Codes(), std::vector<int32_t>{1}) << "the removal dropped the pair still queued";
 }
 
 TEST_F(EngineQueueTest, ManyThreadsPostingWhileTheLoopDrains) {

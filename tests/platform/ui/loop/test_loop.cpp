@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/sync.h"
 #include "platform/ui/loop/internal.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -224,18 +226,48 @@ TEST_F(LoopTest, SendTimeoutWaitsForAMessageThatAlreadyRuns) {
 TEST_F(LoopTest, DestroyingTheWindowReleasesAWaitingSender) {
   auto win = std::make_unique<RecordingWindow>();
   HWND hwnd = win->hwnd;
-  std::atomic<int> state{0};
+  bool ok = true;
   LRESULT r = -1;
-  std::thread worker([&] {
-    state = 1;
-    state = SendMessageTimeout(hwnd, WM_APP, 0, 0, 10000, &r) ? 2 : 3;
-  });
-  while (state.load() == 0) std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::thread worker([&] { ok = SendMessageTimeout(hwnd, WM_APP, 0, 0, 60000, &r); });
+  EXPECT_TRUE(zt::test::WaitFor([&] { return detail::WaitingSends(hwnd) == 1; }));
+  auto t0 = std::chrono::steady_clock::now();
   win.reset();  // destroys the window without running the loop
   worker.join();
-  EXPECT_EQ(state.load(), 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10)) << "released by its time-out";
+  EXPECT_FALSE(ok);
   EXPECT_EQ(r, 0);
+}
+
+// A thread that keeps posting must not hold the loop past its time limit, nor keep ProcessMessages from
+// returning: each pass handles what was waiting when it began.
+TEST_F(LoopTest, RunUntilAndProcessMessagesReturnWhileAnotherThreadKeepsPosting) {
+  std::atomic<int> handled{0};
+  HWND hwnd = CreateMessageWindow([&](UINT, WPARAM, LPARAM) -> LRESULT {
+    ++handled;
+    return 0;
+  });
+  std::atomic<bool> stop{false};
+  std::thread poster([&] {
+    // Never far ahead of the loop, so that one pass stays short on a loaded machine too.
+    for (int posted = 0; !stop.load();) {
+      if (posted - handled.load() < 10000) {
+        PostMessage(hwnd, WM_APP);
+        ++posted;
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  });
+  ASSERT_TRUE(RunUntil([&] { return handled.load() > 0; }, 10000));
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(RunUntil([] { return false; }, 10));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  t0 = std::chrono::steady_clock::now();
+  ProcessMessages();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  stop = true;
+  poster.join();
+  DestroyWindow(hwnd);
 }
 
 // ---- Quit ------------------------------------------------------------------------------------------------
@@ -457,15 +489,19 @@ TEST_F(LoopTest, ASenderRacingTheWindowsDestructionIsReleasedWithoutTheLoop) {
   // when it comes between the sender finding the window and queueing its message.
   for (int i = 0; i < 300; ++i) {
     HWND h = CreateMessageWindow([](UINT, WPARAM, LPARAM) -> LRESULT { return 1; });
-    std::atomic<bool> started{false};
+    std::latch started(1);
     bool ok = true;
     std::thread worker([&] {
-      started = true;
+      started.count_down();
       LRESULT r;
       ok = SendMessageTimeout(h, WM_APP, 0, 0, 5000, &r);
     });
-    while (!started.load()) std::this_thread::yield();
-    for (int k = 0; k < i % 50; ++k) std::this_thread::yield();
+    started.wait();
+    // A short spin of varying length, so the destruction meets the sender at different points; it never
+    // gives up the processor, which on a loaded machine would stretch each round to a time slice.
+    std::atomic<int> spin{0};
+    while (spin.fetch_add(1, std::memory_order_relaxed) < (i % 50) * 20) {
+    }
     DestroyWindow(h);
     auto t0 = std::chrono::steady_clock::now();
     worker.join();
