@@ -121,7 +121,6 @@ class TXCollection : public TXCustomCollection {
                      rtl::TemplateClassName("TXCollection", &T::StaticClass()), nullptr)
 
  public:
-
   using Comparison = std::function<int(T*, T*)>;
 
   explicit TXCollection(rtl::TPersistent* owner) : TXCustomCollection(&T::StaticClass(), owner) {}

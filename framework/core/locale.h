@@ -64,7 +64,6 @@ class TXLocalizedCollection : public TXCollection<T> {
                      rtl::TemplateClassName("TXLocalizedCollection", &T::StaticClass()), nullptr)
 
  public:
-
   explicit TXLocalizedCollection(rtl::TPersistent* owner)
       : TXCollection<T>(owner), defaultLanguage_(rtl::MakeOwned<TXLocalizedPersistent>()) {}
   TXLocalizedCollection(rtl::TPersistent* owner, TClass itemClass)

@@ -138,7 +138,6 @@ class TXNotification : public AXNotification {
                      rtl::TemplateClassName("TXNotification", &T::StaticClass()), nullptr)
 
  public:
-
   TXNotification(T* aspect, rtl::TObject* sender) : AXNotification(aspect, sender) {}
   T* Aspect() { return static_cast<T*>(GetAspect()); }
 

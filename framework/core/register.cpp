@@ -11,8 +11,8 @@
 #include "framework/core/locale.h"
 #include "framework/core/streamobjects.h"
 #include "framework/core/streams_x.h"
-#include "framework/core/system.h"
 #include "framework/core/strings_x.h"
+#include "framework/core/system.h"
 #include "framework/core/workers.h"
 #include "platform/rtl/register.h"
 

@@ -134,7 +134,6 @@ class TXStreamBox : public TXComponent {
                      &Define)
 
  public:
-
   explicit TXStreamBox(rtl::TComponent* owner) : TXComponent(owner), data_(rtl::MakeOwned<T>()) {}
 
   T* Data() const { return data_.get(); }

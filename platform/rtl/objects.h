@@ -270,7 +270,6 @@ class TPersistent : public TObject {
   RTL_CLASS(TPersistent, TObject)
 
  public:
-
   // Copies from Source; the base hands the work to Source's AssignTo.
   virtual void Assign(TPersistent* source);
   virtual void DefineProperties(TFiler& filer) {}
@@ -442,7 +441,6 @@ class TStrings : public TPersistent {
   RTL_CLASS(TStrings, TPersistent)
 
  public:
-
   virtual int Count() const = 0;
   virtual String Get(int index) const = 0;
   virtual void Put(int index, const String& s) = 0;

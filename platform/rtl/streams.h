@@ -16,7 +16,6 @@ class TStream : public TObject {
   RTL_CLASS(TStream, TObject)
 
  public:
-
   // Read and Write move up to count bytes and return how many moved (0 at the end or on failure).
   virtual int64_t Read(void* buffer, int64_t count) = 0;
   virtual int64_t Write(const void* buffer, int64_t count) = 0;
