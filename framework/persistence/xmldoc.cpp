@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <climits>
+#include <exception>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -400,10 +401,16 @@ class ObjectReader {
         }
       }
     } catch (const std::exception&) {
+      // Not a matter of leniency: content was there and could not be taken (a payload that does not unpack,
+      // say). The first such failure, however deep, fails the whole load.
+      if (!failure_) failure_ = std::current_exception();
       return false;
     }
     return true;
   }
+
+  // The failure that ended a step after the properties somewhere in the tree; null when none did.
+  std::exception_ptr Failure() const { return failure_; }
 
  private:
   // What the reader needs of a class, worked out once per class and load.
@@ -534,6 +541,7 @@ class ObjectReader {
   }
 
   bool full_;
+  std::exception_ptr failure_;
   std::string scratch_;
   String text16_;
   std::vector<std::pair<std::string, TClass>> classes_;
@@ -741,7 +749,11 @@ void LoadFromBytes(TObject* obj, std::string_view bytes, bool full) {
   doc.LoadFromBytes(bytes);
   TXMLObjectsType objects = GetObjects(doc);
   if (!objects) return;
-  if (TXMLObjectType o = objects.O()) ObjectReader(full).Read(obj, o.Node(), 0);
+  if (TXMLObjectType o = objects.O()) {
+    ObjectReader reader(full);
+    reader.Read(obj, o.Node(), 0);
+    if (reader.Failure()) std::rethrow_exception(reader.Failure());
+  }
 }
 
 void LoadFromStream(TObject* obj, rtl::TStream& stream, bool full) {
@@ -773,7 +785,8 @@ bool WriteObjectToXML(TObject* obj, TXMLObjectType element) {
 }
 
 bool ReadObjectFromXML(TObject* obj, TXMLObjectType element) {
-  return ObjectReader(true).Read(obj, element.Node(), 0);
+  ObjectReader reader(true);
+  return reader.Read(obj, element.Node(), 0) && !reader.Failure();
 }
 
 RTL_DEFINE_CLASS(TXCustomObjectFiler) {}
@@ -818,7 +831,8 @@ bool WritePublishedToXML(TObject* obj, TXMLObjectType element) {
 }
 
 bool ReadPublishedFromXML(TObject* obj, TXMLObjectType element) {
-  return ObjectReader(false).Read(obj, element.Node(), 0);
+  ObjectReader reader(false);
+  return reader.Read(obj, element.Node(), 0) && !reader.Failure();
 }
 
 }  // namespace vl

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/compress.h"
+#include "framework/core/errors.h"
+#include "framework/core/streamobjects.h"
 #include "framework/persistence/xmldoc.h"
 #include "platform/xml/xml.h"
 #include "tests/framework/persistence/fixtures.h"
@@ -540,6 +543,67 @@ TEST(XMLObjectDocument, LargePayloadRoundTrips) {
   auto b = MakeOwned<TTestAll>(nullptr);
   LoadFull(b.get(), SaveFull(a.get(), true));
   EXPECT_EQ(b->Data, a->Data);
+}
+
+TEST(XMLObjectDocument, APayloadThatFailsToUnpackEmptiesItAndFailsTheLoad) {
+  // A payload that compresses to a few kilobytes, so that half of its zlib stream inflates to something.
+  std::string plain;
+  for (int k = 0; plain.size() < 200000; ++k) plain += "line " + std::to_string(k * 7919 % 100003) + "\r\n";
+  rtl::TMemoryStream source, packed;
+  source.WriteBuffer(plain.data(), static_cast<int64_t>(plain.size()));
+  ASSERT_TRUE(WriteStreamPacked(packed, source, clDefault));
+  auto hex = [&](size_t n) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string h;
+    for (size_t k = 0; k < n; ++k) {
+      h += kDigits[packed.Memory()[k] >> 4];
+      h += kDigits[packed.Memory()[k] & 15];
+    }
+    return h;
+  };
+  const size_t size = static_cast<size_t>(packed.Size());
+  auto object = [](const std::string& name, const std::string& cdata) {
+    return "<o" + name + "><p name=\"Compressed\">True</p><p name=\"CData\">" + cdata + "</p></o>";
+  };
+  struct Case {
+    const char* what;
+    std::string cdata;
+    int64_t limit;  // 0: the default
+  };
+  const Case cases[] = {
+      {"cut short", hex(size / 2), 0},
+      {"over the decompression limit", hex(size), static_cast<int64_t>(plain.size()) / 2},
+  };
+  struct LimitGuard {
+    ~LimitGuard() { SetDecompressionLimit(0); }
+  } guard;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetDecompressionLimit(c.limit);
+    // As the document's root, and inside an item of a collection.
+    auto root = MakeOwned<TXStreamObject>();
+    ClearError();
+    EXPECT_THROW(LoadFull(root.get(), Doc(object("", c.cdata))), EXError);
+    EXPECT_EQ(GetErrorCode(), errRead);
+    EXPECT_EQ(root->DataStream()->Size(), 0);
+
+    auto items = MakeOwned<TXCollection<TXStreamItem>>(nullptr);
+    ClearError();
+    xCompactXMLObjectFiler filer;
+    TMemoryStream s;
+    std::string doc = Doc("<o><i name=\"\">" + object(" name=\"Data\"", c.cdata) + "</i></o>");
+    s.WriteBuffer(doc.data(), static_cast<int64_t>(doc.size()));
+    EXPECT_THROW(filer.LoadFromStream(items.get(), s), EXError);
+    EXPECT_EQ(GetErrorCode(), errRead);
+    ASSERT_EQ(items->Count(), 1);
+    EXPECT_EQ(items->GetItem(0)->Data()->DataStream()->Size(), 0);
+  }
+  // The whole payload loads within the default limit.
+  SetDecompressionLimit(0);
+  auto root = MakeOwned<TXStreamObject>();
+  LoadFull(root.get(), Doc(object("", hex(size))));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(root->DataStream()->Memory()), plain.size()), plain);
+  ClearError();
 }
 
 // ---- Data binding ----------------------------------------------------------------------------------------
