@@ -7,6 +7,7 @@
 #include "framework/core/errors.h"
 #include "framework/core/streamobjects.h"
 #include "framework/persistence/xmldoc.h"
+#include "framework/persistence/xmlfiler.h"
 #include "platform/xml/xml.h"
 #include "tests/framework/persistence/fixtures.h"
 
@@ -91,7 +92,7 @@ const std::string kAllBody =
     "<p name=\"Flag\">True</p><p name=\"Enabled\">False</p><p name=\"Modes\">[tmAlpha,tmGamma]</p>"
     "<p name=\"Ratio\">0.5</p><p name=\"When\">45000.25</p><p name=\"Big\">-9000000000000</p>"
     "<p name=\"Title\">Fish &amp; &lt;Chips&gt; \"q\" 'a' \xC3\xA9\xE2\x82\xAC</p>"
-    "<p name=\"Lines\">a\r\nb\r\n</p>"
+    "<p name=\"Lines\">a&#13;\nb&#13;\n</p>"
     "<o name=\"Sub\"><p name=\"Value\">3</p><p name=\"Caption\">sub</p></o>"
     "<o name=\"NilSub\"/>"
     "<o name=\"Peer\"><p name=\"Value\">9</p></o>"
@@ -100,7 +101,7 @@ const std::string kAllBody =
     "<i type=\"TTestElementPlus\"><p name=\"Extra\">x</p></i></o>";
 
 const std::string kAllFull =
-    Doc("<o name=\"All\">" + kAllBody + "<p name=\"Data\">" + kHex32 + "\r\n20</p></o>");
+    Doc("<o name=\"All\">" + kAllBody + "<p name=\"Data\">" + kHex32 + "&#13;\n20</p></o>");
 
 // ---- Golden documents ------------------------------------------------------------------------------------
 
@@ -479,13 +480,25 @@ TEST(XMLObjectDocument, NestingIsCutAtAFixedDepth) {
   EXPECT_LT(depth, 1000);
 }
 
-TEST(XMLObjectDocument, CyclicObjectGraphsEndTheWalkWithFailure) {
+TEST(XMLObjectDocument, ObjectsNestedTooDeeplyFailTheSave) {
+  // A cycle nests without end; past the limit the objects would be missing from the document.
   auto loop = MakeOwned<TTestLoop>();
   xml::TXMLDocument doc;
   EXPECT_FALSE(WriteObjectToXML(loop.get(), NewObjects(doc).AddO()));
-  std::string bytes = SaveFull(loop.get());  // still a well-formed document
-  auto back = MakeOwned<TTestLoop>();
-  LoadFull(back.get(), bytes);
+  EXPECT_FALSE(WritePublishedToXML(loop.get(), NewObjects(doc).AddO()));
+  TMemoryStream s;
+  EXPECT_THROW(SaveObjectToXMLStream(loop.get(), s), rtl::EWriteError);
+  EXPECT_THROW(SavePublishedToXMLStream(loop.get(), s), rtl::EWriteError);
+  EXPECT_THROW(xCompactXMLObjectFiler().SaveToStream(loop.get(), s), rtl::EWriteError);
+  EXPECT_EQ(s.Size(), 0);
+
+  auto filer = MakeOwned<TXMLFiler>();
+  filer->Init(loop.get());
+  ClearError();
+  EXPECT_FALSE(filer->SaveToStream(s));
+  EXPECT_EQ(GetErrorCode(), errWrite);
+  EXPECT_EQ(s.Size(), 0);
+  ClearError();
 }
 
 // ---- Binary payloads -------------------------------------------------------------------------------------
@@ -500,9 +513,9 @@ TEST(XMLObjectDocument, BinaryPayloadsAreHexLinesOf32Bytes) {
       {{}, "<p name=\"Extra\"/>"},
       {{0xAB}, "<p name=\"Extra\">AB</p>"},
       {Sequence(32), "<p name=\"Extra\">" + kHex32 + "</p>"},
-      {Sequence(33), "<p name=\"Extra\">" + kHex32 + "\r\n20</p>"},
+      {Sequence(33), "<p name=\"Extra\">" + kHex32 + "&#13;\n20</p>"},
       {seq64, "<p name=\"Extra\">" + kHex32 +
-                  "\r\n202122232425262728292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F</p>"},
+                  "&#13;\n202122232425262728292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F</p>"},
   };
   for (const Case& c : cases) {
     auto a = MakeOwned<TTestAll>(nullptr);
