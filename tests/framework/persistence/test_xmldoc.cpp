@@ -454,13 +454,14 @@ TEST(XMLObjectDocument, MalformedDocumentsRaiseParseErrors) {
 
 TEST(XMLObjectDocument, EntitiesAreNeverExpandedBeyondThePredefinedOnes) {
   // An internal subset with entity declarations (the "billion laughs" shape) and an external entity: neither
-  // is expanded; the reference stays as literal text.
+  // is expanded, and a document that refers to them is refused.
   const std::string doc =
       "<?xml version=\"1.0\"?><!DOCTYPE objects [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">"
       "<!ENTITY ext SYSTEM \"file:///etc/passwd\">]><objects><o><p name=\"Title\">&b;&ext;</p></o></objects>";
   auto a = MakeOwned<TTestAll>(nullptr);
-  LoadFull(a.get(), doc);
-  EXPECT_EQ(a->Title(), u"&b;&ext;");
+  a->SetTitle(u"t");
+  EXPECT_THROW(LoadFull(a.get(), doc), xml::EDOMParseError);
+  EXPECT_EQ(a->Title(), u"t");
 }
 
 TEST(XMLObjectDocument, NestingIsCutAtAFixedDepth) {
@@ -538,8 +539,13 @@ TEST(XMLObjectDocument, HexReadingSkipsLineBreaksAndBlanksBetweenPairs) {
                          "000102030 4"};
   for (const char* t : texts) {
     auto a = MakeOwned<TTestAll>(nullptr);
-    // The definition's name is matched without case, on any of the three tags.
-    LoadFull(a.get(), Doc(std::string("<o><i name=\"data\">") + t + "</i></o>"));
+    // The definition's name is matched without case, on any of the three tags. Built in memory: a document
+    // with a backspace in it is no XML.
+    xml::TXMLDocument doc;
+    xml::TXMLNode i = NewObjects(doc).AddO().Node().AppendElement("i");
+    i.SetAttribute("name", "data");
+    i.SetText(t);
+    EXPECT_TRUE(ReadObjectFromXML(a.get(), GetObjects(doc).O()));
     if (std::string(t) == "000102030 4") {
       EXPECT_EQ(a->Data.size(), 5u);  // a blank inside a pair spoils that byte only
       EXPECT_EQ(std::vector<uint8_t>(a->Data.begin(), a->Data.begin() + 4), Sequence(4));
