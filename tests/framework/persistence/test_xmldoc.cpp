@@ -7,7 +7,6 @@
 #include "framework/core/errors.h"
 #include "framework/core/streamobjects.h"
 #include "framework/persistence/xmldoc.h"
-#include "framework/persistence/xmlfiler.h"
 #include "platform/xml/xml.h"
 #include "tests/framework/persistence/fixtures.h"
 
@@ -487,19 +486,7 @@ TEST(XMLObjectDocument, ObjectsNestedTooDeeplyFailTheSave) {
   xml::TXMLDocument doc;
   EXPECT_FALSE(WriteObjectToXML(loop.get(), NewObjects(doc).AddO()));
   EXPECT_FALSE(WritePublishedToXML(loop.get(), NewObjects(doc).AddO()));
-  TMemoryStream s;
-  EXPECT_THROW(SaveObjectToXMLStream(loop.get(), s), rtl::EWriteError);
-  EXPECT_THROW(SavePublishedToXMLStream(loop.get(), s), rtl::EWriteError);
-  EXPECT_THROW(xCompactXMLObjectFiler().SaveToStream(loop.get(), s), rtl::EWriteError);
-  EXPECT_EQ(s.Size(), 0);
-
-  auto filer = MakeOwned<TXMLFiler>();
-  filer->Init(loop.get());
-  ClearError();
-  EXPECT_FALSE(filer->SaveToStream(s));
-  EXPECT_EQ(GetErrorCode(), errWrite);
-  EXPECT_EQ(s.Size(), 0);
-  ClearError();
+  ExpectEverySaveFails(loop.get());
 }
 
 // ---- Binary payloads -------------------------------------------------------------------------------------

@@ -178,18 +178,9 @@ TEST(XMLObjectDocumentValues, TextThatXMLCannotCarryFailsTheSave) {
       SCOPED_TRACE(rtl::StringToUtf8(rtl::IntToHex(t[0], 4)));
       auto a = MakeOwned<TTestAll>(nullptr);
       place(*a, t);
-      rtl::TMemoryStream s;
-      EXPECT_THROW(SaveObjectToXMLStream(a.get(), s), rtl::EWriteError);
-      EXPECT_THROW(SavePublishedToXMLStream(a.get(), s), rtl::EWriteError);
-      EXPECT_EQ(s.Size(), 0);
-      auto filer = MakeOwned<TXMLFiler>();
-      filer->Init(a.get());
-      ClearError();
-      EXPECT_FALSE(filer->SaveToStream(s));
-      EXPECT_EQ(GetErrorCode(), errWrite);
+      ExpectEverySaveFails(a.get());
     }
   }
-  ClearError();
 
   // The edges of what it can carry round-trip.
   const rtl::String good = u"\t\n\r \uD7FF\uE000\uFFFD\U00010000\U0010FFFF";
