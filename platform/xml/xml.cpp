@@ -317,11 +317,12 @@ void CheckTopLevel(const pugi::xml_document& doc) {
           Refuse("More than one root element", static_cast<size_t>(std::max<ptrdiff_t>(at, 0)));
         break;
       case pugi::node_pcdata:
-      case pugi::node_cdata:
         for (const char* t = c.value(); *t; ++t)
-          if (!IsBlank(static_cast<uint8_t>(*t)) || c.type() == pugi::node_cdata)
+          if (!IsBlank(static_cast<uint8_t>(*t)))
             Refuse("Text outside the root element", static_cast<size_t>(std::max<ptrdiff_t>(at, 0)));
         break;
+      case pugi::node_cdata:
+        Refuse("Text outside the root element", static_cast<size_t>(std::max<ptrdiff_t>(at, 0)));
       default: break;
     }
   }

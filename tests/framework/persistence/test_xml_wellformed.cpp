@@ -37,6 +37,7 @@ TEST(XMLWellFormedness, DocumentsThatAreNotWellFormedAreRefused) {
       {"text after the root", "<objects/>text"},
       {"text before the root", "text<objects/>"},
       {"CDATA after the root", "<objects/><![CDATA[x]]>"},
+      {"empty CDATA before the root", "<![CDATA[]]><objects/>"},
       {"no root at all", "<!-- only a comment -->"},
       {"duplicate attribute", WithAttributes("name=\"a\" name=\"b\"")},
       {"duplicate after another", WithAttributes("name='a' type=\"T\"\r\n\tname='c'")},
