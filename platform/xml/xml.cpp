@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <immintrin.h>
 #endif
 
 namespace xml {
@@ -76,6 +76,74 @@ bool IsXMLChar(uint32_t c) {
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Copies bytes from i on to `copy` for as long as none of them needs a closer look, and returns the first
+// that does or, near the end, the first that the vector steps no longer reach. The copy may take more bytes
+// than that. Looked at closely: bytes below 0x20 or from 0x80, "&", and "<" or a quote followed by a blank,
+// "!",
+// "?" or a byte below 0x20 or from 0x80.
+using SkipPlainFn = size_t (*)(const uint8_t* b, size_t i, size_t n, char* copy);
+
+#if defined(__SSE2__)
+size_t SkipPlainSse2(const uint8_t* b, size_t i, size_t n, char* copy) {
+  // Signed compares: bytes from 0x80 count as below 0x20, and as below '"' (which takes in the blanks and
+  // "!").
+  const __m128i below = _mm_set1_epi8(0x20), belowQuote = _mm_set1_epi8('"');
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), quot = _mm_set1_epi8('"'),
+                apos = _mm_set1_epi8('\''), question = _mm_set1_epi8('?');
+  for (; i + 17 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i), v);
+    const __m128i plain = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, amp));
+    const __m128i opener =
+        _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_or_si128(_mm_cmpeq_epi8(v, quot), _mm_cmpeq_epi8(v, apos)));
+    const __m128i follower = _mm_or_si128(_mm_cmplt_epi8(next, belowQuote), _mm_cmpeq_epi8(next, question));
+    const auto mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(plain, _mm_and_si128(opener, follower))));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZT_XML_AVX2 1
+// The same, 32 bytes a step, on processors that have AVX2.
+__attribute__((target("avx2"))) size_t SkipPlainAvx2(const uint8_t* b, size_t i, size_t n, char* copy) {
+  const __m256i below = _mm256_set1_epi8(0x20), belowQuote = _mm256_set1_epi8('"');
+  const __m256i amp = _mm256_set1_epi8('&'), lt = _mm256_set1_epi8('<'), quot = _mm256_set1_epi8('"'),
+                apos = _mm256_set1_epi8('\''), question = _mm256_set1_epi8('?');
+  for (; i + 33 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), v);
+    const __m256i plain = _mm256_or_si256(_mm256_cmpgt_epi8(below, v), _mm256_cmpeq_epi8(v, amp));
+    const __m256i opener = _mm256_or_si256(
+        _mm256_cmpeq_epi8(v, lt), _mm256_or_si256(_mm256_cmpeq_epi8(v, quot), _mm256_cmpeq_epi8(v, apos)));
+    const __m256i follower =
+        _mm256_or_si256(_mm256_cmpgt_epi8(belowQuote, next), _mm256_cmpeq_epi8(next, question));
+    const auto mask = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(plain, _mm256_and_si256(opener, follower))));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+  }
+  return SkipPlainSse2(b, i, n, copy);
+}
+#endif
+
+// Without vectors every byte goes through the one-byte test.
+[[maybe_unused]] size_t SkipPlainNone(const uint8_t*, size_t i, size_t, char*) { return i; }
+
+SkipPlainFn ChooseSkipPlain() {
+#if defined(ZT_XML_AVX2)
+  if (__builtin_cpu_supports("avx2")) return SkipPlainAvx2;
+#endif
+#if defined(__SSE2__)
+  return SkipPlainSse2;
+#else
+  return SkipPlainNone;
+#endif
+}
+
 class WellFormedScan {
  public:
   // Copies the bytes to `copy` (of the same size) on the way.
@@ -83,39 +151,24 @@ class WellFormedScan {
       : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()), copy_(copy) {}
 
   void Run() {
+    static const SkipPlainFn skipPlain = ChooseSkipPlain();
     size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, until one of them calls for a closer look.
-    const __m128i below = _mm_set1_epi8(0x20), belowQuote = _mm_set1_epi8('"');
-    const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), quot = _mm_set1_epi8('"'),
-                  apos = _mm_set1_epi8('\''), question = _mm_set1_epi8('?');
-    while (i + 17 <= n_) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b_ + i));
-      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b_ + i + 1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(copy_ + i), v);
-      copied_ = std::max(copied_, i + 16);
-      // Signed compares: bytes from 0x80 count as below 0x20, and as below '"' (which takes in the blanks and
-      // "!"), so non-ASCII bytes are looked at too.
-      const __m128i plain = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, amp));
-      const __m128i opener =
-          _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_or_si128(_mm_cmpeq_epi8(v, quot), _mm_cmpeq_epi8(v, apos)));
-      const __m128i follower = _mm_or_si128(_mm_cmplt_epi8(next, belowQuote), _mm_cmpeq_epi8(next, question));
-      const unsigned mask =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(plain, _mm_and_si128(opener, follower))));
-      if (mask == 0) {
-        i += 16;
-        continue;
+    for (;;) {
+      const size_t at = skipPlain(b_, i, n_, copy_);
+      copied_ = std::max(copied_, at);
+      if (at >= n_ || !NeedsLook(at)) {
+        i = at;
+        break;
       }
-      i = Look(i + static_cast<size_t>(std::countr_zero(mask)));
+      i = Look(at);
       CopyTo(i);
     }
-#endif
     while (i < n_) i = NeedsLook(i) ? Look(i) : i + 1;
     CopyTo(n_);
   }
 
  private:
-  // The same test as the sixteen-byte one, for one byte.
+  // Whether the byte at i needs a closer look: the test of SkipPlainSse2, for one byte.
   bool NeedsLook(size_t i) const {
     uint8_t c = b_[i];
     if (c < 0x20 || c >= 0x80 || c == '&') return true;
@@ -485,16 +538,19 @@ TXMLDocument::~TXMLDocument() = default;
 
 void TXMLDocument::LoadFromBytes(std::string_view bytes) {
   impl_->doc.reset();
-  // The parser works in a copy of its own, which it frees; the check makes it.
+  // The parser works in a copy of its own, which it frees; the check makes it. The copy ends in a NUL, as
+  // the parser's own copies do: working in place, it takes the last byte for its end mark, which would lose
+  // the last character of text after the root.
   struct Free {
     void operator()(char* p) const { pugi::get_memory_deallocation_function()(p); }
   };
   std::unique_ptr<char, Free> copy(
-      static_cast<char*>(pugi::get_memory_allocation_function()(std::max<size_t>(bytes.size(), 1))));
+      static_cast<char*>(pugi::get_memory_allocation_function()(bytes.size() + 1)));
   if (!copy) throw std::bad_alloc();
   WellFormedScan(bytes, copy.get()).Run();
-  pugi::xml_parse_result r =
-      impl_->doc.load_buffer_inplace_own(copy.release(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+  copy.get()[bytes.size()] = 0;
+  pugi::xml_parse_result r = impl_->doc.load_buffer_inplace_own(copy.release(), bytes.size() + 1,
+                                                                kParseOptions, pugi::encoding_utf8);
   try {
     if (!r) Refuse(r.description(), static_cast<size_t>(r.offset));
     CheckTopLevel(impl_->doc);

@@ -111,6 +111,24 @@ TEST(XMLWellFormedness, EveryWellFormedShapeIsTaken) {
   }
 }
 
+// The bytes are looked at in steps of several at once: what needs a look is found wherever it stands.
+TEST(XMLWellFormedness, ChecksHoldWhereverTheBytesStand) {
+  for (size_t pad = 0; pad < 80; ++pad) {
+    SCOPED_TRACE(pad);
+    const std::string fill(pad, 'x');
+    xml::TXMLDocument doc;
+    EXPECT_THROW(doc.LoadFromBytes(WithText(fill + "&#0;")), xml::EDOMParseError);
+    EXPECT_THROW(doc.LoadFromBytes(WithText(fill + "\x01")), xml::EDOMParseError);
+    EXPECT_THROW(doc.LoadFromBytes(WithText(fill + "\xC3")), xml::EDOMParseError);
+    EXPECT_THROW(doc.LoadFromBytes(WithAttributes("type=\"" + fill + "\" name='a' name='b'")),
+                 xml::EDOMParseError);
+    EXPECT_THROW(doc.LoadFromBytes(WithAttributes("name=\"" + fill + "<!--\"")), xml::EDOMParseError);
+    EXPECT_THROW(doc.LoadFromBytes(WithText(fill) + "x"), xml::EDOMParseError);
+    ASSERT_NO_THROW(doc.LoadFromBytes(WithText(fill + "&lt;\xC3\xA9\" ") + "<!--&-->"));
+    EXPECT_EQ(TitleOf(doc), fill + "<\xC3\xA9\" ");
+  }
+}
+
 TEST(XMLWellFormedness, LoadersReportTheRefusal) {
   const std::string bad = WithText("&#0;");
   auto a = rtl::MakeOwned<TTestAll>(nullptr);
