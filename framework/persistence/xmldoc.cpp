@@ -217,8 +217,8 @@ bool ParsePlainFloat(std::string_view s, double& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-// The 15 digits written for a double within half a unit of their last place of the largest one round up past
-// it ("1.79769313486232E308"); such text reads as the largest double of its sign, not as an overflow.
+// The largest doubles are written as 15 digits that round up past them ("1.79769313486232E308"); that text
+// reads back as the largest double of its sign instead of overflowing.
 bool ParseRoundedUpMax(std::string_view s, double& v) {
   s = TrimBytes(s);
   long double x = 0;
