@@ -1,9 +1,9 @@
 // Loading an XML object document of 10,000 objects with 8 properties each, in a collection and in an object
-// list, against the XML parser's own parse of the same bytes (BM_Reference_XMLParse). The target is at most
-// 3 times the reference: the extra is walking the parsed tree, creating the objects and setting their
-// properties. BM_Reference_XMLParse parses with the options of the XML stand-in (text kept inside its
-// element, fewer nodes), the stricter reference; BM_Reference_PlainParse is the parser with its default
-// options. Compare medians over interleaved repetitions, e.g.
+// list, against the XML parser's own parse of the same bytes with its default options
+// (BM_Reference_PlainParse). The target is at most 3 times the reference: the extra is the stand-in's
+// well-formedness checks, walking the parsed tree, creating the objects and setting their properties.
+// BM_Reference_XMLParse is the XML stand-in's own load: the parser with the stand-in's options (text kept
+// inside its element, fewer nodes) and the checks. Compare medians over interleaved repetitions, e.g.
 //   bench_xml --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 

@@ -61,11 +61,17 @@ void TXStreamObject::ReadData(rtl::TStream& stream) {
 
 void TXStreamObject::WriteData(rtl::TStream& stream) { data_->SaveToStream(stream); }
 
-// Outside data: a failure (corrupt, cut short or over the decompression limit) raises EXError with errRead.
+// Outside data: a failure (corrupt, cut short or over the decompression limit) raises EXError with errRead
+// and leaves no payload: what inflated before the failure is not the payload.
 void TXStreamObject::ReadCData(rtl::TStream& stream) {
   data_->Clear();
   int64_t position = stream.Position();
-  ReadStreamPacked(stream, *data_, true, true, nullptr, stream.Size() - position, position);
+  try {
+    ReadStreamPacked(stream, *data_, true, true, nullptr, stream.Size() - position, position);
+  } catch (...) {
+    data_->Clear();
+    throw;
+  }
   data_->SetPosition(0);
 }
 

@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <exception>
+#include <limits>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -19,10 +22,37 @@ using rtl::TObject;
 using rtl::TypeKind;
 
 // Documents come from files and servers: nesting deeper than any object tree of ours is not followed, so a
-// hostile document cannot exhaust the stack. The writer stops at the same depth on cyclic object graphs.
+// hostile document cannot exhaust the stack. Writing fails at the same depth (a cyclic object graph).
 constexpr int kMaxDepth = 200;
 
 std::string U8(rtl::StringView s) { return rtl::StringToUtf8(s); }
+
+// Text with a character that XML 1.0 cannot carry: every standard parser refuses a document holding one.
+class EUnwritableText : public rtl::EWriteError {
+ public:
+  using EWriteError::EWriteError;
+};
+
+// The UTF-8 of text bound for a document. Raises EUnwritableText for control characters other than tab, line
+// feed and carriage return, for U+FFFE and U+FFFF, and for a surrogate outside a pair (which the conversion
+// would otherwise replace without a word).
+std::string XMLText(rtl::StringView s) {
+  for (size_t k = 0; k < s.size(); ++k) {
+    char16_t c = s[k];
+    if (c >= 0x20 && c < 0xD800) continue;
+    bool ok;
+    if (c < 0x20)
+      ok = c == u'\t' || c == u'\n' || c == u'\r';
+    else if (c <= 0xDBFF)
+      ok = k + 1 < s.size() && s[++k] >= 0xDC00 && s[k] <= 0xDFFF;
+    else if (c <= 0xDFFF)
+      ok = false;
+    else
+      ok = c < 0xFFFE;
+    if (!ok) throw EUnwritableText(u"An XML document cannot hold the character U+" + rtl::IntToHex(c, 4));
+  }
+  return rtl::StringToUtf8(s);
+}
 
 // Document text is mostly ASCII: widened in place, the rest through the full decoder.
 String U16(std::string_view s) {
@@ -187,6 +217,20 @@ bool ParsePlainFloat(std::string_view s, double& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// The largest doubles are written as 15 digits that round up past them ("1.79769313486232E308"); that text
+// reads back as the largest double of its sign instead of overflowing.
+bool ParseRoundedUpMax(std::string_view s, double& v) {
+  s = TrimBytes(s);
+  long double x = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), x, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(x)) return false;
+  constexpr long double kLargestWritten = 1.79769313486232E308L;
+  long double m = std::fabs(x);
+  if (m <= std::numeric_limits<double>::max() || m > kLargestWritten) return false;
+  v = x < 0 ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+  return true;
+}
+
 // Plain decimal text ("-" and up to 18 digits, nothing else), the common case of numbers in documents.
 bool ParseDecimal(std::string_view s, int64_t& v) {
   bool negative = !s.empty() && s[0] == '-';
@@ -213,7 +257,7 @@ class TXMLWriter : public rtl::TFiler {
     scratch_.Clear();
     write(scratch_);
     xml::TXMLNode p = element_.AppendElement("p");
-    p.SetAttribute("name", U8(name));
+    p.SetAttribute("name", XMLText(name));
     p.SetText(BytesToHexLines(scratch_.Memory(), static_cast<size_t>(scratch_.Size())));
   }
 
@@ -256,12 +300,20 @@ class ObjectWriter {
 
   bool Write(TObject* obj, xml::TXMLNode element, int depth) {
     if (!obj || !element) return true;
-    if (depth > kMaxDepth) return false;
+    if (depth > kMaxDepth) {
+      // Deeper objects (a cycle, in practice) would be lost from the document.
+      Fail(std::make_exception_ptr(
+          rtl::EWriteError(u"Objects are nested more than " + rtl::IntToStr(kMaxDepth) + u" deep")));
+      return false;
+    }
     bool ok = true;
     for (const PropInfo* p : obj->ClassType().Properties()) {
       if (!p) break;
       try {
         ok &= WriteProperty(obj, *p, element, depth);
+      } catch (const EUnwritableText&) {
+        Fail(std::current_exception());
+        ok = false;
       } catch (const std::exception&) {
         // A property that cannot be written is left out; the rest of the object still is.
       }
@@ -270,14 +322,14 @@ class ObjectWriter {
       if (auto* coll = dynamic_cast<rtl::TCollection*>(obj)) {
         for (rtl::TCollectionItem* item : coll->Items()) {
           xml::TXMLNode i = element.AppendElement("i");
-          i.SetAttribute("name", U8(item->GetDisplayName()));
+          i.SetAttribute("name", XMLText(item->GetDisplayName()));
           ok &= Write(item, i, depth + 1);
         }
       } else if (auto* list = dynamic_cast<rtl::TObjectList*>(obj)) {
         for (TObject* e : list->Items()) {
           if (!e) continue;
           xml::TXMLNode i = element.AppendElement("i");
-          i.SetAttribute("type", U8(e->ClassName()));
+          i.SetAttribute("type", XMLText(e->ClassName()));
           ok &= Write(e, i, depth + 1);
         }
       } else if (full_) {
@@ -287,19 +339,27 @@ class ObjectWriter {
         }
       }
     } catch (const std::exception&) {
+      Fail(std::current_exception());
       return false;
     }
     return ok;
   }
 
+  // What made the walk return false: the first failure, wherever in the tree it happened.
+  std::exception_ptr Failure() const { return failure_; }
+
  private:
+  void Fail(std::exception_ptr e) {
+    if (!failure_) failure_ = std::move(e);
+  }
+
   bool WriteProperty(TObject* obj, const PropInfo& p, xml::TXMLNode element, int depth) {
     if (!p.IsStored(obj)) return true;
     switch (p.Kind) {
       case TypeKind::Class: {
         TObject* sub = rtl::GetObjectProp(obj, p);
         if (auto* strings = dynamic_cast<rtl::TStrings*>(sub)) {
-          AddProperty(element, p, U8(strings->Text()));
+          AddProperty(element, p, XMLText(strings->Text()));
           return true;
         }
         if (dynamic_cast<rtl::TStream*>(sub)) return true;
@@ -323,29 +383,31 @@ class ObjectWriter {
     switch (p.Kind) {
       case TypeKind::Integer:
       case TypeKind::Int64: return std::to_string(rtl::GetOrdProp(obj, p));
-      case TypeKind::Enumeration: return U8(rtl::GetEnumProp(obj, p));
+      case TypeKind::Enumeration: return XMLText(rtl::GetEnumProp(obj, p));
       case TypeKind::Set:
-        return p.SetType ? U8(rtl::SetToString(*p.SetType, static_cast<uint32_t>(rtl::GetOrdProp(obj, p))))
-                         : std::string("[]");
-      case TypeKind::Float: return U8(rtl::FloatToStr(rtl::GetFloatProp(obj, p)));
-      case TypeKind::String: return U8(rtl::GetStrProp(obj, p));
+        return p.SetType
+                   ? XMLText(rtl::SetToString(*p.SetType, static_cast<uint32_t>(rtl::GetOrdProp(obj, p))))
+                   : std::string("[]");
+      case TypeKind::Float: return XMLText(rtl::FloatToStr(rtl::GetFloatProp(obj, p)));
+      case TypeKind::String: return XMLText(rtl::GetStrProp(obj, p));
       default: return {};
     }
   }
 
   static void AddProperty(xml::TXMLNode element, const PropInfo& p, std::string_view text) {
     xml::TXMLNode e = element.AppendElement("p");
-    e.SetAttribute("name", U8(p.Name));
+    e.SetAttribute("name", XMLText(p.Name));
     e.SetText(text);
   }
 
   static xml::TXMLNode AddObject(xml::TXMLNode element, const PropInfo& p) {
     xml::TXMLNode e = element.AppendElement("o");
-    e.SetAttribute("name", U8(p.Name));
+    e.SetAttribute("name", XMLText(p.Name));
     return e;
   }
 
   bool full_;
+  std::exception_ptr failure_;
 };
 
 // ---- Reading ---------------------------------------------------------------------------------------------
@@ -400,10 +462,16 @@ class ObjectReader {
         }
       }
     } catch (const std::exception&) {
+      // Not a matter of leniency: content was there and could not be taken (a payload that does not unpack,
+      // say). The first such failure, however deep, fails the whole load.
+      if (!failure_) failure_ = std::current_exception();
       return false;
     }
     return true;
   }
+
+  // The failure that ended a step after the properties somewhere in the tree; null when none did.
+  std::exception_ptr Failure() const { return failure_; }
 
  private:
   // What the reader needs of a class, worked out once per class and load.
@@ -517,7 +585,8 @@ class ObjectReader {
       }
       case TypeKind::Float: {
         double v = 0;
-        if (!ParsePlainFloat(text, v)) v = rtl::StrToFloatDef(U16(text), 0.0);
+        if (!ParsePlainFloat(text, v) && !rtl::TryStrToFloat(U16(text), v) && !ParseRoundedUpMax(text, v))
+          v = 0;
         if (p.SetFloat) p.SetFloat(obj, v);
         break;
       }
@@ -534,6 +603,7 @@ class ObjectReader {
   }
 
   bool full_;
+  std::exception_ptr failure_;
   std::string scratch_;
   String text16_;
   std::vector<std::pair<std::string, TClass>> classes_;
@@ -553,8 +623,9 @@ void AppendEscaped(std::string& out, std::string_view s, bool attribute) {
       case '<': rep = "&lt;"; break;
       case '>': rep = "&gt;"; break;
       case '"': rep = attribute ? "&quot;" : nullptr; break;
-      // Line ends and tabs in attribute values would come back as blanks.
-      case '\r': rep = attribute ? "&#13;" : nullptr; break;
+      // A parser turns a raw carriage return into a line feed (or drops it before one), in text as in
+      // attribute values; line feeds and tabs in attribute values would come back as blanks.
+      case '\r': rep = "&#13;"; break;
       case '\n': rep = attribute ? "&#10;" : nullptr; break;
       case '\t': rep = attribute ? "&#9;" : nullptr; break;
       default: break;
@@ -649,16 +720,16 @@ TXMLObjectType TXMLObjectTypeList::Items(int index) const {
 int TXMLObjectTypeList::Count() const { return CountChildren(parent_, tag_); }
 
 String TXMLPropertyType::Name() const { return AttrText(node_, "name"); }
-void TXMLPropertyType::SetName(const String& value) const { node_.SetAttribute("name", U8(value)); }
+void TXMLPropertyType::SetName(const String& value) const { node_.SetAttribute("name", XMLText(value)); }
 String TXMLPropertyType::Type() const { return AttrText(node_, "type"); }
-void TXMLPropertyType::SetType(const String& value) const { node_.SetAttribute("type", U8(value)); }
+void TXMLPropertyType::SetType(const String& value) const { node_.SetAttribute("type", XMLText(value)); }
 String TXMLPropertyType::Text() const { return NodeText(node_); }
-void TXMLPropertyType::SetText(const String& value) const { node_.SetText(U8(value)); }
+void TXMLPropertyType::SetText(const String& value) const { node_.SetText(XMLText(value)); }
 
 String TXMLObjectType::Name() const { return AttrText(node_, "name"); }
-void TXMLObjectType::SetName(const String& value) const { node_.SetAttribute("name", U8(value)); }
+void TXMLObjectType::SetName(const String& value) const { node_.SetAttribute("name", XMLText(value)); }
 String TXMLObjectType::Type() const { return AttrText(node_, "type"); }
-void TXMLObjectType::SetType(const String& value) const { node_.SetAttribute("type", U8(value)); }
+void TXMLObjectType::SetType(const String& value) const { node_.SetAttribute("type", XMLText(value)); }
 
 TXMLObjectType TXMLObjectsType::O() const { return TXMLObjectType(NthChild(node_, "o", 0)); }
 TXMLObjectType TXMLObjectsType::AddO() const { return TXMLObjectType(node_.AppendElement("o")); }
@@ -730,7 +801,12 @@ void SaveToStream(TObject* obj, rtl::TStream& stream, bool indented, bool full) 
   xml::TXMLDocument doc;
   TXMLObjectType o = NewObjects(doc).AddO();
   if (auto* component = dynamic_cast<rtl::TComponent*>(obj)) o.SetName(component->Name());
-  ObjectWriter(full).Write(obj, o.Node(), 0);
+  // Nothing is written when anything of the tree would be missing from the document.
+  ObjectWriter writer(full);
+  if (!writer.Write(obj, o.Node(), 0))
+    std::rethrow_exception(writer.Failure()
+                               ? writer.Failure()
+                               : std::make_exception_ptr(rtl::EWriteError(u"Object not written")));
   rtl::RawByteString bytes = XMLDocumentBytes(doc, indented);
   stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
@@ -741,7 +817,11 @@ void LoadFromBytes(TObject* obj, std::string_view bytes, bool full) {
   doc.LoadFromBytes(bytes);
   TXMLObjectsType objects = GetObjects(doc);
   if (!objects) return;
-  if (TXMLObjectType o = objects.O()) ObjectReader(full).Read(obj, o.Node(), 0);
+  if (TXMLObjectType o = objects.O()) {
+    ObjectReader reader(full);
+    reader.Read(obj, o.Node(), 0);
+    if (reader.Failure()) std::rethrow_exception(reader.Failure());
+  }
 }
 
 void LoadFromStream(TObject* obj, rtl::TStream& stream, bool full) {
@@ -773,7 +853,8 @@ bool WriteObjectToXML(TObject* obj, TXMLObjectType element) {
 }
 
 bool ReadObjectFromXML(TObject* obj, TXMLObjectType element) {
-  return ObjectReader(true).Read(obj, element.Node(), 0);
+  ObjectReader reader(true);
+  return reader.Read(obj, element.Node(), 0) && !reader.Failure();
 }
 
 RTL_DEFINE_CLASS(TXCustomObjectFiler) {}
@@ -818,7 +899,8 @@ bool WritePublishedToXML(TObject* obj, TXMLObjectType element) {
 }
 
 bool ReadPublishedFromXML(TObject* obj, TXMLObjectType element) {
-  return ObjectReader(false).Read(obj, element.Node(), 0);
+  ObjectReader reader(false);
+  return reader.Read(obj, element.Node(), 0) && !reader.Failure();
 }
 
 }  // namespace vl

@@ -129,9 +129,11 @@ class ListItemClassProvider {
 // name (empty included); other roots carry no name.
 void SaveObjectToXMLStream(rtl::TObject* obj, rtl::TStream& stream, bool indented = false);
 // Parses the whole stream from position 0 and reads the first `o` of `objects` into Obj. An empty stream
-// does nothing. Raises xml::EDOMParseError for a document that is not well-formed.
+// does nothing. Raises xml::EDOMParseError for a document that is not well-formed, and passes on the failure
+// of content that cannot be taken (a binary payload that does not unpack, say) once the rest is read.
 void LoadObjectFromXMLStream(rtl::TObject* obj, rtl::TStream& stream);
-// The walkers; they never raise. The writer returns true when there is nothing to write, the reader false.
+// The walkers; they never raise. The writer returns true when there is nothing to write, the reader false;
+// both return false when something other than a single property failed anywhere in the tree.
 bool WriteObjectToXML(rtl::TObject* obj, TXMLObjectType element);
 bool ReadObjectFromXML(rtl::TObject* obj, TXMLObjectType element);
 

@@ -712,10 +712,26 @@ void ReadComponentText(std::string_view bytes, TComponent* root, const TextFormO
 }
 
 void ReadComponentText(TStream& source, TComponent* root, const TextFormOptions& options) {
+  const int64_t limit = std::max<int64_t>(options.MaxStreamBytes, 0);
+  auto tooLong = [limit] {
+    throw EReadError(u"Component text is longer than " + IntToStr(limit) + u" bytes");
+  };
+  // A stream that says how much is left is refused before anything is read; one that cannot say (or says
+  // too little) is cut off as it goes.
+  const int64_t left = source.Size() - source.Position();
+  if (left > limit) tooLong();
   std::string bytes;
+  if (left > 0) bytes.reserve(static_cast<size_t>(left));
   std::string buffer(1 << 16, '\0');
-  for (int64_t n; (n = source.Read(buffer.data(), static_cast<int64_t>(buffer.size()))) > 0;)
+  for (;;) {
+    // One byte past the limit is asked for, to tell a text of exactly the limit from a longer one.
+    const int64_t room = limit - static_cast<int64_t>(bytes.size());
+    const int64_t n =
+        source.Read(buffer.data(), std::min<int64_t>(static_cast<int64_t>(buffer.size()), room + 1));
+    if (n <= 0) break;
+    if (n > room) tooLong();
     bytes.append(buffer.data(), static_cast<size_t>(n));
+  }
   ReadComponentText(std::string_view(bytes), root, options);
 }
 

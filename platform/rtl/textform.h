@@ -32,6 +32,10 @@
 
 namespace rtl {
 
+// Text read from a stream longer than this fails with EReadError, so that a stream without end (a device, a
+// pipe) cannot exhaust memory; the size matches the process's cap on decompressed data.
+constexpr int64_t kMaxComponentTextBytes = int64_t{256} << 20;
+
 struct TextFormOptions {
   // Lenient (the default): unknown properties, bad values, unknown classes and unresolved references or
   // methods are skipped. Strict: the first of them raises EReadError. Malformed text raises in both modes.
@@ -41,6 +45,8 @@ struct TextFormOptions {
   std::function<std::any(StringView name)> FindMethod;
   // Lenient mode: told of every problem that was skipped.
   std::function<void(const String& message)> OnError;
+  // The most bytes taken from a stream; lowered by tests.
+  int64_t MaxStreamBytes = kMaxComponentTextBytes;
 };
 
 // Writes the root with its published properties, defined properties and owned components.
@@ -52,7 +58,7 @@ void WriteComponentText(TComponent* root, TStream& dest);
 // object that encloses them, or created when their class is registered and descends from TComponent. The
 // header's name and class are not applied to the root: it keeps its own Name. Malformed text raises
 // EReadError before anything is changed. Bytes are UTF-8 when valid, Windows-1252 otherwise; a stream is read
-// from its position to its end.
+// from its position to its end, at most MaxStreamBytes of it.
 void ReadComponentText(StringView text, TComponent* root, const TextFormOptions& options = {});
 void ReadComponentText(std::string_view bytes, TComponent* root, const TextFormOptions& options = {});
 void ReadComponentText(TStream& source, TComponent* root, const TextFormOptions& options = {});

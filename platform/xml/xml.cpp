@@ -1,9 +1,16 @@
 #include "platform/xml/xml.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <pugixml.hpp>
 #include <type_traits>
+#include <vector>
+
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace xml {
 
@@ -38,11 +45,342 @@ bool IsName4(const char* s, const char (&lit)[5]) {
 
 // No declaration, doctype, comment or processing-instruction nodes are kept; escapes and CDATA are decoded.
 // End-of-line normalisation is off so that text written with CRLF reads back with CRLF. Text before an
-// element's first child is kept with the element (fewer nodes: most elements hold nothing but text).
-constexpr unsigned kParseOptions = (pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
-                                    pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata);
+// element's first child is kept with the element (fewer nodes: most elements hold nothing but text). Parsed
+// as a fragment, the document keeps what stands beside its root, so that the top level can be checked.
+constexpr unsigned kParseOptions =
+    (pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_ws_pcdata_single |
+     pugi::parse_embed_pcdata | pugi::parse_fragment);
 // TXMLChildElements tells elements by their names: no other kind of node with a name may be kept.
 static_assert((kParseOptions & (pugi::parse_pi | pugi::parse_declaration)) == 0);
+
+// ---- Well-formedness that the parser leaves unchecked ---------------------------------------------------
+//
+// pugixml takes bytes that are not UTF-8, characters that XML 1.0 does not allow, references to undefined
+// entities and to characters XML does not allow (&#0;, a surrogate, beyond U+10FFFF), and duplicate
+// attributes. One pass over the bytes refuses them, making on its way the copy that the parser works in. It
+// looks closely only at what may be wrong: bytes outside printable ASCII, references, and two spots where
+// the meaning of the bytes depends on where they stand: the start of a comment, CDATA section, processing
+// instruction or document type (inside which "&" is no reference), and a quote followed by a blank (which
+// comes before every attribute after an element's first). There the bytes from the last place known to be
+// outside markup are followed tag by tag, so every byte is looked at closely once at most.
+
+[[noreturn]] void Refuse(const char* reason, size_t offset) {
+  throw EDOMParseError(rtl::Utf8ToString(std::string(reason) + " at offset " + std::to_string(offset)));
+}
+
+// The characters XML 1.0 allows.
+bool IsXMLChar(uint32_t c) {
+  return c >= 0x20 ? (c < 0xD800 || (c >= 0xE000 && c < 0xFFFE) || (c >= 0x10000 && c <= 0x10FFFF))
+                   : (c == 0x9 || c == 0xA || c == 0xD);
+}
+
+bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Copies bytes from i on to `copy` for as long as none of them needs a closer look, and returns the first
+// that does or, near the end, the first that the vector steps no longer reach. The copy may take more bytes
+// than that. Looked at closely: bytes below 0x20 or from 0x80, "&", and "<" or a quote followed by a blank,
+// "!",
+// "?" or a byte below 0x20 or from 0x80.
+using SkipPlainFn = size_t (*)(const uint8_t* b, size_t i, size_t n, char* copy);
+
+#if defined(__SSE2__)
+size_t SkipPlainSse2(const uint8_t* b, size_t i, size_t n, char* copy) {
+  // Signed compares: bytes from 0x80 count as below 0x20, and as below '"' (which takes in the blanks and
+  // "!").
+  const __m128i below = _mm_set1_epi8(0x20), belowQuote = _mm_set1_epi8('"');
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), quot = _mm_set1_epi8('"'),
+                apos = _mm_set1_epi8('\''), question = _mm_set1_epi8('?');
+  for (; i + 17 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i), v);
+    const __m128i plain = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, amp));
+    const __m128i opener =
+        _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_or_si128(_mm_cmpeq_epi8(v, quot), _mm_cmpeq_epi8(v, apos)));
+    const __m128i follower = _mm_or_si128(_mm_cmplt_epi8(next, belowQuote), _mm_cmpeq_epi8(next, question));
+    const auto mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(plain, _mm_and_si128(opener, follower))));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+  }
+  return i;
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZT_XML_AVX2 1
+// The same, 32 bytes a step, on processors that have AVX2.
+__attribute__((target("avx2"))) size_t SkipPlainAvx2(const uint8_t* b, size_t i, size_t n, char* copy) {
+  const __m256i below = _mm256_set1_epi8(0x20), belowQuote = _mm256_set1_epi8('"');
+  const __m256i amp = _mm256_set1_epi8('&'), lt = _mm256_set1_epi8('<'), quot = _mm256_set1_epi8('"'),
+                apos = _mm256_set1_epi8('\''), question = _mm256_set1_epi8('?');
+  for (; i + 33 <= n; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), v);
+    const __m256i plain = _mm256_or_si256(_mm256_cmpgt_epi8(below, v), _mm256_cmpeq_epi8(v, amp));
+    const __m256i opener = _mm256_or_si256(
+        _mm256_cmpeq_epi8(v, lt), _mm256_or_si256(_mm256_cmpeq_epi8(v, quot), _mm256_cmpeq_epi8(v, apos)));
+    const __m256i follower =
+        _mm256_or_si256(_mm256_cmpgt_epi8(belowQuote, next), _mm256_cmpeq_epi8(next, question));
+    const auto mask = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_or_si256(plain, _mm256_and_si256(opener, follower))));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+  }
+  return SkipPlainSse2(b, i, n, copy);
+}
+#endif
+
+// Without vectors every byte goes through the one-byte test.
+[[maybe_unused]] size_t SkipPlainNone(const uint8_t*, size_t i, size_t, char*) { return i; }
+
+SkipPlainFn ChooseSkipPlain() {
+#if defined(ZT_XML_AVX2)
+  if (__builtin_cpu_supports("avx2")) return SkipPlainAvx2;
+#endif
+#if defined(__SSE2__)
+  return SkipPlainSse2;
+#else
+  return SkipPlainNone;
+#endif
+}
+
+class WellFormedScan {
+ public:
+  // Copies the bytes to `copy` (of the same size) on the way.
+  WellFormedScan(std::string_view bytes, char* copy)
+      : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()), copy_(copy) {}
+
+  void Run() {
+    static const SkipPlainFn skipPlain = ChooseSkipPlain();
+    size_t i = 0;
+    for (;;) {
+      const size_t at = skipPlain(b_, i, n_, copy_);
+      copied_ = std::max(copied_, at);
+      if (at >= n_ || !NeedsLook(at)) {
+        i = at;
+        break;
+      }
+      i = Look(at);
+      CopyTo(i);
+    }
+    while (i < n_) i = NeedsLook(i) ? Look(i) : i + 1;
+    CopyTo(n_);
+  }
+
+ private:
+  // Whether the byte at i needs a closer look: the test of SkipPlainSse2, for one byte.
+  bool NeedsLook(size_t i) const {
+    uint8_t c = b_[i];
+    if (c < 0x20 || c >= 0x80 || c == '&') return true;
+    if (c != '<' && c != '"' && c != '\'') return false;
+    if (i + 1 >= n_) return c == '<';
+    uint8_t d = b_[i + 1];
+    return d <= '!' || d >= 0x80 || d == '?';
+  }
+
+  // Makes the copy whole up to `to`.
+  void CopyTo(size_t to) {
+    if (to <= copied_) return;
+    std::memcpy(copy_ + copied_, b_ + copied_, to - copied_);
+    copied_ = to;
+  }
+
+  // Looks at the byte at i; returns where to go on.
+  size_t Look(size_t i) {
+    uint8_t c = b_[i];
+    if (c == '&') return Reference(i);
+    if (c < 0x20 || c >= 0x80) return Char(i);
+    // Where the meaning depends on what came before.
+    lexed_ = Lex(lexed_, i);
+    return lexed_;
+  }
+
+  // Follows the document from `from`, a place outside markup, until past `upTo`; returns a place outside
+  // markup.
+  size_t Lex(size_t from, size_t upTo) {
+    size_t i = from;
+    while (i <= upTo && i < n_) {
+      uint8_t c = b_[i];
+      if (c == '<')
+        i = Markup(i);
+      else if (c == '&')
+        i = Reference(i);
+      else if (c < 0x20 || c >= 0x80)
+        i = Char(i);
+      else
+        ++i;
+    }
+    return i;
+  }
+
+  // One character at i, a byte outside printable ASCII; returns the place after it.
+  size_t Char(size_t i) const {
+    uint8_t c = b_[i];
+    if (c < 0x80) {
+      if (!IsXMLChar(c)) Refuse("Character not allowed in XML", i);
+      return i + 1;
+    }
+    size_t len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (len == 0 || n_ - i < len) Refuse("Invalid UTF-8", i);
+    uint32_t cp = c & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+      if ((b_[i + k] & 0xC0) != 0x80) Refuse("Invalid UTF-8", i);
+      cp = cp << 6 | (b_[i + k] & 0x3F);
+    }
+    // Overlong forms; surrogates and what lies past U+10FFFF are no characters.
+    static constexpr uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) Refuse("Invalid UTF-8", i);
+    if (!IsXMLChar(cp)) Refuse("Character not allowed in XML", i);
+    return i + len;
+  }
+
+  // Checks every character in [from, to).
+  void Chars(size_t from, size_t to) const {
+    for (size_t i = from; i < to;) {
+      uint8_t c = b_[i];
+      i = c >= 0x20 && c < 0x80 ? i + 1 : Char(i);
+    }
+  }
+
+  // A reference at i ("&"): one of the five predefined entities or a character XML allows.
+  size_t Reference(size_t i) const {
+    size_t k = i + 1;
+    if (k < n_ && b_[k] == '#') {
+      ++k;
+      const bool hex = k < n_ && b_[k] == 'x';
+      if (hex) ++k;
+      uint32_t cp = 0;
+      const size_t first = k;
+      for (; k < n_; ++k) {
+        uint8_t d = b_[k];
+        uint32_t v = d >= '0' && d <= '9'                            ? d - '0'
+                     : hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10
+                                                                     : 16;
+        if (v >= (hex ? 16u : 10u)) break;
+        cp = std::min<uint32_t>(cp * (hex ? 16 : 10) + v, 0x110000);  // saturated: past the last character
+      }
+      if (k == first || k >= n_ || b_[k] != ';') Refuse("Invalid character reference", i);
+      if (!IsXMLChar(cp)) Refuse("Reference to a character not allowed in XML", i);
+      return k + 1;
+    }
+    for (std::string_view name : {"amp;", "lt;", "gt;", "quot;", "apos;"})
+      if (n_ - k >= name.size() && std::memcmp(b_ + k, name.data(), name.size()) == 0) return k + name.size();
+    Refuse("Reference to an undefined entity", i);
+  }
+
+  bool At(size_t i, std::string_view s) const {
+    return n_ - i >= s.size() && std::memcmp(b_ + i, s.data(), s.size()) == 0;
+  }
+
+  // The place after the first `close` at or after `from`, whose characters are checked on the way.
+  size_t Through(size_t at, size_t from, std::string_view close, const char* unterminated) const {
+    const auto* end = b_ + n_;
+    const auto* found = std::search(b_ + from, end, close.begin(), close.end());
+    if (found == end) Refuse(unterminated, at);
+    const size_t stop = static_cast<size_t>(found - b_);
+    Chars(from, stop);
+    return stop + close.size();
+  }
+
+  // Markup at i ("<"); returns the place after it.
+  size_t Markup(size_t i) {
+    if (At(i, "<!--")) return Through(i, i + 4, "-->", "Unterminated comment");
+    if (At(i, "<![CDATA[")) return Through(i, i + 9, "]]>", "Unterminated CDATA section");
+    if (At(i, "<?")) return Through(i, i + 2, "?>", "Unterminated processing instruction");
+    if (At(i, "</")) return Through(i, i + 2, ">", "Unterminated end tag");
+    if (At(i, "<!DOCTYPE")) return DocumentType(i);
+    if (At(i, "<!")) Refuse("Unrecognized markup", i);
+    return StartTag(i);
+  }
+
+  // A start tag at i: its attributes have names of their own and values without "<".
+  size_t StartTag(size_t i) {
+    size_t k = i + 1;
+    auto nameEnd = [&](uint8_t c) { return IsBlank(c) || c == '/' || c == '>' || c == '='; };
+    while (k < n_ && !nameEnd(b_[k])) k = b_[k] < 0x80 && b_[k] >= 0x20 ? k + 1 : Char(k);
+    names_.clear();
+    for (;;) {
+      while (k < n_ && IsBlank(b_[k])) ++k;
+      if (k >= n_) Refuse("Unterminated start tag", i);
+      if (b_[k] == '>' || (b_[k] == '/' && k + 1 < n_ && b_[k + 1] == '>')) break;
+      const size_t name = k;
+      while (k < n_ && !nameEnd(b_[k])) k = b_[k] < 0x80 && b_[k] >= 0x20 ? k + 1 : Char(k);
+      if (k == name) Refuse("Error parsing element attribute", k);
+      names_.emplace_back(reinterpret_cast<const char*>(b_ + name), k - name);
+      while (k < n_ && IsBlank(b_[k])) ++k;
+      if (k >= n_ || b_[k] != '=') Refuse("Error parsing element attribute", k);
+      ++k;
+      while (k < n_ && IsBlank(b_[k])) ++k;
+      if (k >= n_ || (b_[k] != '"' && b_[k] != '\'')) Refuse("Error parsing element attribute", k);
+      const uint8_t quote = b_[k++];
+      while (k < n_ && b_[k] != quote) {
+        uint8_t c = b_[k];
+        if (c == '<') Refuse("'<' in an attribute value", k);
+        k = c == '&' ? Reference(k) : c < 0x20 || c >= 0x80 ? Char(k) : k + 1;
+      }
+      if (k >= n_) Refuse("Unterminated attribute value", i);
+      ++k;
+    }
+    if (names_.size() > 1) {
+      std::sort(names_.begin(), names_.end());
+      if (std::adjacent_find(names_.begin(), names_.end()) != names_.end()) Refuse("Duplicate attribute", i);
+    }
+    return b_[k] == '>' ? k + 1 : k + 2;
+  }
+
+  // A document type at i, with an internal subset whose quoted text, comments and instructions may hold
+  // brackets and ">".
+  size_t DocumentType(size_t i) const {
+    int depth = 0;
+    for (size_t k = i + 9; k < n_;) {
+      uint8_t c = b_[k];
+      if (c == '"' || c == '\'') {
+        k = Through(i, k + 1, std::string_view(reinterpret_cast<const char*>(b_ + k), 1),
+                    "Unterminated DOCTYPE");
+      } else if (At(k, "<!--")) {
+        k = Through(i, k + 4, "-->", "Unterminated comment");
+      } else if (At(k, "<?")) {
+        k = Through(i, k + 2, "?>", "Unterminated processing instruction");
+      } else if (c == '>' && depth == 0) {
+        return k + 1;
+      } else {
+        depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        k = c >= 0x20 && c < 0x80 ? k + 1 : Char(k);
+      }
+    }
+    Refuse("Unterminated DOCTYPE", i);
+  }
+
+  const uint8_t* b_;
+  size_t n_;
+  char* copy_;
+  size_t copied_ = 0;  // copy_ holds the bytes before it
+  size_t lexed_ = 0;   // the bytes before it have been followed tag by tag; it lies outside markup
+  std::vector<std::string_view> names_;
+};
+
+// One element at the top, and no text beside it: the parser, reading a fragment, keeps both.
+void CheckTopLevel(const pugi::xml_document& doc) {
+  int elements = 0;
+  for (pugi::xml_node c = doc.first_child(); Raw(c); c = c.next_sibling()) {
+    const ptrdiff_t at = c.offset_debug();
+    switch (c.type()) {
+      case pugi::node_element:
+        if (++elements > 1)
+          Refuse("More than one root element", static_cast<size_t>(std::max<ptrdiff_t>(at, 0)));
+        break;
+      case pugi::node_pcdata:
+        for (const char* t = c.value(); *t; ++t)
+          if (!IsBlank(static_cast<uint8_t>(*t)))
+            Refuse("Text outside the root element", static_cast<size_t>(std::max<ptrdiff_t>(at, 0)));
+        break;
+      case pugi::node_cdata:
+        Refuse("Text outside the root element", static_cast<size_t>(std::max<ptrdiff_t>(at, 0)));
+      default: break;
+    }
+  }
+  if (elements == 0) Refuse("No document element found", 0);
+}
 
 }  // namespace
 
@@ -199,12 +537,26 @@ TXMLDocument::TXMLDocument() : impl_(std::make_unique<Impl>()) {}
 TXMLDocument::~TXMLDocument() = default;
 
 void TXMLDocument::LoadFromBytes(std::string_view bytes) {
-  pugi::xml_parse_result r =
-      impl_->doc.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
-  if (!r) {
+  impl_->doc.reset();
+  // The parser works in a copy of its own, which it frees; the check makes it. The copy ends in a NUL, as
+  // the parser's own copies do: working in place, it takes the last byte for its end mark, which would lose
+  // the last character of text after the root.
+  struct Free {
+    void operator()(char* p) const { pugi::get_memory_deallocation_function()(p); }
+  };
+  std::unique_ptr<char, Free> copy(
+      static_cast<char*>(pugi::get_memory_allocation_function()(bytes.size() + 1)));
+  if (!copy) throw std::bad_alloc();
+  WellFormedScan(bytes, copy.get()).Run();
+  copy.get()[bytes.size()] = 0;
+  pugi::xml_parse_result r = impl_->doc.load_buffer_inplace_own(copy.release(), bytes.size() + 1,
+                                                                kParseOptions, pugi::encoding_utf8);
+  try {
+    if (!r) Refuse(r.description(), static_cast<size_t>(r.offset));
+    CheckTopLevel(impl_->doc);
+  } catch (...) {
     impl_->doc.reset();
-    throw EDOMParseError(rtl::Utf8ToString(std::string(r.description()) + " at offset " +
-                                           std::to_string(static_cast<long long>(r.offset))));
+    throw;
   }
 }
 

@@ -126,7 +126,11 @@ class TXMLDocument {
 
   // Replaces the content with the parsed bytes: UTF-8, with or without a byte-order mark, whatever the
   // declaration says. Whitespace-only text between elements is dropped; a whitespace-only element text is
-  // kept. Line ends inside text are kept as they stand. Raises EDOMParseError.
+  // kept. Line ends inside text are kept as they stand. Raises EDOMParseError, leaving the document empty,
+  // for bytes that are not well-formed XML 1.0: among them bytes that are not UTF-8, characters XML does not
+  // allow (raw or as references), references to entities other than the five predefined ones (a document
+  // type's own are never expanded), duplicate attributes, and anything but blanks, comments and processing
+  // instructions beside the one root element.
   void LoadFromBytes(std::string_view bytes);
   // Empties the document and gives it a new document element.
   TXMLNode CreateDocumentElement(const char* name);

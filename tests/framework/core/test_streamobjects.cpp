@@ -148,7 +148,7 @@ TEST(StreamObject, BadCDataFailsWithTheUnpackingCode) {
     } catch (const vl::EXError& e) {
       EXPECT_EQ(e.Code(), vl::errRead);
     }
-    EXPECT_LE(dst->DataStream()->Size(), 50000);
+    EXPECT_EQ(dst->DataStream()->Size(), 0);  // nothing of what inflated before the failure
   }
   vl::ClearError();
 }

@@ -1,5 +1,10 @@
 #include "tests/framework/persistence/fixtures.h"
 
+#include <gtest/gtest.h>
+
+#include "framework/core/errors.h"
+#include "framework/persistence/xmlfiler.h"
+
 namespace vl::test {
 
 const rtl::EnumTypeInfo kTestModeType{u"TTestMode", {u"tmAlpha", u"tmBeta", u"tmGamma"}};
@@ -105,6 +110,20 @@ void RegisterPersistenceTestClasses() {
                         &TTestElementPlus::StaticClass(), &TTestStranger::StaticClass(),
                         &TTestAll::StaticClass(), &TTestPoint::StaticClass(), &TTestClockStyle::StaticClass(),
                         &TTestClockPack::StaticClass()});
+}
+
+void ExpectEverySaveFails(rtl::TObject* obj) {
+  rtl::TMemoryStream s;
+  EXPECT_THROW(SaveObjectToXMLStream(obj, s), rtl::EWriteError);
+  EXPECT_THROW(SavePublishedToXMLStream(obj, s), rtl::EWriteError);
+  EXPECT_THROW(xCompactXMLObjectFiler().SaveToStream(obj, s), rtl::EWriteError);
+  auto filer = rtl::MakeOwned<TXMLFiler>();
+  filer->Init(obj);
+  ClearError();
+  EXPECT_FALSE(filer->SaveToStream(s));
+  EXPECT_EQ(GetErrorCode(), errWrite);
+  EXPECT_EQ(s.Size(), 0);
+  ClearError();
 }
 
 }  // namespace vl::test

@@ -212,4 +212,8 @@ class TTestClockPack : public TXComponent {
 
 void RegisterPersistenceTestClasses();
 
+// Checks that every way of saving obj as a document fails and writes nothing: both generations raise
+// EWriteError, the compact object filer passes it on, the XML filer returns false with errWrite.
+void ExpectEverySaveFails(rtl::TObject* obj);
+
 }  // namespace vl::test

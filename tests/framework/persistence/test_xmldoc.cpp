@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/compress.h"
+#include "framework/core/errors.h"
+#include "framework/core/streamobjects.h"
 #include "framework/persistence/xmldoc.h"
 #include "platform/xml/xml.h"
 #include "tests/framework/persistence/fixtures.h"
@@ -88,7 +91,7 @@ const std::string kAllBody =
     "<p name=\"Flag\">True</p><p name=\"Enabled\">False</p><p name=\"Modes\">[tmAlpha,tmGamma]</p>"
     "<p name=\"Ratio\">0.5</p><p name=\"When\">45000.25</p><p name=\"Big\">-9000000000000</p>"
     "<p name=\"Title\">Fish &amp; &lt;Chips&gt; \"q\" 'a' \xC3\xA9\xE2\x82\xAC</p>"
-    "<p name=\"Lines\">a\r\nb\r\n</p>"
+    "<p name=\"Lines\">a&#13;\nb&#13;\n</p>"
     "<o name=\"Sub\"><p name=\"Value\">3</p><p name=\"Caption\">sub</p></o>"
     "<o name=\"NilSub\"/>"
     "<o name=\"Peer\"><p name=\"Value\">9</p></o>"
@@ -97,7 +100,7 @@ const std::string kAllBody =
     "<i type=\"TTestElementPlus\"><p name=\"Extra\">x</p></i></o>";
 
 const std::string kAllFull =
-    Doc("<o name=\"All\">" + kAllBody + "<p name=\"Data\">" + kHex32 + "\r\n20</p></o>");
+    Doc("<o name=\"All\">" + kAllBody + "<p name=\"Data\">" + kHex32 + "&#13;\n20</p></o>");
 
 // ---- Golden documents ------------------------------------------------------------------------------------
 
@@ -450,13 +453,14 @@ TEST(XMLObjectDocument, MalformedDocumentsRaiseParseErrors) {
 
 TEST(XMLObjectDocument, EntitiesAreNeverExpandedBeyondThePredefinedOnes) {
   // An internal subset with entity declarations (the "billion laughs" shape) and an external entity: neither
-  // is expanded; the reference stays as literal text.
+  // is expanded, and a document that refers to them is refused.
   const std::string doc =
       "<?xml version=\"1.0\"?><!DOCTYPE objects [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">"
       "<!ENTITY ext SYSTEM \"file:///etc/passwd\">]><objects><o><p name=\"Title\">&b;&ext;</p></o></objects>";
   auto a = MakeOwned<TTestAll>(nullptr);
-  LoadFull(a.get(), doc);
-  EXPECT_EQ(a->Title(), u"&b;&ext;");
+  a->SetTitle(u"t");
+  EXPECT_THROW(LoadFull(a.get(), doc), xml::EDOMParseError);
+  EXPECT_EQ(a->Title(), u"t");
 }
 
 TEST(XMLObjectDocument, NestingIsCutAtAFixedDepth) {
@@ -476,13 +480,13 @@ TEST(XMLObjectDocument, NestingIsCutAtAFixedDepth) {
   EXPECT_LT(depth, 1000);
 }
 
-TEST(XMLObjectDocument, CyclicObjectGraphsEndTheWalkWithFailure) {
+TEST(XMLObjectDocument, ObjectsNestedTooDeeplyFailTheSave) {
+  // A cycle nests without end; past the limit the objects would be missing from the document.
   auto loop = MakeOwned<TTestLoop>();
   xml::TXMLDocument doc;
   EXPECT_FALSE(WriteObjectToXML(loop.get(), NewObjects(doc).AddO()));
-  std::string bytes = SaveFull(loop.get());  // still a well-formed document
-  auto back = MakeOwned<TTestLoop>();
-  LoadFull(back.get(), bytes);
+  EXPECT_FALSE(WritePublishedToXML(loop.get(), NewObjects(doc).AddO()));
+  ExpectEverySaveFails(loop.get());
 }
 
 // ---- Binary payloads -------------------------------------------------------------------------------------
@@ -497,9 +501,9 @@ TEST(XMLObjectDocument, BinaryPayloadsAreHexLinesOf32Bytes) {
       {{}, "<p name=\"Extra\"/>"},
       {{0xAB}, "<p name=\"Extra\">AB</p>"},
       {Sequence(32), "<p name=\"Extra\">" + kHex32 + "</p>"},
-      {Sequence(33), "<p name=\"Extra\">" + kHex32 + "\r\n20</p>"},
+      {Sequence(33), "<p name=\"Extra\">" + kHex32 + "&#13;\n20</p>"},
       {seq64, "<p name=\"Extra\">" + kHex32 +
-                  "\r\n202122232425262728292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F</p>"},
+                  "&#13;\n202122232425262728292A2B2C2D2E2F303132333435363738393A3B3C3D3E3F</p>"},
   };
   for (const Case& c : cases) {
     auto a = MakeOwned<TTestAll>(nullptr);
@@ -522,8 +526,13 @@ TEST(XMLObjectDocument, HexReadingSkipsLineBreaksAndBlanksBetweenPairs) {
                          "000102030 4"};
   for (const char* t : texts) {
     auto a = MakeOwned<TTestAll>(nullptr);
-    // The definition's name is matched without case, on any of the three tags.
-    LoadFull(a.get(), Doc(std::string("<o><i name=\"data\">") + t + "</i></o>"));
+    // The definition's name is matched without case, on any of the three tags. Built in memory: a document
+    // with a backspace in it is no XML.
+    xml::TXMLDocument doc;
+    xml::TXMLNode i = NewObjects(doc).AddO().Node().AppendElement("i");
+    i.SetAttribute("name", "data");
+    i.SetText(t);
+    EXPECT_TRUE(ReadObjectFromXML(a.get(), GetObjects(doc).O()));
     if (std::string(t) == "000102030 4") {
       EXPECT_EQ(a->Data.size(), 5u);  // a blank inside a pair spoils that byte only
       EXPECT_EQ(std::vector<uint8_t>(a->Data.begin(), a->Data.begin() + 4), Sequence(4));
@@ -540,6 +549,67 @@ TEST(XMLObjectDocument, LargePayloadRoundTrips) {
   auto b = MakeOwned<TTestAll>(nullptr);
   LoadFull(b.get(), SaveFull(a.get(), true));
   EXPECT_EQ(b->Data, a->Data);
+}
+
+TEST(XMLObjectDocument, APayloadThatFailsToUnpackEmptiesItAndFailsTheLoad) {
+  // A payload that compresses to a few kilobytes, so that half of its zlib stream inflates to something.
+  std::string plain;
+  for (int k = 0; plain.size() < 200000; ++k) plain += "line " + std::to_string(k * 7919 % 100003) + "\r\n";
+  rtl::TMemoryStream source, packed;
+  source.WriteBuffer(plain.data(), static_cast<int64_t>(plain.size()));
+  ASSERT_TRUE(WriteStreamPacked(packed, source, clDefault));
+  auto hex = [&](size_t n) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string h;
+    for (size_t k = 0; k < n; ++k) {
+      h += kDigits[packed.Memory()[k] >> 4];
+      h += kDigits[packed.Memory()[k] & 15];
+    }
+    return h;
+  };
+  const size_t size = static_cast<size_t>(packed.Size());
+  auto object = [](const std::string& name, const std::string& cdata) {
+    return "<o" + name + "><p name=\"Compressed\">True</p><p name=\"CData\">" + cdata + "</p></o>";
+  };
+  struct Case {
+    const char* what;
+    std::string cdata;
+    int64_t limit;  // 0: the default
+  };
+  const Case cases[] = {
+      {"cut short", hex(size / 2), 0},
+      {"over the decompression limit", hex(size), static_cast<int64_t>(plain.size()) / 2},
+  };
+  struct LimitGuard {
+    ~LimitGuard() { SetDecompressionLimit(0); }
+  } guard;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetDecompressionLimit(c.limit);
+    // As the document's root, and inside an item of a collection.
+    auto root = MakeOwned<TXStreamObject>();
+    ClearError();
+    EXPECT_THROW(LoadFull(root.get(), Doc(object("", c.cdata))), EXError);
+    EXPECT_EQ(GetErrorCode(), errRead);
+    EXPECT_EQ(root->DataStream()->Size(), 0);
+
+    auto items = MakeOwned<TXCollection<TXStreamItem>>(nullptr);
+    ClearError();
+    xCompactXMLObjectFiler filer;
+    TMemoryStream s;
+    std::string doc = Doc("<o><i name=\"\">" + object(" name=\"Data\"", c.cdata) + "</i></o>");
+    s.WriteBuffer(doc.data(), static_cast<int64_t>(doc.size()));
+    EXPECT_THROW(filer.LoadFromStream(items.get(), s), EXError);
+    EXPECT_EQ(GetErrorCode(), errRead);
+    ASSERT_EQ(items->Count(), 1);
+    EXPECT_EQ(items->GetItem(0)->Data()->DataStream()->Size(), 0);
+  }
+  // The whole payload loads within the default limit.
+  SetDecompressionLimit(0);
+  auto root = MakeOwned<TXStreamObject>();
+  LoadFull(root.get(), Doc(object("", hex(size))));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(root->DataStream()->Memory()), plain.size()), plain);
+  ClearError();
 }
 
 // ---- Data binding ----------------------------------------------------------------------------------------

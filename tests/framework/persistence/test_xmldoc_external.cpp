@@ -71,8 +71,8 @@ std::string Hex(std::string_view s) {
   return r;
 }
 
-// The canonical dump both sides produce: elements, attributes sorted by name, the text of leaf elements with
-// line ends normalised as an XML processor does; values in hex so nothing needs quoting.
+// The canonical dump both sides produce: elements, attributes sorted by name, the text of leaf elements
+// exactly (carriage returns included); values in hex so nothing needs quoting.
 const char* const kPythonDump = R"PY(
 import sys, xml.etree.ElementTree as ET
 out = []
@@ -109,16 +109,7 @@ void Dump(const xml::TXMLNode& e, std::string& out) {
     }
   } else {
     std::string scratch;
-    std::string text(e.Text(scratch)), norm;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '\r') {
-        norm += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      } else {
-        norm += text[i];
-      }
-    }
-    out += "T " + Hex(norm) + "\n";
+    out += "T " + Hex(e.Text(scratch)) + "\n";
   }
   out += "/\n";
 }
@@ -132,7 +123,7 @@ TEST(XMLObjectDocumentExternal, PythonParsesTheWriterOutputToTheSameTree) {
   a->SetCount(-3);
   a->SetModes(7);
   a->SetRatio(1e-5);
-  a->SetTitle(u"  a & b < c > d \"e\" 'f' ]]> \u00FC\u20AC\U0001F600 ");
+  a->SetTitle(u"  a & b < c > d \"e\" 'f' ]]> \r\n\rx\t\u00FC\u20AC\U0001F600 ");
   a->Lines()->Add(u"one");
   a->Lines()->Add(u"");
   a->Lines()->Add(u"three <3>");

@@ -1,6 +1,8 @@
 // Value texts at the edges of their kinds, and the XML filer's failure and progress paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -113,6 +115,83 @@ TEST(XMLObjectDocumentValues, BlankEdgedValuesSurviveTheIndentedForm) {
     EXPECT_EQ(b->Items()->GetItem(0)->Name(), v);
     EXPECT_EQ(b->Data, a->Data);
   }
+}
+
+TEST(XMLObjectDocumentValues, TheLargestDoublesReadBackAsTheLargest) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  // Their 15 digits round up past the largest double.
+  for (double v : {kMax, -kMax, std::nextafter(kMax, 0.0)}) {
+    auto a = MakeOwned<TTestAll>(nullptr);
+    a->SetRatio(v);
+    std::string doc = PlainText(a.get());
+    EXPECT_EQ(Element(doc, "Ratio"),
+              std::string("<p name=\"Ratio\">") + (v < 0 ? "-" : "") + "1.79769313486232E308</p>");
+    auto b = MakeOwned<TTestAll>(nullptr);
+    LoadPublishedFromXMLText(b.get(), doc);
+    EXPECT_EQ(b->Ratio(), v < 0 ? -kMax : kMax);
+  }
+  // Text beyond what any double is written as is still no number.
+  auto b = MakeOwned<TTestAll>(nullptr);
+  b->SetRatio(1);
+  LoadPublishedFromXMLText(b.get(), "<objects><o><p name=\"Ratio\">1.79769313486233E308</p></o></objects>");
+  EXPECT_EQ(b->Ratio(), 0.0);
+}
+
+TEST(XMLObjectDocumentValues, CarriageReturnsAreWrittenAsCharacterReferences) {
+  auto a = MakeOwned<TTestAll>(nullptr);
+  a->SetTitle(u"a\r\nb\rc\n\td");
+  a->Items()->Add()->SetDisplayName(u"x\ry");
+  std::string doc = PlainText(a.get());
+  EXPECT_EQ(Element(doc, "Title"), "<p name=\"Title\">a&#13;\nb&#13;c\n\td</p>");
+  EXPECT_NE(doc.find("<i name=\"x&#13;y\""), std::string::npos) << doc;
+  EXPECT_EQ(std::count(doc.begin(), doc.end(), '\r'), 2);  // the line ends after the declaration and the end
+  auto b = MakeOwned<TTestAll>(nullptr);
+  LoadPublishedFromXMLText(b.get(), doc);
+  EXPECT_EQ(b->Title(), a->Title());
+  ASSERT_EQ(b->Items()->Count(), 1);
+  EXPECT_EQ(b->Items()->GetItem(0)->Name(), u"x\ry");
+}
+
+TEST(XMLObjectDocumentValues, TextThatXMLCannotCarryFailsTheSave) {
+  const rtl::String bad[] = {
+      rtl::String(u"a\0b", 3),
+      u"\x01",
+      u"x\x1F",
+      u"\x0B",
+      u"\uFFFE",
+      u"\uFFFF",
+      u"\xD800",
+      u"a\xDC00"
+      u"b",
+      u"\xD83D"
+      u"A",
+      u"\xDE00\xD83D",
+  };
+  // Where text goes: a property value, an item's name attribute, a line of a string list.
+  const std::function<void(TTestAll&, const rtl::String&)> places[] = {
+      [](TTestAll& a, const rtl::String& t) { a.SetTitle(t); },
+      [](TTestAll& a, const rtl::String& t) { a.Items()->Add()->SetDisplayName(t); },
+      [](TTestAll& a, const rtl::String& t) { a.Lines()->Add(t); },
+  };
+  for (const rtl::String& t : bad) {
+    for (const auto& place : places) {
+      SCOPED_TRACE(rtl::StringToUtf8(rtl::IntToHex(t[0], 4)));
+      auto a = MakeOwned<TTestAll>(nullptr);
+      place(*a, t);
+      ExpectEverySaveFails(a.get());
+    }
+  }
+
+  // The edges of what it can carry round-trip.
+  const rtl::String good = u"\t\n\r \uD7FF\uE000\uFFFD\U00010000\U0010FFFF";
+  auto a = MakeOwned<TTestAll>(nullptr);
+  a->SetTitle(good);
+  a->Items()->Add()->SetDisplayName(good);
+  auto b = MakeOwned<TTestAll>(nullptr);
+  LoadPublishedFromXMLText(b.get(), PlainText(a.get()));
+  EXPECT_EQ(b->Title(), good);
+  ASSERT_EQ(b->Items()->Count(), 1);
+  EXPECT_EQ(b->Items()->GetItem(0)->Name(), good);
 }
 
 // ---- The XML filer ---------------------------------------------------------------------------------------

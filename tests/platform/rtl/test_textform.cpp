@@ -595,6 +595,73 @@ TEST_F(TextForm, RoundTripRestoresEveryKindOfValue) {
   EXPECT_EQ(again, text);
 }
 
+// A stream that repeats one text without end and reports whatever size it is told to.
+class TEndlessStream : public TStream {
+ public:
+  TEndlessStream(std::string pattern, int64_t reportedSize)
+      : pattern_(std::move(pattern)), size_(reportedSize) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    auto* out = static_cast<char*>(buffer);
+    for (int64_t k = 0; k < count; ++k) out[k] = pattern_[(pos_ + k) % pattern_.size()];
+    pos_ += count;
+    delivered += count;
+    return count;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    return origin == TSeekOrigin::soEnd ? size_ : origin == TSeekOrigin::soCurrent ? 0 : offset;
+  }
+  void SetSize(int64_t) override {}
+  int64_t delivered = 0;
+
+ private:
+  std::string pattern_;
+  int64_t pos_ = 0, size_;
+};
+
+TEST_F(TextForm, StreamReadingStopsAtTheLimit) {
+  const std::string text = "object R: TTxRoot\r\n  Count = 7\r\nend\r\n";
+  const int64_t size = static_cast<int64_t>(text.size());
+  struct Case {
+    const char* what;
+    std::function<Owned<TStream>()> stream;
+    int64_t limit;
+    bool reads;
+  };
+  auto memory = [&] {
+    auto s = MakeOwned<TMemoryStream>();
+    s->WriteBuffer(text.data(), size);
+    s->SetPosition(0);
+    return Owned<TStream>(s.release());
+  };
+  const Case cases[] = {
+      {"text of exactly the limit", memory, size, true},
+      {"text one byte over", memory, size - 1, false},
+      {"stream without end that reports no size", [] { return Owned<TStream>(New<TEndlessStream>("0", 0)); },
+       1 << 20, false},
+      {"stream that reports a huge size", [] { return Owned<TStream>(New<TEndlessStream>("0", INT64_MAX)); },
+       kMaxComponentTextBytes, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto root = MakeOwned<TTxRoot>(nullptr);
+    TextFormOptions o;
+    o.MaxStreamBytes = c.limit;
+    Owned<TStream> stream = c.stream();
+    if (c.reads) {
+      ReadComponentText(*stream, root.get(), o);
+      EXPECT_EQ(root->Count(), 7);
+    } else {
+      EXPECT_THROW(ReadComponentText(*stream, root.get(), o), EReadError);
+      EXPECT_EQ(root->Count(), 0);
+      if (auto* endless = dynamic_cast<TEndlessStream*>(stream.get())) {
+        EXPECT_LE(endless->delivered, c.limit + 1);
+      }
+    }
+  }
+  EXPECT_EQ(TextFormOptions().MaxStreamBytes, int64_t{256} << 20);
+}
+
 TEST_F(TextForm, WriterRefusesASubObjectCycle) {
   auto holder = MakeOwned<TTxCycleHolder>(nullptr);
   EXPECT_THROW(ComponentToText(holder.get()), EWriteError);
