@@ -214,10 +214,11 @@ bool WriteAutostartEntry(StringView name, StringView commandLine) {
   RemoveLeftovers(folder);
 
   std::string file;
-  std::vector<TAutostartEntry> all = ListAll();
-  for (const auto& e : all)
+  for (const auto& e : ListAll())
     if (rtl::SameText(e.Name, name)) {
       file = e.File;
+      // The value keeps the spelling of its name, as the system's values do.
+      if (!EscapeValue(rtl::StringToUtf8(e.Name), nameLine)) return false;
       break;
     }
   if (file.empty()) {
