@@ -54,29 +54,52 @@ bool IsStoredType(uint32_t type) {
 // ---- Keys
 // ---------------------------------------------------------------------------------------------------
 
+Value* Key::Lookup(StringView name, size_t hash) const {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    Value* v = slots_[i];
+    if (!v) return nullptr;
+    if (v->hash == hash && NameEqual()(v->name, name)) return v;
+  }
+}
+
+void Key::Place(Value* v) {
+  const size_t mask = slots_.size() - 1;
+  size_t i = v->hash & mask;
+  while (slots_[i]) i = (i + 1) & mask;
+  slots_[i] = v;
+}
+
 void Key::SetValue(Value value) {
-  auto it = index_.find(value.name);
-  if (it != index_.end()) {
-    // The name stays as it is: the index holds a view of it.
-    Value& old = *it->second;
-    old.type = value.type;
-    old.dword = value.dword;
-    old.text = std::move(value.text);
-    old.list = std::move(value.list);
-    old.bytes = std::move(value.bytes);
+  const size_t hash = NameHash()(value.name);
+  if (Value* old = Lookup(value.name, hash)) {
+    // The name stays as first written.
+    old->type = value.type;
+    old->dword = value.dword;
+    old->text = std::move(value.text);
+    old->list = std::move(value.list);
+    old->bytes = std::move(value.bytes);
     return;
   }
-  values_.push_back(std::make_unique<Value>(std::move(value)));
-  Value* v = values_.back().get();
-  index_.emplace(StringView(v->name), v);
+  value.hash = hash;
+  Value* v = &storage_.emplace_back(std::move(value));
+  order_.push_back(v);
+  // At most half full, so that a search soon meets an empty slot.
+  if (order_.size() * 2 > slots_.size()) {
+    std::vector<Value*>(std::max<size_t>(16, slots_.size() * 2)).swap(slots_);
+    for (Value* each : order_) Place(each);
+  } else {
+    Place(v);
+  }
 }
 
 bool Key::DeleteValue(StringView name) {
-  auto it = index_.find(name);
-  if (it == index_.end()) return false;
-  const Value* v = it->second;
-  index_.erase(it);
-  values_.erase(std::find_if(values_.begin(), values_.end(), [v](const auto& p) { return p.get() == v; }));
+  const Value* v = Lookup(name, NameHash()(name));
+  if (!v) return false;
+  order_.erase(std::find(order_.begin(), order_.end(), v));
+  std::fill(slots_.begin(), slots_.end(), nullptr);
+  for (Value* each : order_) Place(each);
   return true;
 }
 
@@ -161,6 +184,16 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 void AppendQuoted(std::string& out, StringView s) {
   out.push_back('"');
   for (size_t i = 0; i < s.size(); ++i) {
+    // A run of plain characters in one go.
+    size_t run = i;
+    while (run < s.size() && s[run] >= 0x20 && s[run] < 0x7F && s[run] != u'"' && s[run] != u'\\') ++run;
+    if (run > i) {
+      const size_t at = out.size();
+      out.resize(at + (run - i));
+      for (size_t k = i; k < run; ++k) out[at + (k - i)] = static_cast<char>(s[k]);
+      i = run;
+      if (i == s.size()) break;
+    }
     char16_t c = s[i];
     switch (c) {
       case u'\\': out += "\\\\"; continue;
@@ -267,6 +300,17 @@ class LineReader {
     if (p_ == end_ || *p_ != '"') return false;
     ++p_;
     while (p_ < end_) {
+      // A run of plain characters in one go.
+      const char* run = p_;
+      while (run < end_ && static_cast<unsigned char>(*run) >= 0x20 &&
+             static_cast<unsigned char>(*run) < 0x7F && *run != '"' && *run != '\\')
+        ++run;
+      if (run > p_) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(run - p_));
+        for (char16_t* d = out.data() + at; p_ < run;) *d++ = static_cast<char16_t>(*p_++);
+        if (p_ == end_) break;
+      }
       unsigned char c = static_cast<unsigned char>(*p_);
       if (c == '"') {
         ++p_;

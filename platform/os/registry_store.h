@@ -19,12 +19,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/rtl/strings.h"
@@ -62,6 +62,7 @@ struct Value {
   String text;               // REG_SZ, REG_EXPAND_SZ
   std::vector<String> list;  // REG_MULTI_SZ
   std::string bytes;         // REG_BINARY
+  size_t hash = 0;           // of the name, kept by the key that holds the value
 };
 
 // Whether a value of the type can be stored.
@@ -76,11 +77,8 @@ class Key {
   const String& Name() const { return name_; }
 
   // Values in the order they were first written.
-  const std::vector<std::unique_ptr<Value>>& Values() const { return values_; }
-  const Value* FindValue(StringView name) const {
-    auto it = index_.find(name);
-    return it == index_.end() ? nullptr : it->second;
-  }
+  const std::vector<Value*>& Values() const { return order_; }
+  const Value* FindValue(StringView name) const { return Lookup(name, NameHash()(name)); }
   // Replaces the data of a value of that name (which keeps its first spelling), or adds the value.
   void SetValue(Value value);
   bool DeleteValue(StringView name);
@@ -98,9 +96,13 @@ class Key {
   Key* Find(const std::vector<String>& path);
 
  private:
+  Value* Lookup(StringView name, size_t hash) const;
+  void Place(Value* v);
+
   String name_;
-  std::vector<std::unique_ptr<Value>> values_;
-  std::unordered_map<StringView, Value*, NameHash, NameEqual> index_;  // views of the values' names
+  std::deque<Value> storage_;  // never moves a value; a deleted one stays until the key goes
+  std::vector<Value*> order_;
+  std::vector<Value*> slots_;  // open addressing by the name's hash; a power of two long, or empty
   std::map<String, std::unique_ptr<Key>, NameLess> subkeys_;
 };
 
