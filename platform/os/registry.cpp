@@ -66,11 +66,7 @@ String JoinPath(const std::vector<String>& path) {
   return joined;
 }
 
-bool SameData(const reg::Value& a, const reg::Value& b) {
-  return a.type == b.type && a.dword == b.dword && a.text == b.text && a.list == b.list && a.bytes == b.bytes;
-}
-
-int TextSize(const String& s) { return static_cast<int>((s.size() + 1) * 2); }
+int TextSize(StringView s) { return static_cast<int>((s.size() + 1) * 2); }
 
 TRegDataType DataTypeOf(uint32_t type) {
   switch (type) {
@@ -206,7 +202,7 @@ std::vector<String> TRegistry::GetValueNames() const {
   if (isRun_) {
     for (const TAutostartEntry& e : run_) names.push_back(e.Name);
   } else if (key_) {
-    for (const auto& v : key_->Values()) names.push_back(v->name);
+    for (const reg::Value* v : key_->Values()) names.emplace_back(v->name);
   }
   return names;
 }
@@ -259,7 +255,7 @@ bool TRegistry::GetDataInfo(StringView name, TRegDataInfo& info) const {
     case REG_BINARY: info.DataSize = static_cast<int>(f.value->bytes.size()); break;
     case REG_MULTI_SZ:
       info.DataSize = 2;  // the empty string that ends the list
-      for (const String& s : f.value->list) info.DataSize += TextSize(s);
+      for (StringView s : f.value->list) info.DataSize += TextSize(s);
       break;
     default: break;
   }
@@ -277,7 +273,7 @@ String TRegistry::ReadString(StringView name) const {
   Found f = Find(name);
   if (f.type == REG_NONE) return {};
   if (f.type != REG_SZ && f.type != REG_EXPAND_SZ) RaiseInvalidType(name);
-  return f.run ? f.run->CommandLine : f.value->text;
+  return f.run ? f.run->CommandLine : String(f.value->text);
 }
 
 int32_t TRegistry::ReadInteger(StringView name) const {
@@ -309,7 +305,7 @@ std::vector<String> TRegistry::ReadMultiString(StringView name) const {
   Found f = Find(name);
   if (f.type == REG_NONE) return {};
   if (f.type != REG_MULTI_SZ) RaiseInvalidType(name);
-  return f.value->list;
+  return std::vector<String>(f.value->list.begin(), f.value->list.end());
 }
 
 void TRegistry::Put(StringView name, reg::Value value) {
@@ -321,7 +317,7 @@ void TRegistry::Put(StringView name, reg::Value value) {
     if (!ok) RaiseSetFailed(name);
     return;
   }
-  value.name = String(name);
+  value.name = name;
   bool keyGone = false;
   std::shared_ptr<const reg::Key> tree;
   auto result = reg::UpdateRoot(
@@ -335,8 +331,8 @@ void TRegistry::Put(StringView name, reg::Value value) {
           return false;
         }
         const reg::Value* old = k->FindValue(name);
-        if (old && SameData(*old, value)) return false;
-        k->SetValue(std::move(value));
+        if (old && reg::SameData(*old, value)) return false;
+        k->SetValue(value);
         return true;
       },
       &tree);
@@ -347,14 +343,14 @@ void TRegistry::Put(StringView name, reg::Value value) {
 void TRegistry::WriteString(StringView name, StringView value) {
   reg::Value v;
   v.type = REG_SZ;
-  v.text = String(value);
+  v.text = value;
   Put(name, std::move(v));
 }
 
 void TRegistry::WriteExpandString(StringView name, StringView value) {
   reg::Value v;
   v.type = REG_EXPAND_SZ;
-  v.text = String(value);
+  v.text = value;
   Put(name, std::move(v));
 }
 
@@ -369,7 +365,7 @@ void TRegistry::WriteBinaryData(StringView name, const void* buffer, int bufSize
   reg::Value v;
   v.type = REG_BINARY;
   if (bufSize < 0) RaiseSetFailed(name);
-  if (bufSize > 0) v.bytes.assign(static_cast<const char*>(buffer), static_cast<size_t>(bufSize));
+  if (bufSize > 0) v.bytes = std::string_view(static_cast<const char*>(buffer), static_cast<size_t>(bufSize));
   Put(name, std::move(v));
 }
 
@@ -378,7 +374,8 @@ void TRegistry::WriteFloat(StringView name, double value) { WriteBinaryData(name
 void TRegistry::WriteMultiString(StringView name, const std::vector<String>& value) {
   reg::Value v;
   v.type = REG_MULTI_SZ;
-  v.list = value;
+  std::vector<StringView> views(value.begin(), value.end());
+  v.list = views;
   Put(name, std::move(v));
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -51,8 +52,23 @@ bool IsStoredType(uint32_t type) {
          type == REG_MULTI_SZ;
 }
 
-// ---- Keys
-// ---------------------------------------------------------------------------------------------------
+// ---- Keys -------------------------------------------------------------------------------------------------
+
+Key::Key(size_t sizeHint)
+    : Key(String(), std::make_shared<std::pmr::monotonic_buffer_resource>(std::max<size_t>(1024, sizeHint))) {
+}
+
+Key::Key(String name, std::shared_ptr<std::pmr::memory_resource> memory)
+    : memory_(std::move(memory)),
+      name_(std::move(name)),
+      storage_(memory_.get()),
+      order_(memory_.get()),
+      slots_(memory_.get()) {}
+
+bool SameData(const Value& a, const Value& b) {
+  return a.type == b.type && a.dword == b.dword && a.text == b.text && a.bytes == b.bytes &&
+         std::equal(a.list.begin(), a.list.end(), b.list.begin(), b.list.end());
+}
 
 Value* Key::Lookup(StringView name, size_t hash) const {
   if (slots_.empty()) return nullptr;
@@ -71,35 +87,92 @@ void Key::Place(Value* v) {
   slots_[i] = v;
 }
 
-void Key::SetValue(Value value) {
-  const size_t hash = NameHash()(value.name);
-  if (Value* old = Lookup(value.name, hash)) {
-    // The name stays as first written.
-    old->type = value.type;
-    old->dword = value.dword;
-    old->text = std::move(value.text);
-    old->list = std::move(value.list);
-    old->bytes = std::move(value.bytes);
-    return;
-  }
-  value.hash = hash;
-  Value* v = &storage_.emplace_back(std::move(value));
-  order_.push_back(v);
+void Key::Rehash(size_t count) {
   // At most half full, so that a search soon meets an empty slot.
-  if (order_.size() * 2 > slots_.size()) {
-    std::vector<Value*>(std::max<size_t>(16, slots_.size() * 2)).swap(slots_);
-    for (Value* each : order_) Place(each);
-  } else {
+  size_t size = 16;
+  while (size < count * 2) size *= 2;
+  slots_.assign(size, nullptr);
+  for (Value* each : order_) Place(each);
+}
+
+void Key::CopyData(Value& to, const Value& from) {
+  auto copyText = [this](StringView s) -> StringView {
+    if (s.empty()) return {};
+    auto* p = static_cast<char16_t*>(memory_->allocate(s.size() * sizeof(char16_t), alignof(char16_t)));
+    std::copy(s.begin(), s.end(), p);
+    return StringView(p, s.size());
+  };
+  to.type = from.type;
+  to.dword = from.dword;
+  to.text = copyText(from.text);
+  to.list = {};
+  if (!from.list.empty()) {
+    auto* items = static_cast<StringView*>(
+        memory_->allocate(from.list.size() * sizeof(StringView), alignof(StringView)));
+    for (size_t i = 0; i < from.list.size(); ++i) new (items + i) StringView(copyText(from.list[i]));
+    to.list = std::span<const StringView>(items, from.list.size());
+  }
+  to.bytes = {};
+  if (!from.bytes.empty()) {
+    auto* p = static_cast<char*>(memory_->allocate(from.bytes.size(), 1));
+    std::copy(from.bytes.begin(), from.bytes.end(), p);
+    to.bytes = std::string_view(p, from.bytes.size());
+  }
+}
+
+void Key::AppendRead(const Value& value) {
+  Value& v = storage_.emplace_back();
+  auto* name = static_cast<char16_t*>(
+      memory_->allocate(std::max<size_t>(1, value.name.size()) * sizeof(char16_t), alignof(char16_t)));
+  std::copy(value.name.begin(), value.name.end(), name);
+  v.name = StringView(name, value.name.size());
+  v.hash = NameHash()(v.name);
+  CopyData(v, value);
+  order_.push_back(&v);
+}
+
+void Key::IndexRead() {
+  if (order_.empty()) return;
+  std::pmr::vector<Value*> all(std::move(order_), memory_.get());
+  order_.clear();
+  size_t size = 16;
+  while (size < all.size() * 2) size *= 2;
+  slots_.assign(size, nullptr);
+  for (Value* v : all) {
+    if (Value* first = Lookup(v->name, v->hash)) {
+      StringView name = first->name;
+      *first = *v;
+      first->name = name;
+      continue;
+    }
+    order_.push_back(v);
     Place(v);
   }
+}
+
+void Key::SetValue(const Value& value) {
+  const size_t hash = NameHash()(value.name);
+  if (Value* old = Lookup(value.name, hash)) {
+    CopyData(*old, value);  // the name stays as first written
+    return;
+  }
+  AppendRead(value);
+  if (order_.size() * 2 > slots_.size())
+    Rehash(order_.size());
+  else
+    Place(order_.back());
+}
+
+void Key::IndexAll() {
+  IndexRead();
+  for (auto& [name, sub] : subkeys_) sub->IndexAll();
 }
 
 bool Key::DeleteValue(StringView name) {
   const Value* v = Lookup(name, NameHash()(name));
   if (!v) return false;
   order_.erase(std::find(order_.begin(), order_.end(), v));
-  std::fill(slots_.begin(), slots_.end(), nullptr);
-  for (Value* each : order_) Place(each);
+  Rehash(order_.size());
   return true;
 }
 
@@ -116,7 +189,7 @@ Key* Key::FindSubkey(StringView name) {
 Key& Key::AddSubkey(StringView name) {
   auto it = subkeys_.find(name);
   if (it != subkeys_.end()) return *it->second;
-  auto key = std::make_unique<Key>(String(name));
+  auto key = std::unique_ptr<Key>(new Key(String(name), memory_));
   Key& ref = *key;
   subkeys_.emplace(String(name), std::move(key));
   return ref;
@@ -156,12 +229,18 @@ bool SplitKeyPath(StringView path, std::vector<String>& segments) {
   }
 }
 
-// ---- The file form
-// ------------------------------------------------------------------------------------------
+// ---- The file form ----------------------------------------------------------------------------------------
 
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
+
+// The bytes that stand for themselves between quotes: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 0x7F; ++c) t[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return t;
+}();
 
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
@@ -186,7 +265,7 @@ void AppendQuoted(std::string& out, StringView s) {
   for (size_t i = 0; i < s.size(); ++i) {
     // A run of plain characters in one go.
     size_t run = i;
-    while (run < s.size() && s[run] >= 0x20 && s[run] < 0x7F && s[run] != u'"' && s[run] != u'\\') ++run;
+    while (run < s.size() && s[run] < 0x80 && kPlain[s[run]]) ++run;
     if (run > i) {
       const size_t at = out.size();
       out.resize(at + (run - i));
@@ -252,7 +331,7 @@ void SerializeKey(std::string& out, const Key& key, std::vector<const String*>& 
         break;
       case REG_MULTI_SZ:
         out += " multi_sz";
-        for (const String& s : v->list) {
+        for (StringView s : v->list) {
           out.push_back(' ');
           AppendQuoted(out, s);
         }
@@ -294,7 +373,8 @@ class LineReader {
     return std::string_view(start, static_cast<size_t>(p_ - start));
   }
 
-  bool Quoted(String& out) {
+  template <class S>
+  bool Quoted(S& out) {
     out.clear();
     SkipBlanks();
     if (p_ == end_ || *p_ != '"') return false;
@@ -302,9 +382,7 @@ class LineReader {
     while (p_ < end_) {
       // A run of plain characters in one go.
       const char* run = p_;
-      while (run < end_ && static_cast<unsigned char>(*run) >= 0x20 &&
-             static_cast<unsigned char>(*run) < 0x7F && *run != '"' && *run != '\\')
-        ++run;
+      while (run < end_ && kPlain[static_cast<unsigned char>(*run)]) ++run;
       if (run > p_) {
         const size_t at = out.size();
         out.resize(at + static_cast<size_t>(run - p_));
@@ -362,7 +440,8 @@ class LineReader {
     return true;
   }
 
-  bool Hex(std::string& out) {
+  template <class S>
+  bool Hex(S& out) {
     std::string_view w = Word();
     if (w.size() % 2) return false;
     out.clear();
@@ -385,7 +464,8 @@ class LineReader {
 
   // One UTF-8 sequence of two to four bytes, strictly: no overlong form, no surrogate, nothing above
   // U+10FFFF.
-  bool Utf8(String& out) {
+  template <class S>
+  bool Utf8(S& out) {
     unsigned char c = static_cast<unsigned char>(*p_);
     int n;
     uint32_t cp, min;
@@ -436,27 +516,42 @@ Key* ReadKeyLine(LineReader& in, Key& root) {
   return key;
 }
 
-bool ReadValueLine(LineReader& in, Value& v) {
-  if (!in.Quoted(v.name) || v.name.size() > kMaxValueNameLength) return false;
+// What a value line reads into before the key copies it: kept from line to line, so that it seldom
+// allocates.
+struct ReadBuffers {
+  String name, text;
+  std::vector<String> list;
+  std::vector<StringView> views;
+  std::string bytes;
+};
+
+bool ReadValueLine(LineReader& in, ReadBuffers& b, Value& v) {
+  v = Value();
+  if (!in.Quoted(b.name) || b.name.size() > kMaxValueNameLength) return false;
+  v.name = b.name;
   std::string_view type = in.Word();
   bool ok = false;
   if (type == "sz" || type == "expand_sz") {
     v.type = type == "sz" ? REG_SZ : REG_EXPAND_SZ;
-    ok = in.Quoted(v.text);
+    ok = in.Quoted(b.text);
+    v.text = b.text;
   } else if (type == "dword") {
     v.type = REG_DWORD;
     ok = in.Decimal(v.dword);
   } else if (type == "binary") {
     v.type = REG_BINARY;
-    ok = in.Hex(v.bytes);
+    ok = in.Hex(b.bytes);
+    v.bytes = b.bytes;
   } else if (type == "multi_sz") {
     v.type = REG_MULTI_SZ;
     ok = true;
-    String s;
-    while (ok && in.PeekQuote()) {
-      ok = in.Quoted(s);
-      v.list.push_back(s);
+    size_t n = 0;
+    for (; ok && in.PeekQuote(); ++n) {
+      if (b.list.size() == n) b.list.emplace_back();
+      ok = in.Quoted(b.list[n]);
     }
+    b.views.assign(b.list.begin(), b.list.begin() + static_cast<ptrdiff_t>(n));
+    v.list = b.views;
   }
   return ok && in.AtEnd();
 }
@@ -486,15 +581,15 @@ ReadResult ParseStore(std::string_view bytes, Key& root, size_t* skippedLines) {
     if (!header.Decimal(version) || version != 1 || !header.AtEnd()) return ReadResult::NotOurs;
   }
   Key* current = &root;
+  ReadBuffers buffers;
   Value value;
   while (pos < bytes.size()) {
     std::string_view line = nextLine();
     LineReader in(line);
     if (in.AtEnd()) continue;
     if (in.PeekQuote()) {
-      value = Value();
-      if (current && ReadValueLine(in, value))
-        current->SetValue(std::move(value));
+      if (current && ReadValueLine(in, buffers, value))
+        current->AppendRead(value);
       else
         ++skipped;
       continue;
@@ -508,6 +603,7 @@ ReadResult ParseStore(std::string_view bytes, Key& root, size_t* skippedLines) {
       ++skipped;
     }
   }
+  root.IndexAll();
   if (skippedLines) *skippedLines = skipped;
   return ReadResult::Read;
 }
@@ -520,8 +616,7 @@ std::string SerializeStore(const Key& root) {
   return out;
 }
 
-// ---- Files
-// --------------------------------------------------------------------------------------------------
+// ---- Files ------------------------------------------------------------------------------------------------
 
 std::string ConfigHome() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -673,16 +768,17 @@ struct LoadedFile {
 // Reads the root's file into a fresh tree.
 LoadedFile ReadStoreFile(const std::string& path) {
   LoadedFile f;
-  auto tree = std::make_shared<Key>();
   int fd = -1;
   int err = CurrentFileSystem().Open(path, O_RDONLY, 0, fd);
   if (err == ENOENT) {
-    f.tree = std::move(tree);
+    f.tree = std::make_shared<Key>();
     return f;
   }
   std::string bytes;
   struct stat st {};
   if (!err) err = ReadOpenFile(fd, kMaxStoreFileSize, bytes, st);
+  // Texts take about twice their UTF-8 size as UTF-16.
+  auto tree = std::make_shared<Key>(bytes.size() * 2);
   if (err || ParseStore(bytes, *tree) != ReadResult::Read) {
     f.readable = false;
     tree = std::make_shared<Key>();

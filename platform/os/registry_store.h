@@ -23,6 +23,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,8 @@ inline constexpr size_t kMaxValueNameLength = 16383;
 // A store file above this size is not read (and not written over).
 inline constexpr uint64_t kMaxStoreFileSize = 64u << 20;
 
+enum class ReadResult { Read, NotOurs };
+
 // Names compare as Windows compares them: by their upper-cased UTF-16 units.
 struct NameHash {
   using is_transparent = void;
@@ -55,32 +59,37 @@ struct NameLess {
   bool operator()(StringView a, StringView b) const noexcept;
 };
 
+// A value as a key holds it: its texts and bytes live in the memory of the key's tree (freed with the whole
+// tree). A value handed to Key::SetValue may point anywhere: the key copies what it points at.
 struct Value {
-  String name;
+  StringView name;
   uint32_t type = 0;  // REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD or REG_MULTI_SZ
   uint32_t dword = 0;
-  String text;               // REG_SZ, REG_EXPAND_SZ
-  std::vector<String> list;  // REG_MULTI_SZ
-  std::string bytes;         // REG_BINARY
-  size_t hash = 0;           // of the name, kept by the key that holds the value
+  StringView text;                   // REG_SZ, REG_EXPAND_SZ
+  std::span<const StringView> list;  // REG_MULTI_SZ
+  std::string_view bytes;            // REG_BINARY
+  size_t hash = 0;                   // of the name, kept by the key that holds the value
 };
 
 // Whether a value of the type can be stored.
 bool IsStoredType(uint32_t type);
+// Whether two values hold the same type and data.
+bool SameData(const Value& a, const Value& b);
 
 class Key {
  public:
-  explicit Key(String name = {}) : name_(std::move(name)) {}
+  // A root, with the memory of a new tree; sizeHint: about how many bytes its values will take.
+  explicit Key(size_t sizeHint = 0);
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
 
   const String& Name() const { return name_; }
 
   // Values in the order they were first written.
-  const std::vector<Value*>& Values() const { return order_; }
+  const std::pmr::vector<Value*>& Values() const { return order_; }
   const Value* FindValue(StringView name) const { return Lookup(name, NameHash()(name)); }
-  // Replaces the data of a value of that name (which keeps its first spelling), or adds the value.
-  void SetValue(Value value);
+  // Copies the value in, replacing the data of a value of that name (which keeps its first spelling).
+  void SetValue(const Value& value);
   bool DeleteValue(StringView name);
 
   // Subkeys in name order (without regard to case), as the system lists them.
@@ -96,13 +105,24 @@ class Key {
   Key* Find(const std::vector<String>& path);
 
  private:
+  friend ReadResult ParseStore(std::string_view bytes, Key& root, size_t* skippedLines);
+  Key(String name, std::shared_ptr<std::pmr::memory_resource> memory);
   Value* Lookup(StringView name, size_t hash) const;
   void Place(Value* v);
+  void Rehash(size_t count);
+  // Copies the data of the value into this tree's memory.
+  void CopyData(Value& to, const Value& from);
+  // Reading a file: values are appended as they come, and the index is made once at the end (a name that
+  // comes twice keeps its first place and its last data).
+  void AppendRead(const Value& value);
+  void IndexRead();
+  void IndexAll();
 
+  std::shared_ptr<std::pmr::memory_resource> memory_;  // first: it goes last
   String name_;
-  std::deque<Value> storage_;  // never moves a value; a deleted one stays until the key goes
-  std::vector<Value*> order_;
-  std::vector<Value*> slots_;  // open addressing by the name's hash; a power of two long, or empty
+  std::pmr::deque<Value> storage_;  // never moves a value; a deleted one stays until the tree goes
+  std::pmr::vector<Value*> order_;
+  std::pmr::vector<Value*> slots_;  // open addressing by the name's hash; a power of two long, or empty
   std::map<String, std::unique_ptr<Key>, NameLess> subkeys_;
 };
 
@@ -110,16 +130,13 @@ class Key {
 // over the length limit or a path too deep.
 bool SplitKeyPath(StringView path, std::vector<String>& segments);
 
-// ---- The file form ---------------------------------------------------------------------------------------
-
-enum class ReadResult { Read, NotOurs };
+// ---- The file form ----------------------------------------------------------------------------------------
 
 // Reads a file's content into root (which should be empty). skippedLines counts the lines that did not read.
 ReadResult ParseStore(std::string_view bytes, Key& root, size_t* skippedLines = nullptr);
 std::string SerializeStore(const Key& root);
 
-// ---- Files, locks and the cache of each root
-// ---------------------------------------------------------------
+// ---- Files, locks and the cache of each root --------------------------------------------------------------
 
 // $XDG_CONFIG_HOME when it is an absolute path, else ~/.config; empty when no home folder is known.
 std::string ConfigHome();

@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using rtl::String;
+using rtl::StringView;
 using V = std::vector<String>;
 
 std::string ReadFile(const std::string& path) {
@@ -256,7 +257,7 @@ TEST_F(Registry, AChangeByAnotherWriterShowsWhenAKeyIsOpenedAgain) {
   EXPECT_EQ(writer.ReadInteger(u"n"), 2);
 }
 
-// ---- The file -------------------------------------------------------------------------------------------
+// ---- The file ---------------------------------------------------------------------------------------------
 
 TEST(RegistryFile, NamesAndTextsOfAnyCharacterComeBackUnchanged) {
   const String texts[] = {
@@ -272,16 +273,18 @@ TEST(RegistryFile, NamesAndTextsOfAnyCharacterComeBackUnchanged) {
   reg::Key root;
   reg::Key& k = root.AddSubkey(u"k e\"y").AddSubkey(u"\u00E9\n");
   for (size_t i = 0; i < std::size(texts); ++i) {
+    const String name = texts[i] + String(1, char16_t(u'0' + i));
     reg::Value v;
-    v.name = texts[i] + String(1, char16_t(u'0' + i));
+    v.name = name;
     v.type = i % 2 ? REG_SZ : REG_EXPAND_SZ;
     v.text = texts[i];
     k.SetValue(v);
   }
-  reg::Value list;
-  list.type = REG_MULTI_SZ;
-  list.list.assign(std::begin(texts), std::end(texts));
-  k.SetValue(list);  // the unnamed value
+  const std::vector<StringView> list(std::begin(texts), std::end(texts));
+  reg::Value listValue;
+  listValue.type = REG_MULTI_SZ;
+  listValue.list = list;
+  k.SetValue(listValue);  // the unnamed value
 
   std::string file = reg::SerializeStore(root);
   reg::Key back;
@@ -296,7 +299,8 @@ TEST(RegistryFile, NamesAndTextsOfAnyCharacterComeBackUnchanged) {
     EXPECT_EQ(b->Values()[i]->text, texts[i]);
     EXPECT_EQ(b->Values()[i]->type, k.Values()[i]->type);
   }
-  EXPECT_EQ(b->FindValue(u"")->list, list.list);
+  const auto back_list = b->FindValue(u"")->list;
+  EXPECT_EQ(std::vector<StringView>(back_list.begin(), back_list.end()), list);
   EXPECT_EQ(reg::SerializeStore(back), file);
 }
 
@@ -340,7 +344,7 @@ TEST(RegistryFile, ALineThatDoesNotReadIsSkippedWithTheValuesOfABadKeyLine) {
   const reg::Key* good = root.FindSubkey(u"good");
   ASSERT_TRUE(good);
   std::vector<String> names;
-  for (const auto& v : good->Values()) names.push_back(v->name);
+  for (const reg::Value* v : good->Values()) names.emplace_back(v->name);
   EXPECT_EQ(names, (V{u"a", u"n", u"o"}));
   EXPECT_EQ(root.Subkeys().size(), 1u);
   const reg::Key* deeper = good->FindSubkey(u"Deeper");

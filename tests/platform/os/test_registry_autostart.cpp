@@ -91,8 +91,7 @@ TEST(DesktopExec, ReadingDropsFieldCodesAndRefusesBrokenQuoting) {
   }
 }
 
-// ---- The Run key
-// --------------------------------------------------------------------------------------------
+// ---- The Run key ------------------------------------------------------------------------------------------
 
 class RunKey : public ::testing::Test {
  protected:
