@@ -47,50 +47,44 @@ String PropertyText(const TObject* obj, const PropInfo& p) {
 // False when the text does not convert to the property's kind; the property then stays as it is.
 bool SetPropertyFromText(TObject* obj, const PropInfo& p, const String& text) {
   if (!p.IsWritable()) return false;
+  if (p.Kind == TypeKind::String) {
+    rtl::SetStrProp(obj, p, text);
+    return true;
+  }
+  if (p.Kind == TypeKind::Float) {
+    double d;
+    if (!rtl::TryStrToFloat(text, d)) return false;
+    rtl::SetFloatProp(obj, p, d);
+    return true;
+  }
+  int64_t v = 0;
+  bool ok = false;
   switch (p.Kind) {
     case TypeKind::Integer: {
-      int32_t v;
-      if (!rtl::TryStrToInt(text, v)) return false;
-      rtl::SetOrdProp(obj, p, v);
-      return true;
+      int32_t i;
+      ok = rtl::TryStrToInt(text, i);
+      v = i;
+      break;
     }
-    case TypeKind::Int64: {
-      int64_t v;
-      if (!rtl::TryStrToInt64(text, v)) return false;
-      rtl::SetOrdProp(obj, p, v);
-      return true;
-    }
-    case TypeKind::Enumeration: {
-      if (!p.EnumType) return false;
-      int64_t v = p.EnumType->IndexOf(rtl::Trim(text));
+    case TypeKind::Int64: ok = rtl::TryStrToInt64(text, v); break;
+    case TypeKind::Enumeration:
+      if (!p.EnumType) break;
+      v = p.EnumType->IndexOf(rtl::Trim(text));
       // An integer value holds the ordinal.
-      if (v < 0 &&
-          (!rtl::TryStrToInt64(text, v) || v < 0 || v >= static_cast<int64_t>(p.EnumType->Names.size())))
-        return false;
-      rtl::SetOrdProp(obj, p, v);
-      return true;
-    }
-    case TypeKind::Set: {
-      bool known = false;
-      if (!p.SetType) return false;
-      uint32_t v = rtl::StringToSet(*p.SetType, text, &known);
-      if (!known) return false;
-      rtl::SetOrdProp(obj, p, v);
-      return true;
-    }
-    case TypeKind::Float: {
-      double v;
-      if (!rtl::TryStrToFloat(text, v)) return false;
-      rtl::SetFloatProp(obj, p, v);
-      return true;
-    }
-    case TypeKind::String: rtl::SetStrProp(obj, p, text); return true;
+      ok = v >= 0 ||
+           (rtl::TryStrToInt64(text, v) && v >= 0 && v < static_cast<int64_t>(p.EnumType->Names.size()));
+      break;
+    case TypeKind::Set:
+      if (p.SetType) v = rtl::StringToSet(*p.SetType, text, &ok);
+      break;
     case TypeKind::Char:
-      if (text.size() != 1) return false;
-      rtl::SetOrdProp(obj, p, text[0]);
-      return true;
-    default: return false;
+      ok = text.size() == 1;
+      if (ok) v = text[0];
+      break;
+    default: break;
   }
+  if (ok) rtl::SetOrdProp(obj, p, v);
+  return ok;
 }
 
 String SubKey(StringView key, StringView name) { return String(key) + u"\\" + String(name); }

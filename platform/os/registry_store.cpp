@@ -242,22 +242,12 @@ constexpr std::array<bool, 256> kPlain = [] {
   return t;
 }();
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+// A surrogate that is not one half of a pair (high then low).
+bool IsLoneSurrogate(StringView s, size_t i) {
+  const char16_t c = s[i];
+  if (c >= 0xD800 && c <= 0xDBFF) return !(i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF);
+  if (c >= 0xDC00 && c <= 0xDFFF) return !(i > 0 && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF);
+  return false;
 }
 
 void AppendQuoted(std::string& out, StringView s) {
@@ -282,18 +272,19 @@ void AppendQuoted(std::string& out, StringView s) {
       case u'\t': out += "\\t"; continue;
       default: break;
     }
-    if (c >= 0x20 && c < 0x7F) {
-      out.push_back(static_cast<char>(c));
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00));
-      ++i;
-    } else if (c < 0x20 || c == 0x7F || (c >= 0xD800 && c <= 0xDFFF)) {
-      // Control characters and lone surrogates: UTF-8 has no form for the second, a line none for the first.
+    if (c < 0x20 || c == 0x7F || IsLoneSurrogate(s, i)) {
+      // Control characters and lone surrogates: a line has no room for the first, UTF-8 no form for the
+      // second.
       out += "\\u";
       for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 15]);
-    } else {
-      AppendUtf8(out, c);
+      continue;
     }
+    // A run of other characters (pairs of surrogates whole) in UTF-8.
+    size_t end = i;
+    while (end < s.size() && s[end] >= 0x80 && !IsLoneSurrogate(s, end))
+      end += (s[end] >= 0xD800 && s[end] <= 0xDBFF) ? 2 : 1;
+    out += rtl::StringToUtf8(s.substr(i, end - i));
+    i = end - 1;
   }
   out.push_back('"');
 }
