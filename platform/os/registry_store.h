@@ -14,7 +14,7 @@
 // surrogates) as escapes. A value line belongs to the key line above it; value lines before any key line
 // belong to the root. A line that does not read is skipped (and so are the value lines of a key line that
 // does not read); a file without the first line, of another version or over the size limit is not read at
-// all, and is never written over.
+// all, and is never written over. An empty file (a crash before the data reached the disk) is an empty store.
 #pragma once
 
 #include <cstddef>
@@ -181,7 +181,7 @@ enum class UpdateResult { Unchanged, Written, Failed };
 
 // Under the root's lock: reads the file, lets change alter the tree (it returns whether it did), and when it
 // did writes the file. The tree as it is afterwards comes back in *after (also when unchanged). Failed when
-// the root has no store, the file does not read or cannot be written; change is not called then.
+// the root has no store, when the file does not read (change is not called then) or cannot be written.
 UpdateResult UpdateRoot(uint32_t root, const std::function<bool(Key&)>& change,
                         std::shared_ptr<const Key>* after = nullptr);
 
