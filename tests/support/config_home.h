@@ -1,0 +1,39 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tests/support/temp_dir.h"
+
+namespace zt::test {
+
+// Points XDG_CONFIG_HOME (where the registry store and the autostart entries live) at a fresh temporary
+// folder while it exists, and puts the old value back afterwards.
+class ScopedConfigHome {
+ public:
+  // prefix: as for TempDir; an absolute one ("/dev/shm/zt-reg") puts the folder there.
+  explicit ScopedConfigHome(std::string_view prefix = "zt-config") : dir_(prefix) {
+    if (const char* old = getenv("XDG_CONFIG_HOME")) saved_ = old;
+    setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1);
+  }
+  ~ScopedConfigHome() {
+    if (saved_)
+      setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+  ScopedConfigHome(const ScopedConfigHome&) = delete;
+  ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
+
+  const std::string& Path() const { return dir_.Path(); }
+  std::string Path(std::string_view rel) const { return dir_.Path(rel); }
+
+ private:
+  TempDir dir_;
+  std::optional<std::string> saved_;
+};
+
+}  // namespace zt::test
