@@ -156,12 +156,9 @@ RTL_DEFINE_CLASS(TXCustomStreamItem) {
   b.Text(u"Name", &TXCustomStreamItem::Name, &TXCustomStreamItem::SetName);
 }
 
-TXCustomStreamItem::~TXCustomStreamItem() { rtl::FreeDeleter{}(data_); }
+TXCustomStreamItem::~TXCustomStreamItem() = default;
 
-void TXCustomStreamItem::SetDataObject(TXStreamObject* data) {
-  rtl::FreeDeleter{}(data_);
-  data_ = data;
-}
+void TXCustomStreamItem::SetDataObject(TXStreamObject* data) { data_.reset(data); }
 
 void TXCustomStreamItem::SetData(TXStreamObject* value) {
   if (data_) data_->Assign(value);
@@ -181,7 +178,7 @@ void TXCustomStreamItem::Clear() {
 bool TXCustomStreamItem::DoAssign(rtl::TPersistent* source) {
   if (data_) {
     if (auto* item = dynamic_cast<TXCustomStreamItem*>(source)) {
-      if (item->data_) data_->Assign(item->data_);
+      if (item->data_) data_->Assign(item->data_.get());
     } else if (dynamic_cast<TXStreamObject*>(source)) {
       data_->Assign(source);
     }

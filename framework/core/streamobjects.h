@@ -99,7 +99,7 @@ class TXCustomStreamItem : public TXLocalizedCollectionItem, public virtual IXDa
   explicit TXCustomStreamItem(rtl::TCollection* collection) : TXLocalizedCollectionItem(collection) {}
   ~TXCustomStreamItem() override;
 
-  TXStreamObject* Data() const { return data_; }
+  TXStreamObject* Data() const { return data_.get(); }
   // Assigns value to the owned stream object.
   void SetData(TXStreamObject* value);
   // The item's flag, passed on to its stream object.
@@ -112,7 +112,7 @@ class TXCustomStreamItem : public TXLocalizedCollectionItem, public virtual IXDa
   bool DoAssign(rtl::TPersistent* source) override;
 
  private:
-  TXStreamObject* data_ = nullptr;
+  rtl::Owned<TXStreamObject> data_;
 };
 
 class TXStreamItem : public TXCustomStreamItem {

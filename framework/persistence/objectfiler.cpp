@@ -151,15 +151,11 @@ bool StreamToText(TStream& stream, RawByteString& text) {
 
 bool CopyStreamCompressed(TStream& source, TStream& dest, bool compress) {
   if (compress) return WriteStreamPacked(dest, source, clDefault);
-  try {
+  return Guarded(rmOverwrite, errWrite, false, [&] {
     source.SetPosition(0);
     if (source.Size() > 0) dest.CopyFrom(source, source.Size());
-    ClearError();
     return true;
-  } catch (const std::exception&) {
-    SetError(errWrite);
-    return false;
-  }
+  });
 }
 
 RawByteString TextFormValue(std::string_view text, std::string_view propertyName) {
@@ -217,16 +213,12 @@ bool TXObjectComponent::CreateObject(TClass cls) {
 }
 
 bool TXObjectComponent::SaveObjectToStream(TStream& stream, bool asText, bool raise) {
-  bool ok = true;
-  try {
+  return Guarded(rmOverwrite, errWrite, raise, [&] {
     stream.SetSize(0);
     stream.SetPosition(0);
     ObjectToStream(this, stream, asText);
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  SetErrorOrClear(ok, errWrite, 0, {}, raise);
-  return ok;
+    return true;
+  });
 }
 
 namespace {

@@ -15,15 +15,11 @@ rtl::TObject* TXCustomXMLFiler::FirstObject() const {
 
 bool TXCustomXMLFiler::LoadFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
   TXProgressRange end(progress);
-  bool ok = true;
-  try {
+  return Guarded(rmFirstWins, errRead, raise, [&] {
     stream.SetPosition(0);
     if (rtl::TObject* obj = FirstObject()) LoadPublishedFromXMLStream(obj, stream);
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  if (!ok) SetErrorIfClear(errRead, 0, {}, raise);
-  return ok;
+    return true;
+  });
 }
 
 bool TXCustomXMLFiler::ImportFromStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
@@ -32,14 +28,10 @@ bool TXCustomXMLFiler::ImportFromStream(rtl::TStream& stream, IXProgress* progre
 
 bool TXCustomXMLFiler::SaveToStream(rtl::TStream& stream, IXProgress* progress, bool raise) {
   TXProgressRange end(progress);
-  bool ok = true;
-  try {
+  return Guarded(rmFirstWins, errWrite, raise, [&] {
     if (rtl::TObject* obj = FirstObject()) SavePublishedToXMLStream(obj, stream, false);
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  if (!ok) SetErrorIfClear(errWrite, 0, {}, raise);
-  return ok;
+    return true;
+  });
 }
 
 void TXMLFiler::Init(rtl::TObject* obj, uint32_t mode, const TXFilerParams& params) {
