@@ -16,7 +16,6 @@ RawByteString U8(const String& text) { return rtl::StringToUtf8(text); }
 RTL_DEFINE_CLASS(TXTagFilerGroup) {}
 
 bool TXTagFilerGroup::SaveObjectToText(String& text, IXProgress* progress, bool raise) {
-  TXProgressRange range(progress);
   text.clear();
   if (Obj() && !valueTag_.empty())
     text = rtl::Utf8ToString(MakeTagBlock(valueTag_, U8(GetObjectTagText(Obj()))) + "\r\n");
@@ -24,7 +23,6 @@ bool TXTagFilerGroup::SaveObjectToText(String& text, IXProgress* progress, bool 
 }
 
 bool TXTagFilerGroup::SaveItemToText(rtl::TObject* item, String& text, IXProgress* progress, bool raise) {
-  TXProgressRange range(progress);
   if (auto* collItem = dynamic_cast<rtl::TCollectionItem*>(item))
     text = rtl::Utf8ToString(
         MakeNamedTagBlock(itemTag_, U8(collItem->DisplayName()), U8(GetItemTagText(item))) + "\r\n");
@@ -37,7 +35,6 @@ bool TXTagFilerGroup::SaveItemToText(rtl::TObject* item, String& text, IXProgres
 }
 
 bool TXTagFilerGroup::SaveToText(String& text, IXProgress* progress, bool raise) {
-  TXProgressRange range(progress);
   text.clear();
   return Guarded(rmFirstWins, errWrite, raise, [&] {
     if (!BeforeSaveGroup(true)) return false;

@@ -210,6 +210,9 @@ void THTTPClient::Perform(const std::string& url, rtl::TStream* reply, int metho
     blob.len = TrustedCertificatesPem.size();
     blob.flags = CURL_BLOB_COPY;
     curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+    // Only these certificates: the system's store is not loaded beside them.
+    curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(e, CURLOPT_CAPATH, nullptr);
   }
   // An empty proxy also keeps libcurl from taking one from the environment.
   curl_easy_setopt(e, CURLOPT_PROXY, ProxyServer.c_str());

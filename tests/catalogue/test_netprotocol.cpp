@@ -91,6 +91,14 @@ struct THostBehaviour {
   RawByteString text;
 };
 
+// clang-format off
+struct TFailoverCase {
+  const char* what;
+  std::map<std::string, THostBehaviour> catalogue, refreshes;
+  bool success; int32_t code; std::vector<std::string> log; std::vector<String> target;
+};
+// clang-format on
+
 class FailoverTest : public ::testing::Test {
  protected:
   static std::string Short(const std::string& host) {
@@ -100,14 +108,19 @@ class FailoverTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    hosts = {"www.zentick.example",       "www.zentick-one.example",  "www.zentick-two.example",
+             "www.zentick-three.example", "www.zentick-four.example", "www.zentick-fresh.example"};
+    server = std::make_unique<THttpsServer>(hosts, [this](const TRequest& r) { return Answer(r); });
+    Reset();
+  }
+
+  // A fresh job and record on the same server.
+  void Reset() {
     ClearError();
     stop = false;
     log.clear();
     clientDone = false;
     context = TXNetRequestContext();
-    hosts = {"www.zentick.example",       "www.zentick-one.example",  "www.zentick-two.example",
-             "www.zentick-three.example", "www.zentick-four.example", "www.zentick-fresh.example"};
-    server = std::make_unique<THttpsServer>(hosts, [this](const TRequest& r) { return Answer(r); });
     job = rtl::MakeOwned<TXInternetDataFiler>(nullptr);
     job->Servers().Assign(&DefaultServerList());
     job->CgiPath = CatalogueCgiPath();
@@ -171,6 +184,8 @@ class FailoverTest : public ::testing::Test {
     return res;
   }
 
+  void RunCases(const std::vector<TFailoverCase>& cases);
+
   std::vector<std::string> Log() {
     std::lock_guard<std::mutex> lock(mutex);
     return log;
@@ -211,47 +226,15 @@ const char* kFresh = "www.zentick-fresh.example";
 
 THostBehaviour Reply(const RawByteString& text) { return {THostBehaviour::Reply, text}; }
 
-TEST_F(FailoverTest, TheFailureTable) {
-  const std::vector<std::string> kAllPosts = {"c:main", "c:one", "c:two", "c:three", "c:four",
-                                              "r:main", "r:one", "r:two", "r:three", "r:four",
-                                              "r:main", "r:one", "r:two", "r:three", "r:four"};
-  const THostBehaviour ok = Reply(StatusReply("1", "0", Catalogue({"a", "b"})));
-  // clang-format off
-  struct Case {
-    const char* what;
-    std::map<std::string, THostBehaviour> catalogue, refreshes;
-    bool success; int32_t code; std::vector<std::string> log; std::vector<String> target;
-  };
-  const Case cases[] = {
-      {"the first server answers", {{kMain, ok}}, {}, true, 0, {"c:main"}, {u"a", u"b"}},
-      {"a refusal, then an answer", {{kOne, ok}}, {}, true, 0, {"c:main", "c:one"}, {u"a", u"b"}},
-      {"an unusable reply, then a quiet stop", {{kMain, Reply(StatusReply("7"))}, {kOne, Reply(StatusReply("2"))}},
-       {}, false, -1, {"c:main", "c:one"}, {}},
-      {"a quiet stop from the first server", {{kMain, Reply(StatusReply("2"))}}, {}, false, -1, {"c:main"}, {}},
-      {"every server and the refresh refuse", {}, {}, false, 1003, kAllPosts, {}},
-      {"nothing usable anywhere",
-       {{kMain, Reply("?")}, {kOne, Reply("?")}, {kTwo, Reply("?")}, {"www.zentick-three.example", Reply("?")},
-        {"www.zentick-four.example", Reply("?")}},
-       {{kMain, Reply("?")}, {kOne, Reply("?")}, {kTwo, Reply("?")}, {"www.zentick-three.example", Reply("?")},
-        {"www.zentick-four.example", Reply("?")}},
-       false, 44, kAllPosts, {}},
-      {"a catalogue the filer cannot read", {{kMain, Reply(StatusReply("1", "0", "no catalogue"))}, {kOne, ok}},
-       {}, true, 0, {"c:main", "c:one"}, {u"a", u"b"}},
-      {"the refresh names a fresh server", {{kFresh, ok}},
-       {{kMain, Reply(StatusReply("1", "0", ServerListDocument({"zentick-fresh.example"})))}},
-       true, 0, {"c:main", "c:one", "c:two", "c:three", "c:four", "r:main", "c:fresh"}, {u"a", u"b"}},
-      {"empty and bogus lists do not count", {{kFresh, ok}},
-       {{kMain, Reply(StatusReply("1", "0", ServerListDocument({})))},
-        {kOne, Reply(StatusReply("1", "0", ServerListDocument({"zentick-fresh.example", "bad host"})))},
-        {kTwo, Reply(StatusReply("1", "0", "<not a document"))}},
-       false, 1003, kAllPosts, {}},
-  };
-  // clang-format on
-  for (const Case& c : cases) {
+void FailoverTest::RunCases(const std::vector<TFailoverCase>& cases) {
+  for (const TFailoverCase& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    catalogue = c.catalogue;
-    refreshes = c.refreshes;
+    Reset();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      catalogue = c.catalogue;
+      refreshes = c.refreshes;
+    }
     EXPECT_EQ(RunServerRequest(context), c.success);
     EXPECT_EQ(GetErrorCode(), c.code);
     EXPECT_EQ(Log(), c.log);
@@ -263,8 +246,48 @@ TEST_F(FailoverTest, TheFailureTable) {
     const bool refreshed = std::find(c.log.begin(), c.log.end(), "c:fresh") != c.log.end();
     EXPECT_EQ(job->Servers().Changed(), refreshed);
     EXPECT_EQ(job->Servers().Count(), refreshed ? 1 : 5);
-    server.reset();
   }
+}
+
+const THostBehaviour kOk = Reply(StatusReply("1", "0", Catalogue({"a", "b"})));
+
+TEST_F(FailoverTest, TheFailureTableFirstPass) {
+  // clang-format off
+  RunCases({
+      {"the first server answers", {{kMain, kOk}}, {}, true, 0, {"c:main"}, {u"a", u"b"}},
+      {"a refusal, then an answer", {{kOne, kOk}}, {}, true, 0, {"c:main", "c:one"}, {u"a", u"b"}},
+      {"an unusable reply, then a quiet stop", {{kMain, Reply(StatusReply("7"))}, {kOne, Reply(StatusReply("2"))}},
+       {}, false, -1, {"c:main", "c:one"}, {}},
+      {"a quiet stop from the first server", {{kMain, Reply(StatusReply("2"))}}, {}, false, -1, {"c:main"}, {}},
+      {"a catalogue the filer cannot read", {{kMain, Reply(StatusReply("1", "0", "no catalogue"))}, {kOne, kOk}},
+       {}, true, 0, {"c:main", "c:one"}, {u"a", u"b"}},
+  });
+  // clang-format on
+}
+
+TEST_F(FailoverTest, TheFailureTableWithRefresh) {
+  const std::vector<std::string> kAllPosts = {"c:main", "c:one", "c:two", "c:three", "c:four",
+                                              "r:main", "r:one", "r:two", "r:three", "r:four",
+                                              "r:main", "r:one", "r:two", "r:three", "r:four"};
+  const std::map<std::string, THostBehaviour> kUnusable = {{kMain, Reply("?")},
+                                                           {kOne, Reply("?")},
+                                                           {kTwo, Reply("?")},
+                                                           {"www.zentick-three.example", Reply("?")},
+                                                           {"www.zentick-four.example", Reply("?")}};
+  // clang-format off
+  RunCases({
+      {"every server and the refresh refuse", {}, {}, false, 1003, kAllPosts, {}},
+      {"nothing usable anywhere", kUnusable, kUnusable, false, 44, kAllPosts, {}},
+      {"the refresh names a fresh server", {{kFresh, kOk}},
+       {{kMain, Reply(StatusReply("1", "0", ServerListDocument({"zentick-fresh.example"})))}},
+       true, 0, {"c:main", "c:one", "c:two", "c:three", "c:four", "r:main", "c:fresh"}, {u"a", u"b"}},
+      {"empty and bogus lists do not count", {{kFresh, kOk}},
+       {{kMain, Reply(StatusReply("1", "0", ServerListDocument({})))},
+        {kOne, Reply(StatusReply("1", "0", ServerListDocument({"zentick-fresh.example", "bad host"})))},
+        {kTwo, Reply(StatusReply("1", "0", "<not a document"))}},
+       false, 1003, kAllPosts, {}},
+  });
+  // clang-format on
 }
 
 TEST_F(FailoverTest, RequestsCarryTheFieldsAndHeaders) {
@@ -319,6 +342,26 @@ TEST_F(FailoverTest, AStopMidTransferEndsQuicklyWithCode1) {
   ReleaseServer();
   EXPECT_EQ(GetErrorCode(), 1);
   EXPECT_EQ(Log(), (std::vector<std::string>{"c:main", "c:one"}));
+}
+
+TEST_F(FailoverTest, AStopDuringTheRefreshEndsItWithCode1) {
+  refreshes[kMain] = {THostBehaviour::Trickle, {}};
+  std::chrono::steady_clock::time_point stopAt;
+  context.prepareRefreshClient = [&](net::THTTPClient& c) {
+    Connect(c);
+    c.OnWork = [&](net::TWorkMode, int64_t count) {
+      if (count >= 1000 && !stop) {
+        stopAt = std::chrono::steady_clock::now();
+        stop = true;
+      }
+    };
+  };
+  EXPECT_FALSE(RunServerRequest(context));
+  EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::milliseconds(100));
+  ReleaseServer();
+  EXPECT_EQ(GetErrorCode(), 1);  // not the 1003 the servers left
+  EXPECT_EQ(Log(), (std::vector<std::string>{"c:main", "c:one", "c:two", "c:three", "c:four", "r:main"}));
+  EXPECT_FALSE(job->Servers().Changed());
 }
 
 TEST_F(FailoverTest, DateCheckRunsFirstOnTheSameServer) {

@@ -186,5 +186,28 @@ TEST_F(TagFilerTest, ObjectListRoundTripAndClassChecks) {
   }
 }
 
+TEST_F(TagFilerTest, EveryEntryPointEndsTheProgressItWasGiven) {
+  auto items = NewNameCollection();
+  AddNames(*items, {u"a"});
+  auto filer = NewTagFiler("toc");
+  AddGroup(*filer, nullptr, items.get(), u"toc", "toc_item");
+  auto progress = rtl::MakeOwned<TRecordingProgress>();
+  String text;
+  RawByteString bytes;
+  const std::pair<const char*, std::function<bool()>> calls[] = {
+      {"save", [&] { return filer->SaveToString(text, progress.get()); }},
+      {"save bytes", [&] { return filer->SaveToRawString(bytes, progress.get()); }},
+      {"load", [&] { return filer->LoadFromString(text, progress.get()); }},
+      {"load without root", [&] { return !filer->LoadFromRawString("none", progress.get()); }},
+  };
+  for (auto& [name, call] : calls) {
+    SCOPED_TRACE(name);
+    progress->Restart();
+    EXPECT_TRUE(call());
+    EXPECT_EQ(progress->Depth(), -1);
+    EXPECT_EQ(progress->MinDepth(), -1);
+  }
+}
+
 }  // namespace
 }  // namespace vl::test
