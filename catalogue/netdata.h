@@ -86,7 +86,7 @@ class TXProxySettings : public TXPersistent {
   const String& Password() const { return password_; }
   void SetPassword(const String& value) { password_ = value; }
 
-  void Clear();
+  void Clear() override;
   void ApplyTo(net::THTTPClient& client) const;
 
  protected:
