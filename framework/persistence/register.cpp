@@ -5,6 +5,7 @@
 #include "framework/persistence/objectfiler.h"
 #include "framework/persistence/rstream.h"
 #include "framework/persistence/streamfiler.h"
+#include "framework/persistence/tagfiler.h"
 #include "framework/persistence/xmlfiler.h"
 
 namespace vl {
@@ -15,5 +16,6 @@ void RegisterPersistenceClasses() {
   RegisterObjectFilerClasses();
   RegisterXMLFilerClasses();
   RegisterStreamFilerClasses();
+  RegisterTagFilerClasses();
 }
 }  // namespace vl

@@ -1,5 +1,7 @@
 #include "tests/support/registration.h"
 
+#include "catalogue/netdata.h"
+#include "catalogue/netprotocol.h"
 #include "clock/core/register.h"
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
@@ -10,6 +12,8 @@ void RegisterAllClasses() {
   vl::RegisterPersistenceClasses();
   zentick::RegisterClockCoreClasses();
   ui::RegisterWidgetClasses();
+  vl::RegisterNetDataClasses();
+  vl::RegisterNetProtocolClasses();
   vl::RegisterVisualClasses();
 }
 }  // namespace zt::test
