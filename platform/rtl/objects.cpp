@@ -174,18 +174,13 @@ TCollection::TCollection(TClass itemClass, TPersistent* owner) : itemClass_(item
 void TCollection::BeforeDestruction() {
   TPersistent::BeforeDestruction();
   // Items are freed while the collection is whole: their leaving may reach its overrides.
-  updateCount_ = 1;
-  while (!items_.empty()) {
-    TCollectionItem* item = items_.back();
-    try {
-      Free(item);
-    } catch (...) {
-      RemoveItem(item);
-    }
-  }
+  FreeItems();
 }
 
-TCollection::~TCollection() {
+// Normally done in BeforeDestruction already.
+TCollection::~TCollection() { FreeItems(); }
+
+void TCollection::FreeItems() {
   updateCount_ = 1;
   while (!items_.empty()) {
     TCollectionItem* item = items_.back();

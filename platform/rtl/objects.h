@@ -355,6 +355,7 @@ class TCollection : public TPersistent {
   friend class TCollectionItem;
   void InsertItem(TCollectionItem* item);
   void RemoveItem(TCollectionItem* item);
+  void FreeItems();
   void MoveItem(int from, int to);
 
   TClass itemClass_;
