@@ -1,7 +1,11 @@
 #include "framework/visual/register.h"
 
 #include "framework/visual/gears.h"
+#include "framework/visual/resample.h"
 
 namespace vl {
-void RegisterVisualClasses() { gears::RegisterGearClasses(); }
+void RegisterVisualClasses() {
+  gears::RegisterGearClasses();
+  RegisterFilterClasses();
+}
 }  // namespace vl
