@@ -1,11 +1,13 @@
 #include "framework/visual/register.h"
 
 #include "framework/visual/gears.h"
+#include "framework/visual/images.h"
 #include "framework/visual/resample.h"
 
 namespace vl {
 void RegisterVisualClasses() {
   gears::RegisterGearClasses();
   RegisterFilterClasses();
+  RegisterImageClasses();
 }
 }  // namespace vl

@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <QImage>
+
 #include "platform/ui/widgets/pictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
