@@ -1,5 +1,6 @@
 #include "framework/visual/register.h"
 
+#include "framework/visual/bitmaputils.h"
 #include "framework/visual/gears.h"
 #include "framework/visual/images.h"
 #include "framework/visual/resample.h"
@@ -9,5 +10,6 @@ void RegisterVisualClasses() {
   gears::RegisterGearClasses();
   RegisterFilterClasses();
   RegisterImageClasses();
+  rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
 }
 }  // namespace vl

@@ -347,6 +347,16 @@ void TCanvas::StretchDraw(const TRect& r, const TGraphic& graphic) {
   p->restore();
 }
 
+void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect) {
+  if (dest.IsEmpty() || sourceRect.IsEmpty() || source.Empty()) return;
+  QPainter* p = Painter();
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), source.Image(),
+               QRect(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height()));
+  p->restore();
+}
+
 TColor TCanvas::Pixel(int x, int y) const {
   if (!image_ || !image_->valid(x, y)) return clNone;
   return ColorOfPixel(image_->pixel(x, y));

@@ -148,6 +148,8 @@ class TCanvas : public rtl::TPersistent {
   // Draws the picture with its alpha at (x, y), or scaled into the rectangle.
   void Draw(int x, int y, const TGraphic& graphic);
   void StretchDraw(const TRect& r, const TGraphic& graphic);
+  // Copies the source rectangle of the bitmap into the destination rectangle, replacing what is there.
+  void CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect);
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor color);
   // Restricts drawing to the rectangle until the next call or Unbind.
