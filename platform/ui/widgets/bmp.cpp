@@ -10,19 +10,7 @@ namespace ui::codecs {
 
 namespace {
 
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
-void Put16(std::string& s, uint32_t v) {
-  s.push_back(char(v & 0xFF));
-  s.push_back(char(v >> 8 & 0xFF));
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
 
 constexpr uint32_t kBiRgb = 0, kBiBitfields = 3, kBiAlphaBitfields = 6;
 

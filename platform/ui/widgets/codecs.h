@@ -13,6 +13,20 @@ class QImage;
 
 namespace ui::codecs {
 
+// Little-endian fields of the file headers.
+inline uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t U32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void Put16(std::string& s, uint32_t v) {
+  s.push_back(char(v & 0xFF));
+  s.push_back(char(v >> 8 & 0xFF));
+}
+inline void Put32(std::string& s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
 // The rest of the stream from its position; raises EInvalidGraphic beyond what any picture may take.
 std::string ReadRest(rtl::TStream& stream);
 [[noreturn]] void Fail(const char* what);

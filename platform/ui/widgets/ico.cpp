@@ -10,18 +10,10 @@
 namespace ui {
 
 namespace {
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-void Put16(std::string& s, uint32_t v) {
-  s.push_back(char(v & 0xFF));
-  s.push_back(char(v >> 8 & 0xFF));
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
+using codecs::Put16;
+using codecs::Put32;
+using codecs::U16;
+using codecs::U32;
 constexpr size_t kHeader = 6, kEntry = 16;
 }  // namespace
 
