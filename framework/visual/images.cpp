@@ -105,6 +105,96 @@ RTL_DEFINE_CLASS(TXImageCollection) {}
 
 RTL_DEFINE_CLASS(TXJPEGImage) {}
 
+// ---- Groups and boxes
+// --------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TXImageGroupItem) {
+  b.Object(u"Images", &TXImageGroupItem::Images, &TXImageGroupItem::SetImages);
+}
+
+TXImageGroupItem::TXImageGroupItem(rtl::TCollection* collection)
+    : TXImageItem(collection), images_(rtl::MakeOwned<TXImageCollection>(this)) {}
+TXImageGroupItem::~TXImageGroupItem() = default;
+
+bool TXImageGroupItem::DoAssign(rtl::TPersistent* source) {
+  if (auto* g = dynamic_cast<TXImageGroupItem*>(source)) images_->Assign(g->images_.get());
+  return TXImageItem::DoAssign(source);
+}
+
+RTL_DEFINE_CLASS(TXImageGroupCollection) {}
+
+RTL_DEFINE_CLASS(TXImageGroupObject) {
+  b.Object(u"Groups", &TXImageGroupObject::Groups, &TXImageGroupObject::SetGroups);
+}
+
+TXImageGroupObject::TXImageGroupObject() : groups_(rtl::MakeOwned<TXImageGroupCollection>(this)) {}
+TXImageGroupObject::~TXImageGroupObject() = default;
+
+bool TXImageGroupObject::DoAssign(rtl::TPersistent* source) {
+  if (auto* g = dynamic_cast<TXImageGroupObject*>(source)) groups_->Assign(g->groups_.get());
+  return TXLocalizedPersistent::DoAssign(source);
+}
+
+RTL_DEFINE_CLASS(TXImagesBox) { b.Object(u"Images", &TXImagesBox::Images, &TXImagesBox::SetImages); }
+
+TXImagesBox::TXImagesBox(rtl::TComponent* owner)
+    : TXComponent(owner), images_(rtl::MakeOwned<TXImageCollection>(this)) {}
+TXImagesBox::~TXImagesBox() = default;
+
+bool TXImagesBox::DoAssign(rtl::TPersistent* source) {
+  if (auto* box = dynamic_cast<TXImagesBox*>(source)) {
+    images_->Clear();
+    images_->AddFrom(box->images_.get());
+  }
+  return TXComponent::DoAssign(source);
+}
+
+RTL_DEFINE_CLASS(TXImagesBoxItem) {
+  b.Object(u"Images", &TXImagesBoxItem::Images, &TXImagesBoxItem::SetImages);
+  b.Integer(u"Tag", &TXImagesBoxItem::Tag, &TXImagesBoxItem::SetTag).Default = 0;
+}
+
+TXImagesBoxItem::TXImagesBoxItem(rtl::TCollection* collection)
+    : TXCollectionItem(collection), box_(rtl::MakeOwned<TXImagesBox>(nullptr)) {}
+TXImagesBoxItem::~TXImagesBoxItem() = default;
+
+bool TXImagesBoxItem::DoAssign(rtl::TPersistent* source) {
+  if (auto* item = dynamic_cast<TXImagesBoxItem*>(source)) {
+    box_->Assign(item->box_.get());
+    tag_ = item->tag_;
+  }
+  return TXCollectionItem::DoAssign(source);
+}
+
+RTL_DEFINE_CLASS(TXImagesBoxCollection) {}
+
+TXImageCollection* TXImagesBoxCollection::FindImages(StringView name) const {
+  auto* item = static_cast<TXImagesBoxItem*>(FindByName(name));
+  return item ? item->Images() : nullptr;
+}
+
+RTL_DEFINE_CLASS(TXImagesBoxes) { b.Object(u"Boxes", &TXImagesBoxes::Boxes, &TXImagesBoxes::SetBoxes); }
+
+TXImagesBoxes::TXImagesBoxes(rtl::TComponent* owner)
+    : TXComponent(owner), boxes_(rtl::MakeOwned<TXImagesBoxCollection>(this)) {}
+TXImagesBoxes::~TXImagesBoxes() = default;
+
+bool TXImagesBoxes::DoAssign(rtl::TPersistent* source) {
+  if (auto* b = dynamic_cast<TXImagesBoxes*>(source)) boxes_->Assign(b->boxes_.get());
+  return TXComponent::DoAssign(source);
+}
+
+int TXImagesBoxList::IndexOfName(StringView name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (GetItem(i)->Name() == name) return i;
+  return -1;
+}
+
+TXImagesBox* TXImagesBoxList::FindByName(StringView name) const {
+  const int i = IndexOfName(name);
+  return i < 0 ? nullptr : GetItem(i);
+}
+
 // ---- Pictures and converters
 // -------------------------------------------------------------------------------
 
@@ -143,7 +233,10 @@ void TXImageObjectToBitmapConverter::Convert(ui::TBitmap& target) const {
 void RegisterImageClasses() {
   rtl::RegisterClasses({&TXImageObject::StaticClass(), &TXImageItem::StaticClass(),
                         &TXThnImageItem::StaticClass(), &TXImageCollection::StaticClass(),
-                        &TXJPEGImage::StaticClass()});
+                        &TXJPEGImage::StaticClass(), &TXImageGroupItem::StaticClass(),
+                        &TXImageGroupCollection::StaticClass(), &TXImageGroupObject::StaticClass(),
+                        &TXImagesBox::StaticClass(), &TXImagesBoxItem::StaticClass(),
+                        &TXImagesBoxCollection::StaticClass(), &TXImagesBoxes::StaticClass()});
   ui::RegisterGraphicClass(&TXJPEGImage::StaticClass());
 }
 

@@ -80,6 +80,117 @@ class TXImageCollection : public TXLocalizedCollection<TXImageItem> {
   void SortByName() { Sort(); }
 };
 
+// An image item with a collection of images of its own.
+class TXImageGroupItem : public TXImageItem {
+  RTL_CLASS(TXImageGroupItem, TXImageItem)
+
+ public:
+  explicit TXImageGroupItem(rtl::TCollection* collection);
+  ~TXImageGroupItem() override;
+  TXImageCollection* Images() const { return images_.get(); }
+  void SetImages(TXImageCollection* value) { images_->Assign(value); }
+
+ protected:
+  bool DoAssign(rtl::TPersistent* source) override;
+
+ private:
+  rtl::Owned<TXImageCollection> images_;
+};
+
+class TXImageGroupCollection : public TXLocalizedCollection<TXImageGroupItem> {
+  RTL_CLASS(TXImageGroupCollection, TXLocalizedCollection<TXImageGroupItem>)
+
+ public:
+  explicit TXImageGroupCollection(rtl::TPersistent* owner) : TXLocalizedCollection<TXImageGroupItem>(owner) {}
+};
+
+class TXImageGroupObject : public TXLocalizedPersistent {
+  RTL_CLASS(TXImageGroupObject, TXLocalizedPersistent)
+
+ public:
+  TXImageGroupObject();
+  ~TXImageGroupObject() override;
+  TXImageGroupCollection* Groups() const { return groups_.get(); }
+  void SetGroups(TXImageGroupCollection* value) { groups_->Assign(value); }
+
+ protected:
+  bool DoAssign(rtl::TPersistent* source) override;
+
+ private:
+  rtl::Owned<TXImageGroupCollection> groups_;
+};
+
+// A component holding an image collection.
+class TXImagesBox : public TXComponent {
+  RTL_CLASS(TXImagesBox, TXComponent)
+
+ public:
+  explicit TXImagesBox(rtl::TComponent* owner);
+  ~TXImagesBox() override;
+  TXImageCollection* Images() const { return images_.get(); }
+  void SetImages(TXImageCollection* value) { images_->Assign(value); }
+
+ protected:
+  // Copying a box empties its images and appends copies of the other's.
+  bool DoAssign(rtl::TPersistent* source) override;
+
+ private:
+  rtl::Owned<TXImageCollection> images_;
+};
+
+class TXImagesBoxItem : public TXCollectionItem {
+  RTL_CLASS(TXImagesBoxItem, TXCollectionItem)
+
+ public:
+  explicit TXImagesBoxItem(rtl::TCollection* collection);
+  ~TXImagesBoxItem() override;
+  TXImageCollection* Images() const { return box_->Images(); }
+  void SetImages(TXImageCollection* value) { box_->SetImages(value); }
+  int32_t Tag() const { return tag_; }
+  void SetTag(int32_t value) { tag_ = value; }
+
+ protected:
+  bool DoAssign(rtl::TPersistent* source) override;
+
+ private:
+  rtl::Owned<TXImagesBox> box_;
+  int32_t tag_ = 0;
+};
+
+class TXImagesBoxCollection : public TXCollection<TXImagesBoxItem> {
+  RTL_CLASS(TXImagesBoxCollection, TXCollection<TXImagesBoxItem>)
+
+ public:
+  explicit TXImagesBoxCollection(rtl::TPersistent* owner) : TXCollection<TXImagesBoxItem>(owner) {}
+  // The images of the box item of that name, or null.
+  TXImageCollection* FindImages(StringView name) const;
+};
+
+// The image section of a skin package: named boxes of images.
+class TXImagesBoxes : public TXComponent {
+  RTL_CLASS(TXImagesBoxes, TXComponent)
+
+ public:
+  explicit TXImagesBoxes(rtl::TComponent* owner);
+  ~TXImagesBoxes() override;
+  TXImagesBoxCollection* Boxes() const { return boxes_.get(); }
+  void SetBoxes(TXImagesBoxCollection* value) { boxes_->Assign(value); }
+
+ protected:
+  bool DoAssign(rtl::TPersistent* source) override;
+
+ private:
+  rtl::Owned<TXImagesBoxCollection> boxes_;
+};
+
+// Boxes found by component name, case and all.
+class TXImagesBoxList : public TXComponentList<TXImagesBox> {
+ public:
+  using TXComponentList<TXImagesBox>::TXComponentList;
+  int IndexOfName(StringView name) const;
+  TXImagesBox* FindByName(StringView name) const;
+};
+
 // The JPEG picture the programs make: draws by stretching its decoded bitmap.
 class TXJPEGImage : public ui::TJPEGImage {
   RTL_CLASS(TXJPEGImage, ui::TJPEGImage)

@@ -157,5 +157,50 @@ TEST(ImageCollections, ThumbnailsAreCopied) {
   EXPECT_EQ(other->Thn()->Width(), 5);
 }
 
+TEST(ImageBoxes, CopiesAndLookups) {
+  auto owner = rtl::MakeOwned<rtl::TComponent>(nullptr);
+  auto* box = rtl::New<TXImagesBox>(owner.get());
+  box->SetName(u"Info");
+  box->Images()->Add()->SetDisplayName(u"one");
+  auto* other = rtl::New<TXImagesBox>(owner.get());
+  other->Images()->Add()->SetDisplayName(u"old");
+  other->Assign(box);
+  ASSERT_EQ(other->Images()->Count(), 1);  // emptied, then copies appended
+  EXPECT_EQ(other->Images()->GetItem(0)->GetDisplayName(), u"one");
+  EXPECT_NE(other->Images()->GetItem(0), box->Images()->GetItem(0));
+
+  TXImagesBoxList list(false);
+  list.Add(other);
+  list.Add(box);
+  EXPECT_EQ(list.IndexOfName(u"Info"), 1);
+  EXPECT_EQ(list.FindByName(u"info"), nullptr);  // case matters
+  EXPECT_EQ(list.FindByName(u"Info"), box);
+
+  auto boxes = rtl::MakeOwned<TXImagesBoxes>(nullptr);
+  TXImagesBoxItem* item = boxes->Boxes()->Add();
+  item->SetDisplayName(u"Digits");
+  item->SetTag(7);
+  item->Images()->Add()->SetDisplayName(u"0");
+  EXPECT_EQ(boxes->Boxes()->FindImages(u"digits"), item->Images());
+  EXPECT_EQ(boxes->Boxes()->FindImages(u"Hands"), nullptr);
+  auto copy = rtl::MakeOwned<TXImagesBoxes>(nullptr);
+  copy->Assign(boxes.get());
+  ASSERT_EQ(copy->Boxes()->Count(), 1);
+  EXPECT_EQ(copy->Boxes()->GetItem(0)->Tag(), 7);
+  EXPECT_EQ(copy->Boxes()->GetItem(0)->Images()->Count(), 1);
+}
+
+TEST(ImageBoxes, GroupsOwnTheirImages) {
+  auto groups = rtl::MakeOwned<TXImageGroupObject>();
+  auto* g = groups->Groups()->Add();
+  g->SetDisplayName(u"set");
+  g->Images()->Add()->SetDisplayName(u"x");
+  auto copy = rtl::MakeOwned<TXImageGroupObject>();
+  copy->Assign(groups.get());
+  ASSERT_EQ(copy->Groups()->Count(), 1);
+  EXPECT_EQ(copy->Groups()->GetItem(0)->Images()->Count(), 1);
+  EXPECT_NE(copy->Groups()->GetItem(0)->Images(), g->Images());
+}
+
 }  // namespace
 }  // namespace vl
