@@ -7,14 +7,31 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "framework/visual/bitmaputils.h"
-#include "framework/visual/images.h"
 #include "framework/visual/resample.h"
+#include "platform/ui/startup.h"
+#include "platform/ui/widgets/forms.h"
 
 namespace {
+
+// The cache stamps its entries with the application's time: the application object must exist.
+void StartOnce() {
+  static const bool started = [] {
+    static int argc = 1;
+    static char name[] = "bench_pictures";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ui::InstallWidgetsApplication();
+    ui::StartApplication(argc, argv, ui::TApplicationKind::Widgets);
+    ui::StartWidgets();
+    return true;
+  }();
+  (void)started;
+}
 
 rtl::Owned<ui::TPngImage> Picture(int w, int h) {
   auto png = rtl::MakeOwned<ui::TPngImage>();
@@ -34,6 +51,7 @@ rtl::Owned<ui::TPngImage> Picture(int w, int h) {
 }
 
 void BM_LanczosOurs(benchmark::State& state) {
+  StartOnce();
   vl::InitializeFilters();
   auto src = Picture(1024, 1024);
   auto dst = rtl::MakeOwned<ui::TPngImage>();
@@ -55,15 +73,13 @@ std::string SpriteFile() {
 // The sprite path: the stored picture decoded and turned into a premultiplied 32-bit bitmap.
 void BM_SpriteDecodePremultiplyOurs(benchmark::State& state) {
   const std::string file = SpriteFile();
-  auto object = rtl::MakeOwned<vl::TXImageObject>();
-  rtl::TMemoryStream s;
-  s.WriteBuffer(file.data(), int64_t(file.size()));
-  object->LoadFromStream(u"TPngImage", s);
+  rtl::TMemoryStream stored;
+  stored.WriteBuffer(file.data(), int64_t(file.size()));
   ui::TBitmap bitmap;
   for (auto _ : state) {
     auto png = rtl::MakeOwned<ui::TPngImage>();
-    object->DataStream()->SetPosition(0);
-    png->LoadFromStream(*object->DataStream());
+    stored.SetPosition(0);
+    png->LoadFromStream(stored);
     vl::PngToBitmap32(bitmap, *png);
     vl::PremultiplyAlpha(bitmap);
     benchmark::DoNotOptimize(bitmap.ScanLine(0));

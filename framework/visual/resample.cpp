@@ -160,6 +160,26 @@ void Horizontal(const FlatMap& map, const uint8_t* in, uint8_t* out, int dstWidt
   }
 }
 
+// Colours and alpha of a PNG row in one walk over the contributions.
+void HorizontalColourAlpha(const FlatMap& map, const uint8_t* colour, const uint8_t* alpha,
+                           uint8_t* outColour, uint8_t* outAlpha, int dstWidth) {
+  for (int x = 0; x < dstWidth; ++x) {
+    float b = 0, g = 0, r = 0, a = 0;
+    for (int32_t k = map.start[size_t(x)]; k < map.start[size_t(x) + 1]; ++k) {
+      const TXPixWeight& c = map.items[size_t(k)];
+      const uint8_t* p = colour + size_t(c.Index) * 3;
+      b += c.Weight * float(p[0]);
+      g += c.Weight * float(p[1]);
+      r += c.Weight * float(p[2]);
+      a += c.Weight * float(alpha[c.Index]);
+    }
+    outColour[size_t(x) * 3] = ToByte(b);
+    outColour[size_t(x) * 3 + 1] = ToByte(g);
+    outColour[size_t(x) * 3 + 2] = ToByte(r);
+    outAlpha[x] = ToByte(a);
+  }
+}
+
 void Vertical(const FlatMap& map, int y, const std::vector<const uint8_t*>& lines, size_t lineBytes,
               std::vector<float>& acc, uint8_t* out) {
   std::fill(acc.begin(), acc.end(), 0.0f);
@@ -277,9 +297,9 @@ void xFilters::ResamplePng(const ui::TPngImage& source, ui::TPngImage& dest, int
   midAlpha->SetSize(newWidth, sh);
   const std::vector<uint8_t> opaque(static_cast<size_t>(sw), 255);
   for (int y = 0; y < sh; ++y) {
-    Horizontal<3>(h, source.Scanline(y), reinterpret_cast<uint8_t*>(midColour->Row(y)), newWidth);
     const uint8_t* a = source.AlphaScanline(y);
-    Horizontal<1>(h, a ? a : opaque.data(), midAlpha->Row(y), newWidth);
+    HorizontalColourAlpha(h, source.Scanline(y), a ? a : opaque.data(),
+                          reinterpret_cast<uint8_t*>(midColour->Row(y)), midAlpha->Row(y), newWidth);
   }
   std::vector<const uint8_t*> colourLines(static_cast<size_t>(sh)), alphaLines(static_cast<size_t>(sh));
   for (int y = 0; y < sh; ++y) {
