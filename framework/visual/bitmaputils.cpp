@@ -37,9 +37,11 @@ void DrawIconObject(ui::TCanvas& canvas, const ui::TRect& rect, TXImageObject* p
 
 void PremultiplyAlpha(ui::TBitmap& bitmap) {
   const auto& table = ProductTable();
-  for (int y = 0; y < bitmap.Height(); ++y) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  for (int y = 0; y < h; ++y) {
     uint8_t* p = bitmap.ScanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x, p += 4) {
+    for (int x = 0; x < w; ++x, p += 4) {
+      if (p[3] == 255) continue;  // the table's row 255 changes nothing
       const auto& row = table[p[3]];
       p[0] = row[p[0]];
       p[1] = row[p[1]];
@@ -88,11 +90,12 @@ void CopyBitmap(ui::TBitmap& dest, const ui::TBitmap& source) {
 void PngToBitmap32(ui::TBitmap& bitmap, const ui::TPngImage& png) {
   bitmap.SetSize(0, 0);
   bitmap.SetSize(png.Width(), png.Height());
-  for (int y = 0; y < png.Height(); ++y) {
+  const int w = png.Width(), h = png.Height();
+  for (int y = 0; y < h; ++y) {
     const uint8_t* c = png.Scanline(y);
     const uint8_t* a = png.AlphaScanline(y);
     uint8_t* d = bitmap.ScanLine(y);
-    for (int x = 0; x < png.Width(); ++x) {
+    for (int x = 0; x < w; ++x) {
       d[x * 4] = c[x * 3];
       d[x * 4 + 1] = c[x * 3 + 1];
       d[x * 4 + 2] = c[x * 3 + 2];

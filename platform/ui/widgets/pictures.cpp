@@ -55,9 +55,14 @@ void TPngImage::LoadFromStream(rtl::TStream& stream) {
   const size_t n = size_t(png.width) * png.height;
   colour_.resize(n * 3);
   if (png.alpha) alpha_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    std::memcpy(&colour_[i * 3], &png.pixels[i * 4], 3);
-    if (png.alpha) alpha_[i] = png.pixels[i * 4 + 3];
+  const uint8_t* src = png.pixels.data();
+  uint8_t* c = colour_.data();
+  if (png.alpha) {
+    uint8_t* a = alpha_.data();
+    for (size_t i = 0; i < n; ++i, src += 4, c += 3)
+      c[0] = src[0], c[1] = src[1], c[2] = src[2], a[i] = src[3];
+  } else {
+    for (size_t i = 0; i < n; ++i, src += 4, c += 3) c[0] = src[0], c[1] = src[1], c[2] = src[2];
   }
   width_ = png.width;
   height_ = png.height;
