@@ -2,6 +2,7 @@
 
 #include "framework/visual/bitmaputils.h"
 #include "framework/visual/gears.h"
+#include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
 #include "framework/visual/resample.h"
 
@@ -10,6 +11,7 @@ void RegisterVisualClasses() {
   gears::RegisterGearClasses();
   RegisterFilterClasses();
   RegisterImageClasses();
+  RegisterImageFilerClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
 }
 }  // namespace vl
