@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include "platform/rtl/filestreams.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -331,17 +333,27 @@ TSize TCanvas::TextExtent(rtl::StringView text) const {
   return TSize{m.horizontalAdvance(s), m.height()};
 }
 
-void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
-  if (bitmap.Empty()) return;
-  Painter()->drawImage(QPoint(x, y), bitmap.Image());
+void TCanvas::Draw(int x, int y, const TGraphic& graphic) {
+  if (graphic.Empty()) return;
+  Painter()->drawImage(QPoint(x, y), graphic.Pixels());
 }
 
-void TCanvas::StretchDraw(const TRect& r, const TBitmap& bitmap) {
-  if (bitmap.Empty() || r.IsEmpty()) return;
+void TCanvas::StretchDraw(const TRect& r, const TGraphic& graphic) {
+  if (graphic.Empty() || r.IsEmpty()) return;
   QPainter* p = Painter();
   p->save();
   p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-  p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), bitmap.Image());
+  p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), graphic.Pixels());
+  p->restore();
+}
+
+void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect) {
+  if (dest.IsEmpty() || sourceRect.IsEmpty() || source.Empty()) return;
+  QPainter* p = Painter();
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->drawImage(QRect(dest.Left, dest.Top, dest.Width(), dest.Height()), source.Image(),
+               QRect(sourceRect.Left, sourceRect.Top, sourceRect.Width(), sourceRect.Height()));
   p->restore();
 }
 
@@ -362,7 +374,19 @@ void TCanvas::ClipRect(const TRect& r) {
   Painter()->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
-// ---- Bitmap ----------------------------------------------------------------------------------------------
+// ---- Pictures --------------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TGraphic) {}
+
+void TGraphic::LoadFromFile(const rtl::String& fileName) {
+  rtl::TFileStream stream(fileName, rtl::fmOpenRead);
+  LoadFromStream(stream);
+}
+
+void TGraphic::SaveToFile(const rtl::String& fileName) const {
+  rtl::TFileStream stream(fileName, rtl::fmCreate);
+  SaveToStream(stream);
+}
 
 RTL_DEFINE_CLASS(TBitmap) {}
 
@@ -421,6 +445,8 @@ void TBitmap::Assign(rtl::TPersistent* source) {
   }
   TGraphicsObject::Assign(source);
 }
+
+QImage TBitmap::Pixels() const { return Image(); }
 
 const QImage& TBitmap::Image() const {
   ReleaseCanvas();

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/objects.h"
+#include "platform/rtl/streams.h"
 #include "platform/ui/types.h"
 
 class QPainter;
@@ -94,6 +96,7 @@ RTL_ENUM(TBrushStyle, uint8_t, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDi
          bsDiagCross)
 
 class TBitmap;
+class TGraphic;
 
 class TBrush : public TGraphicsObject {
   RTL_CLASS(TBrush, TGraphicsObject)
@@ -142,9 +145,11 @@ class TCanvas : public rtl::TPersistent {
   TSize TextExtent(rtl::StringView text) const;
   int TextWidth(rtl::StringView text) const { return TextExtent(text).cx; }
   int TextHeight(rtl::StringView text) const { return TextExtent(text).cy; }
-  // Draws the bitmap with its alpha at (x, y), or scaled into the rectangle.
-  void Draw(int x, int y, const TBitmap& bitmap);
-  void StretchDraw(const TRect& r, const TBitmap& bitmap);
+  // Draws the picture with its alpha at (x, y), or scaled into the rectangle.
+  void Draw(int x, int y, const TGraphic& graphic);
+  void StretchDraw(const TRect& r, const TGraphic& graphic);
+  // Copies the source rectangle of the bitmap into the destination rectangle, replacing what is there.
+  void CopyRect(const TRect& dest, const TBitmap& source, const TRect& sourceRect);
   TColor Pixel(int x, int y) const;
   void SetPixel(int x, int y, TColor color);
   // Restricts drawing to the rectangle until the next call or Unbind.
@@ -172,21 +177,54 @@ class TCanvas : public rtl::TPersistent {
 RTL_ENUM(TPixelFormat, uint8_t, pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit,
          pfCustom)
 
-// A 32-bit image with premultiplied alpha: scan lines of Width pixels, B, G, R, A each.
-class TBitmap : public TGraphicsObject {
-  RTL_CLASS(TBitmap, TGraphicsObject)
+// Damaged or unreadable picture data.
+class EInvalidGraphic : public rtl::Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A picture of some file format: keeps what it loaded and decodes it for drawing.
+class TGraphic : public TGraphicsObject {
+  RTL_CLASS(TGraphic, TGraphicsObject)
+
+ public:
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  bool Empty() const { return Width() <= 0 || Height() <= 0; }
+  // Pictures with an alpha channel are drawn blended.
+  virtual bool Transparent() const { return false; }
+  // Reads from the stream's position to its end. Damaged data raises EInvalidGraphic and leaves the picture
+  // empty.
+  virtual void LoadFromStream(rtl::TStream& stream) = 0;
+  virtual void SaveToStream(rtl::TStream& stream) const = 0;
+  void LoadFromFile(const rtl::String& fileName);
+  void SaveToFile(const rtl::String& fileName) const;
+  // The pixels to draw, premultiplied ARGB; a null image when empty.
+  virtual QImage Pixels() const = 0;
+
+ protected:
+  TGraphic() = default;
+};
+
+// A 32-bit image with premultiplied alpha: scan lines of Width pixels, B, G, R, A each. Its file form is BMP.
+class TBitmap : public TGraphic {
+  RTL_CLASS(TBitmap, TGraphic)
 
  public:
   TBitmap();
   ~TBitmap() override;
 
-  int Width() const;
-  int Height() const;
+  int Width() const override;
+  int Height() const override;
   void SetWidth(int value) { SetSize(value, Height()); }
   void SetHeight(int value) { SetSize(Width(), value); }
   // New pixels are transparent black; existing ones keep their place.
   void SetSize(int width, int height);
-  bool Empty() const { return Width() == 0 || Height() == 0; }
+  bool Transparent() const override { return true; }
+  // A BMP file of 1 to 32 bits per pixel; saved as 32 bits with straight alpha.
+  void LoadFromStream(rtl::TStream& stream) override;
+  void SaveToStream(rtl::TStream& stream) const override;
+  QImage Pixels() const override;
   TPixelFormat PixelFormat() const { return pf32bit; }
   uint8_t* ScanLine(int row);
   const uint8_t* ScanLine(int row) const;
