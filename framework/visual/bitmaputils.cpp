@@ -24,7 +24,7 @@ bool Drawable(const TXImageObject* picture) {
 
 rtl::Owned<ui::TPicture> PictureOf(TXImageObject* picture) {
   auto p = rtl::MakeOwned<ui::TPicture>();
-  TXImageObjectToPictureConverter(picture).Convert(*p);
+  ImageObjectToPicture(picture)->Convert(*p);
   return p;
 }
 
@@ -135,7 +135,7 @@ void DrawImageObjectPart(ui::TCanvas& canvas, const ui::TRect& destRect, const u
   if (!Drawable(picture)) return;
   if (picture->IsIcon()) return DrawIconObject(canvas, destRect, picture);
   ui::TBitmap bitmap;
-  TXImageObjectToBitmapConverter(picture).Convert(bitmap);
+  ImageObjectToBitmap(picture)->Convert(bitmap);
   canvas.CopyRect(destRect, bitmap, sourceRect);
 }
 

@@ -205,7 +205,19 @@ void SetPictureClass(ui::TPicture& picture, rtl::TClass graphicClass) {
   if (rtl::Owned<ui::TGraphic> g = ui::NewGraphic(graphicClass)) picture.SetGraphic(std::move(g));
 }
 
-void TXImageObjectToPictureConverter::Convert(ui::TPicture& target) const {
+RTL_DEFINE_CLASS(TXImageObjectToPictureConverter) {}
+RTL_DEFINE_CLASS(TXImageObjectToBitmapConverter) {}
+
+IPtr<IXObjectConverter<ui::TPicture>> ImageObjectToPicture(TXImageObject* source) {
+  return CreateCounted<TXImageObjectToPictureConverter>(cmPlain, source);
+}
+
+IPtr<IXObjectConverter<ui::TBitmap>> ImageObjectToBitmap(TXImageObject* source) {
+  return CreateCounted<TXImageObjectToBitmapConverter>(cmPlain, source);
+}
+
+void TXImageObjectToPictureConverter::Convert(ui::TPicture& target) {
+  auto* source_ = static_cast<TXImageObject*>(Source());
   if (!source_ || source_->DataStream()->Size() == 0 || source_->DataClass().empty()) return;
   // Only the picture-class table is asked: a document cannot make any other registered class act as a
   // picture.
@@ -221,9 +233,9 @@ void TXImageObjectToPictureConverter::Convert(ui::TPicture& target) const {
   }
 }
 
-void TXImageObjectToBitmapConverter::Convert(ui::TBitmap& target) const {
+void TXImageObjectToBitmapConverter::Convert(ui::TBitmap& target) {
   auto picture = rtl::MakeOwned<ui::TPicture>();
-  TXImageObjectToPictureConverter(source_).Convert(*picture);
+  ImageObjectToPicture(static_cast<TXImageObject*>(Source()))->Convert(*picture);
   if (!picture->Graphic() || picture->Graphic()->Empty()) return;
   target.SetSize(0, 0);
   target.SetSize(picture->Width(), picture->Height());

@@ -202,26 +202,53 @@ class TXJPEGImage : public ui::TJPEGImage {
 // Switches the picture to an empty graphic of the class unless it already has one; JPEG becomes TXJPEGImage.
 void SetPictureClass(ui::TPicture& picture, rtl::TClass graphicClass);
 
-// An image object drawn back into a picture (keeping the transparency of PNG pictures and icons). Without
-// data, with an unknown class or damaged data the picture keeps what it had.
-class TXImageObjectToPictureConverter {
+// The conversion interface of a converter into T.
+template <class T>
+struct IXObjectConverter : public virtual IInterface {
+  virtual void Convert(T& target) = 0;
+
+ protected:
+  ~IXObjectConverter() = default;
+};
+
+// A counted converter of one source object, handed out as its conversion interface.
+template <class T>
+class TXCustomObjectConverter : public TXManagedObject, public virtual IXObjectConverter<T> {
+  RTL_TEMPLATE_CLASS(TXCustomObjectConverter<T>, TXManagedObject,
+                     rtl::TemplateClassName("TXCustomObjectConverter", &T::StaticClass()), nullptr)
+
  public:
-  explicit TXImageObjectToPictureConverter(TXImageObject* source) : source_(source) {}
-  void Convert(ui::TPicture& target) const;
+  explicit TXCustomObjectConverter(rtl::TObject* source) : source_(source) {}
+
+ protected:
+  rtl::TObject* Source() const { return source_; }
 
  private:
-  TXImageObject* source_;
+  rtl::TObject* source_;  // not owned: the converter lives for one conversion
+};
+
+// An image object drawn back into a picture (keeping the transparency of PNG pictures and icons). Without
+// data, with an unknown class or damaged data the picture keeps what it had.
+class TXImageObjectToPictureConverter : public TXCustomObjectConverter<ui::TPicture> {
+  RTL_CLASS(TXImageObjectToPictureConverter, TXCustomObjectConverter<ui::TPicture>)
+
+ public:
+  explicit TXImageObjectToPictureConverter(TXImageObject* source) : TXCustomObjectConverter(source) {}
+  void Convert(ui::TPicture& target) override;
 };
 
 // An image object flattened onto a bitmap of the decoded picture's size (the stored size is not trusted).
-class TXImageObjectToBitmapConverter {
- public:
-  explicit TXImageObjectToBitmapConverter(TXImageObject* source) : source_(source) {}
-  void Convert(ui::TBitmap& target) const;
+class TXImageObjectToBitmapConverter : public TXCustomObjectConverter<ui::TBitmap> {
+  RTL_CLASS(TXImageObjectToBitmapConverter, TXCustomObjectConverter<ui::TBitmap>)
 
- private:
-  TXImageObject* source_;
+ public:
+  explicit TXImageObjectToBitmapConverter(TXImageObject* source) : TXCustomObjectConverter(source) {}
+  void Convert(ui::TBitmap& target) override;
 };
+
+// The converters, counted and handed out as their interface.
+IPtr<IXObjectConverter<ui::TPicture>> ImageObjectToPicture(TXImageObject* source);
+IPtr<IXObjectConverter<ui::TBitmap>> ImageObjectToBitmap(TXImageObject* source);
 
 void RegisterImageClasses();
 

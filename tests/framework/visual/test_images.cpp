@@ -64,7 +64,7 @@ TEST(ImageObjects, JpegPicturesAreRecordedUnderOneName) {
   EXPECT_EQ(o->DataClass(), u"TJPEGImage");
   EXPECT_EQ(o->Width(), 8);
   auto picture = rtl::MakeOwned<ui::TPicture>();
-  TXImageObjectToPictureConverter(o.get()).Convert(*picture);
+  ImageObjectToPicture(o.get())->Convert(*picture);
   ASSERT_NE(picture->Graphic(), nullptr);
   EXPECT_EQ(&picture->Graphic()->ClassType(), &TXJPEGImage::StaticClass());
   // Anything but a picture or an image object is refused.
@@ -87,7 +87,7 @@ TEST(ImageObjects, ConvertersLeaveTheTargetAloneWhenTheyCannotDecode) {
     auto o = rtl::MakeOwned<TXImageObject>();
     o->SetDataClass(c.cls);
     o->DataStream()->WriteBuffer(c.data.data(), int64_t(c.data.size()));
-    TXImageObjectToPictureConverter(o.get()).Convert(*keep);
+    ImageObjectToPicture(o.get())->Convert(*keep);
     EXPECT_EQ(keep->Width(), 2) << rtl::StringToUtf8(c.cls);
   }
 }
@@ -98,7 +98,7 @@ TEST(ImageObjects, BitmapConverterSizesFromThePictureNotTheDocument) {
   o->SetWidth(1000000);  // a crafted document
   o->SetHeight(1000000);
   ui::TBitmap b;
-  TXImageObjectToBitmapConverter(o.get()).Convert(b);
+  ImageObjectToBitmap(o.get())->Convert(b);
   EXPECT_EQ(b.Width(), 5);
   EXPECT_EQ(b.Height(), 3);
   EXPECT_EQ(b.ScanLine(0)[2], 0x80);       // red of 0x00204080, opaque
