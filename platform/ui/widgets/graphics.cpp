@@ -253,16 +253,36 @@ void TCanvas::ApplyBrush() {
 
 void TCanvas::LineTo(int x, int y) {
   ApplyPen();
-  // The end point is not drawn, as on the platform.
   QPainter* p = Painter();
-  p->save();
-  p->setRenderHint(QPainter::Antialiasing, false);
-  if (x != penPos_.X || y != penPos_.Y) {
-    double len = std::hypot(x - penPos_.X, y - penPos_.Y);
-    double ex = x - (x - penPos_.X) / len, ey = y - (y - penPos_.Y) / len;
-    p->drawLine(QPointF(penPos_.X + 0.5, penPos_.Y + 0.5), QPointF(ex + 0.5, ey + 0.5));
+  if (pen_->Style() == psClear) {
+    penPos_ = {x, y};
+    return;
   }
-  p->restore();
+  if (pen_->Width() <= 1 && pen_->Style() == psSolid) {
+    // The platform's thin line, pixel for pixel: the start pixel is drawn, the end pixel is not.
+    const QColor c = ToQColor(pen_->Color());
+    int x0 = penPos_.X, y0 = penPos_.Y;
+    const int dx = std::abs(x - x0), dy = -std::abs(y - y0);
+    const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x || y0 != y) {
+      p->fillRect(QRect(x0, y0, 1, 1), c);
+      const int e2 = 2 * err;
+      if (e2 >= dy) {
+        err += dy;
+        x0 += sx;
+      }
+      if (e2 <= dx) {
+        err += dx;
+        y0 += sy;
+      }
+    }
+  } else {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->drawLine(QPoint(penPos_.X, penPos_.Y), QPoint(x, y));
+    p->restore();
+  }
   penPos_ = {x, y};
 }
 
