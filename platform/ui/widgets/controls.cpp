@@ -508,10 +508,14 @@ void TWinControl::CursorChanged() {
 LRESULT TWinControl::NonClientHitTest(TPoint) { return HTCLIENT; }
 
 void TWinControl::Dispatch(TMessage& m) {
-  if (m.Msg - WM_MOUSEFIRST <= WM_MOUSELAST - WM_MOUSEFIRST) {
+  // Mouse messages leave at once; the rest has a routine of its own, so this path needs no stack frame.
+  if (m.Msg - WM_MOUSEFIRST <= WM_MOUSELAST - WM_MOUSEFIRST)
     HandleMouse(m);
-    return;
-  }
+  else
+    DispatchOther(m);
+}
+
+void TWinControl::DispatchOther(TMessage& m) {
   switch (m.Msg) {
     case WM_ERASEBKGND: m.Result = EraseBackground(*reinterpret_cast<TCanvas*>(m.WParam)) ? 1 : 0; return;
     case WM_PAINT: PaintWindow(*reinterpret_cast<TCanvas*>(m.WParam)); return;

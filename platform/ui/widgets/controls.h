@@ -271,6 +271,7 @@ class TWinControl : public TControl {
   void DestroyHandle();
   void UpdatePeerGeometry();
   [[gnu::noinline]] void NotifyChildren(UINT notice);
+  [[gnu::noinline]] void DispatchOther(TMessage& m);
 
   std::vector<TControl*> controls_;
   HWND handle_ = 0;
