@@ -4,6 +4,7 @@
 #include "framework/persistence/filer.h"
 #include "framework/persistence/objectfiler.h"
 #include "framework/persistence/rstream.h"
+#include "framework/persistence/settings.h"
 #include "framework/persistence/streamfiler.h"
 #include "framework/persistence/tagfiler.h"
 #include "framework/persistence/xmlfiler.h"
@@ -17,5 +18,6 @@ void RegisterPersistenceClasses() {
   RegisterXMLFilerClasses();
   RegisterStreamFilerClasses();
   RegisterTagFilerClasses();
+  RegisterSettingsClasses();
 }
 }  // namespace vl
