@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "framework/core/errors.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/objects.h"
 #include "platform/rtl/strings.h"
@@ -29,13 +30,10 @@ enum : int32_t {
   xeSilent = -1,
 };
 
-class EXuError : public rtl::Exception {
+// The framework's code-carrying exception, under the uninstaller's own name and codes.
+class EXuError : public vl::EXError {
  public:
-  explicit EXuError(int32_t code) : rtl::Exception(rtl::IntToStr(code)), code_(code) {}
-  int32_t Code() const { return code_; }
-
- private:
-  int32_t code_;
+  using vl::EXError::EXError;
 };
 
 class TXErrorObject : public rtl::TPersistent {
