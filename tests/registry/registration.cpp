@@ -6,6 +6,7 @@
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
 #include "platform/ui/widgets/register.h"
+#include "uninstaller/register.h"
 
 namespace zt::test {
 void RegisterAllClasses() {
@@ -15,5 +16,6 @@ void RegisterAllClasses() {
   vl::RegisterNetDataClasses();
   vl::RegisterNetProtocolClasses();
   vl::RegisterVisualClasses();
+  xu::RegisterUninstallerClasses();
 }
 }  // namespace zt::test

@@ -1,0 +1,7 @@
+#include "uninstaller/register.h"
+
+#include "uninstaller/errors.h"
+
+namespace xu {
+void RegisterUninstallerClasses() { RegisterErrorClasses(); }
+}  // namespace xu
