@@ -1,5 +1,7 @@
 #include "platform/os/shell.h"
 
+#include "platform/os/autostart.h"
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/os/autostart.h"
 #include "platform/os/files.h"
 #include "platform/os/filesystem.h"
 #include "platform/os/process.h"
@@ -225,44 +228,7 @@ bool OpenFile(rtl::StringView path) {
   return OpenWithDesktop(native);
 }
 
-std::vector<rtl::String> CommandLineToArgs(rtl::StringView line) {
-  std::vector<rtl::String> args;
-  size_t i = 0;
-  const size_t n = line.size();
-  for (;;) {
-    while (i < n && (line[i] == u' ' || line[i] == u'\t')) ++i;
-    if (i >= n) break;
-    rtl::String arg;
-    bool quoted = false;
-    while (i < n && (quoted || (line[i] != u' ' && line[i] != u'\t'))) {
-      if (line[i] == u'\\') {
-        size_t slashes = 0;
-        while (i < n && line[i] == u'\\') ++slashes, ++i;
-        if (i < n && line[i] == u'"') {
-          arg.append(slashes / 2, u'\\');
-          if (slashes % 2) {
-            arg.push_back(u'"');
-            ++i;
-          }
-        } else {
-          arg.append(slashes, u'\\');
-        }
-      } else if (line[i] == u'"') {
-        if (quoted && i + 1 < n && line[i + 1] == u'"') {
-          arg.push_back(u'"');
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-      } else {
-        arg.push_back(line[i++]);
-      }
-    }
-    args.push_back(std::move(arg));
-  }
-  return args;
-}
+std::vector<rtl::String> CommandLineToArgs(rtl::StringView line) { return SplitWindowsCommandLine(line); }
 
 namespace {
 // The account of the process's user (real for the home folder, effective for the name); false when unknown.

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <stdlib.h>
-
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace zt::test {
@@ -16,14 +14,7 @@ class ScopedConfigHome {
  public:
   // prefix: as for TempDir; an absolute one ("/dev/shm/zt-reg") puts the folder there.
   explicit ScopedConfigHome(std::string_view prefix = "zt-config") : dir_(prefix) {
-    if (const char* old = getenv("XDG_CONFIG_HOME")) saved_ = old;
-    setenv("XDG_CONFIG_HOME", dir_.Path().c_str(), 1);
-  }
-  ~ScopedConfigHome() {
-    if (saved_)
-      setenv("XDG_CONFIG_HOME", saved_->c_str(), 1);
-    else
-      unsetenv("XDG_CONFIG_HOME");
+    env_.Set("XDG_CONFIG_HOME", dir_.Path());
   }
   ScopedConfigHome(const ScopedConfigHome&) = delete;
   ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
@@ -33,7 +24,7 @@ class ScopedConfigHome {
 
  private:
   TempDir dir_;
-  std::optional<std::string> saved_;
+  ScopedEnv env_;
 };
 
 }  // namespace zt::test

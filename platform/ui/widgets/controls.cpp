@@ -300,10 +300,6 @@ TGraphicControl::TGraphicControl(rtl::TComponent* owner)
     : TControl(owner), canvas_(rtl::MakeOwned<TCanvas>()) {}
 TGraphicControl::~TGraphicControl() = default;
 
-void TGraphicControl::Invalidate() { TControl::Invalidate(); }
-
-void TGraphicControl::Dispatch(TMessage& m) { TControl::Dispatch(m); }
-
 // ---- TWinControl -----------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TWinControl) {
@@ -458,10 +454,6 @@ bool TWinControl::CanFocus() const { return Showing() && Enabled(); }
 void TWinControl::SetFocus() {
   HandleNeeded();
   peer_->setFocus(Qt::OtherFocusReason);
-}
-
-void TWinControl::SetBounds(int left, int top, int width, int height) {
-  TControl::SetBounds(left, top, width, height);
 }
 
 void TWinControl::BoundsChanged(const TRect&) { UpdatePeerGeometry(); }

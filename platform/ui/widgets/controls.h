@@ -192,8 +192,6 @@ class TGraphicControl : public TControl {
   explicit TGraphicControl(rtl::TComponent* owner);
   ~TGraphicControl() override;
   TCanvas* Canvas() const { return canvas_.get(); }
-  void Invalidate() override;
-  void Dispatch(TMessage& message) override;
 
  protected:
   virtual void Paint() {}
@@ -233,7 +231,6 @@ class TWinControl : public TControl {
   void SetTabStop(bool value) { tabStop_ = value; }
   bool DoubleBuffered() const { return true; }
 
-  void SetBounds(int left, int top, int width, int height) override;
   bool Showing() const override;
   void Invalidate() override;
   void Update() override;

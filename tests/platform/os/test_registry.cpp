@@ -443,7 +443,7 @@ TEST(RegistryPaths, TheStoreFollowsXdgConfigHomeElseTheHomeFolder) {
   EXPECT_EQ(reg::StoreFile(HKEY_CLASSES_ROOT), "");
   const char* oldHome = getenv("HOME");
   const std::string savedHome = oldHome ? oldHome : "";
-  setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: ignored, as the specification asks
+  setenv("XDG_CONFIG_HOME", "relative/path", 1);  // not absolute: ignored, as XDG base directories are
   setenv("HOME", "/home/someone", 1);
   EXPECT_EQ(reg::ConfigHome(), "/home/someone/.config");
   if (oldHome)
