@@ -7,12 +7,16 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "bench/support/dispatch_chain.h"
 #include "platform/ui/startup.h"
 #include "platform/ui/widgets/forms.h"
 
+using namespace ui;
+
 namespace {
 
-using namespace ui;
+using bench_reference::Chain;
+using bench_reference::MakeChain;
 
 class TTracker : public TCustomControl {
  public:
@@ -22,29 +26,6 @@ class TTracker : public TCustomControl {
  protected:
   void MouseMove(TShiftState, int x, int y) override { sum += x + y; }
 };
-
-// The reference: four virtual calls deep, the last doing the same work.
-struct Chain {
-  virtual ~Chain() = default;
-  virtual void WndProc(TMessage& m) { Dispatch(m); }
-  virtual void Dispatch(TMessage& m) { Mouse(m); }
-  virtual void Mouse(TMessage& m) {
-    TPoint p = PointOfLParam(m.LParam);
-    Move(p.X, p.Y);
-  }
-  virtual void Move(int x, int y) { sum += x + y; }
-  int64_t sum = 0;
-};
-struct DerivedChain : Chain {
-  void Move(int x, int y) override { sum += x + y; }
-};
-
-// Made out of the compiler's sight, so that the calls stay virtual.
-[[gnu::noinline]] Chain* MakeChain(bool derived) {
-  Chain* c = derived ? new DerivedChain : new Chain;
-  benchmark::DoNotOptimize(c);
-  return c;
-}
 
 struct Setup {
   Setup() {
@@ -83,7 +64,7 @@ void BM_PerformMouseMove(benchmark::State& state) {
 BENCHMARK(BM_PerformMouseMove);
 
 void BM_Reference_VirtualChain(benchmark::State& state) {
-  Chain* c = MakeChain(state.max_iterations > 0);
+  Chain* c = MakeChain();
   int i = 0;
   for (auto _ : state) {
     TMessage m{WM_MOUSEMOVE, 0, MakeLParam(i & 127, 5), 0};

@@ -1,5 +1,7 @@
 #include "framework/visual/drawing.h"
 
+#include <algorithm>
+
 namespace vl {
 
 namespace {
@@ -7,6 +9,8 @@ namespace {
 struct Owned {
   rtl::Owned<ui::TBitmap> a, b, scratch;
   rtl::Owned<ui::TBrush> brush;
+  rtl::Owned<ui::TPngImage> blank;
+  rtl::Owned<TXLanczosKernel> lanczos;
 };
 Owned g_owned;
 TXSharedDrawing g_shared;
@@ -27,11 +31,20 @@ void InitializeSharedDrawing() {
   c->FillRect(ui::Rect(0, 4, 4, 8));
   g_owned.brush = rtl::MakeOwned<ui::TBrush>();
   g_owned.brush->SetBitmap(g_owned.scratch.get());
-  g_shared = {g_owned.a.get(), g_owned.b.get(), g_owned.scratch.get(), g_owned.brush.get()};
+  g_owned.blank = rtl::MakeOwned<ui::TPngImage>();
+  g_owned.blank->Resize(8, 8);
+  g_owned.blank->CreateAlpha();
+  for (int row = 0; row < 8; ++row) std::fill_n(g_owned.blank->AlphaScanline(row), 8, uint8_t{0});
+  g_owned.lanczos = rtl::MakeOwned<TXLanczosKernel>();
+  g_owned.lanczos->SetRadius(3.0f);
+  g_shared = {g_owned.a.get(),     g_owned.b.get(),     g_owned.scratch.get(),
+              g_owned.brush.get(), g_owned.blank.get(), g_owned.lanczos.get()};
 }
 
 void FinalizeSharedDrawing() {
   g_shared = {};
+  g_owned.lanczos.reset();
+  g_owned.blank.reset();
   g_owned.brush.reset();
   g_owned.scratch.reset();
   g_owned.b.reset();

@@ -1,8 +1,10 @@
-// Drawing objects that many units share, made once at start-up: two 32-bit bitmaps, a scratch bitmap and a
-// pattern brush of 4 by 4 squares, and a line helper.
+// Drawing objects that many units share, made once at start-up: two 32-bit bitmaps, a scratch bitmap, a
+// pattern brush of 4 by 4 squares, a blank picture with alpha and a Lanczos kernel; and a line helper.
 #pragma once
 
+#include "framework/visual/resample.h"
 #include "platform/ui/widgets/graphics.h"
+#include "platform/ui/widgets/pictures.h"
 
 namespace vl {
 
@@ -12,6 +14,10 @@ struct TXSharedDrawing {
   ui::TBitmap* Scratch = nullptr;
   // An 8 by 8 checker of 4 by 4 squares, 0xC0C0C0 with the top-right and bottom-left quarters 0x808080.
   ui::TBrush* PatternBrush = nullptr;
+  // 8 by 8, 8 bits a channel with alpha, fully transparent.
+  ui::TPngImage* BlankPng = nullptr;
+  // Radius 3.
+  TXLanczosKernel* Lanczos = nullptr;
 };
 
 void InitializeSharedDrawing();

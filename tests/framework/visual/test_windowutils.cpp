@@ -118,8 +118,18 @@ TEST(SharedDrawing, ThePatternBrushIsAFourPixelChecker) {
   DrawLine(*c, 0, 7, ui::clRed, 16, 7);
   EXPECT_EQ(c->Pixel(3, 7), ui::clRed);
   EXPECT_EQ(c->Pen()->Color(), ui::clRed);
+
+  const ui::TPngImage* blank = SharedDrawing().BlankPng;
+  ASSERT_NE(blank, nullptr);
+  EXPECT_EQ(blank->Width(), 8);
+  EXPECT_EQ(blank->Height(), 8);
+  ASSERT_TRUE(blank->HasAlpha());
+  EXPECT_EQ(blank->AlphaScanline(3)[3], 0);  // fully transparent
+  ASSERT_NE(SharedDrawing().Lanczos, nullptr);
+  EXPECT_FLOAT_EQ(SharedDrawing().Lanczos->Radius(), 3.0f);
   FinalizeSharedDrawing();
   EXPECT_EQ(SharedDrawing().PatternBrush, nullptr);
+  EXPECT_EQ(SharedDrawing().BlankPng, nullptr);
 }
 
 }  // namespace
