@@ -12,9 +12,11 @@
 #include "clock/core/clocksource.h"
 #include "framework/core/io.h"
 #include "framework/core/language.h"
+#include "framework/core/registry.h"
 #include "framework/core/strings_x.h"
 #include "platform/os/files.h"
 #include "platform/os/filesystem.h"
+#include "platform/os/langid.h"
 #include "platform/rtl/filestreams.h"
 #include "platform/rtl/format.h"
 
@@ -36,6 +38,7 @@ vl::TXFormatSettings DefaultFormatSettings() {
   s.LongTimeFormat = u"h:nn:ss ampm";
   s.TimeAMString = u"AM";
   s.TimePMString = u"PM";
+  s.Names = os::UserDateTimeNames();
   return s;
 }
 
@@ -47,6 +50,7 @@ vl::TXFormatSettings& FormatSettingsRef() {
 // The separators and AM/PM strings of the settings; a separator left at 0 keeps the pattern's own.
 rtl::TDateTimeMarkers Markers(const vl::TXFormatSettings& s) {
   rtl::TDateTimeMarkers m;
+  m.Names = &s.Names;
   if (s.DateSeparator) m.DateSeparator = s.DateSeparator;
   if (s.TimeSeparator) m.TimeSeparator = s.TimeSeparator;
   m.TimeAMString = s.TimeAMString;
@@ -128,12 +132,12 @@ TToday Today() {
 
 String DayName(uint16_t dayOfWeek) {
   if (dayOfWeek < 1 || dayOfWeek > 7) return rtl::IntToStr(dayOfWeek);
-  return rtl::FormatDateTime(u"dddd", static_cast<TDateTime>(dayOfWeek));  // day 1 is a Sunday
+  return ReminderFormatSettings().Names.LongDayNames[dayOfWeek - 1];
 }
 
 String MonthName(uint16_t month) {
   if (month < 1 || month > 12) return rtl::IntToStr(month);
-  return rtl::FormatDateTime(u"mmmm", rtl::EncodeDate(2000, month, 1));
+  return ReminderFormatSettings().Names.LongMonthNames[month - 1];
 }
 
 // The reminder's date and time as the texts show them. A field that makes no date or time (month 13,
@@ -161,7 +165,7 @@ class TReminderMoment {
   String DayNumber() const { return vl::ZeroPad(r_.Day(), 2); }
   // "dd mmmmm".
   String DayAndMonth() const {
-    if (dateOk_) return rtl::FormatDateTime(u"dd mmmmm", date_ + Time());
+    if (dateOk_) return rtl::FormatDateTime(u"dd mmmmm", date_ + Time(), Markers(ReminderFormatSettings()));
     return DayNumber() + u" " + MonthName(r_.Month());
   }
 
@@ -601,6 +605,19 @@ int TReminderList::IndexOfID(uint16_t id) const {
   for (int i = Count() - 1; i >= 0; --i)
     if (Item(i)->ID() == id) return i;
   return -1;
+}
+
+void TReminderList::MarkFiredInRegistry(uint16_t id, const String& keyPath) {
+  try {
+    vl::TXRegistry registry;
+    if (!registry.OpenKey(keyPath, true)) return;
+    const int index = IndexOfID(id);
+    if (index < 0) return;
+    TReminderItem* item = Item(index);
+    item->SetFired(true);
+    registry.WriteDate(rtl::IntToStr(id), item->StartedDate());
+  } catch (const std::exception&) {
+  }
 }
 
 uint16_t TReminderList::GetID(int index) const {

@@ -273,6 +273,10 @@ class TReminderList : public rtl::TStringList {
   uint16_t GetID(int index) const;            // 0 when out of range
   String GetNote(int index) const;            // empty when out of range
   TDateTime GetStartedDate(int index) const;  // today when out of range
+  // Marks the reminder with that ID fired and files its started date, as a date value named by the ID in
+  // decimal, under keyPath of the current user's registry (made when missing). Registry failures are
+  // swallowed: the mark is a courtesy for the next run, never a reason to stop an alarm.
+  void MarkFiredInRegistry(uint16_t id, const String& keyPath);
   // rfFlagA .. rfPlayMusic; false when either argument is out of range.
   bool GetBoolean(int index, TReminderFlag flag) const;
   // Only rfEnabled (which also updates the alarm index) and rfPlayMusic can be set.

@@ -12,6 +12,7 @@
 
 #include "framework/core/classes.h"
 #include "framework/core/collections.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/objects.h"
 
 namespace vl {
@@ -185,6 +186,7 @@ struct TXFormatSettings {
   char16_t DecimalSeparator = 0;
   uint16_t TwoDigitYearCenturyWindow = 0;
   uint8_t NegCurrFormat = 0;
+  rtl::TDateTimeNames Names = rtl::EnglishDateTimeNames();
 };
 // Decimal separator ".", thousands separator ",", currency format 3, 2 currency decimals, negative currency
 // format 8; everything else empty or zero.

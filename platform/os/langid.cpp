@@ -1,5 +1,8 @@
 #include "platform/os/langid.h"
 
+#include <QLocale>
+#include <QString>
+
 #include <cstdlib>
 #include <string>
 
@@ -137,6 +140,30 @@ uint16_t UserDefaultLangID() {
     return id ? id : kLangEnglishUS;
   }
   return kLangEnglishUS;
+}
+
+rtl::TDateTimeNames UserDateTimeNames() {
+  for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    const QLocale locale(QString::fromLocal8Bit(v));
+    if (locale.language() == QLocale::C) break;
+    auto text = [](const QString& q) {
+      return rtl::String(reinterpret_cast<const char16_t*>(q.utf16()), q.size());
+    };
+    rtl::TDateTimeNames names;
+    for (int m = 1; m <= 12; ++m) {
+      names.ShortMonthNames[m - 1] = text(locale.monthName(m, QLocale::ShortFormat));
+      names.LongMonthNames[m - 1] = text(locale.monthName(m, QLocale::LongFormat));
+    }
+    for (int d = 0; d < 7; ++d) {
+      const int qtDay = d == 0 ? 7 : d;  // Qt counts from Monday
+      names.ShortDayNames[d] = text(locale.dayName(qtDay, QLocale::ShortFormat));
+      names.LongDayNames[d] = text(locale.dayName(qtDay, QLocale::LongFormat));
+    }
+    return names;
+  }
+  return rtl::EnglishDateTimeNames();
 }
 
 rtl::String ISOLanguageName(uint32_t lcid) {

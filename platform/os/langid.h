@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/strings.h"
 
 namespace os {
@@ -14,6 +15,10 @@ constexpr uint16_t kLangEnglishUS = 0x0409;
 // The language of LC_ALL, LC_MESSAGES or LANG (the first one set), as a Windows language identifier;
 // US English when none is set, the locale is "C" or "POSIX", or the language is not in the table.
 uint16_t UserDefaultLangID();
+
+// The month and day names of LC_ALL, LC_TIME or LANG (the first one set); English when none is set or the
+// locale is "C" or "POSIX".
+rtl::TDateTimeNames UserDateTimeNames();
 
 // "de_CH.UTF-8@euro" or "de-CH" to 0x0807. A known language with an unknown or missing country gives the
 // language's main identifier (de to 0x0407); an unknown language gives 0.

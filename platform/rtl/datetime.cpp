@@ -278,8 +278,25 @@ uint64_t GetTickCount64() { return CurrentTimeSource().TickCount(); }
 
 String FormatDateTime(StringView fmt, TDateTime dt) { return FormatDateTime(fmt, dt, TDateTimeMarkers{}); }
 
+const TDateTimeNames& EnglishDateTimeNames() {
+  static const TDateTimeNames names = [] {
+    TDateTimeNames n;
+    for (int i = 0; i < 12; ++i) {
+      n.LongMonthNames[i] = kLongMonths[i];
+      n.ShortMonthNames[i] = n.LongMonthNames[i].substr(0, 3);
+    }
+    for (int i = 0; i < 7; ++i) {
+      n.LongDayNames[i] = kLongDays[i];
+      n.ShortDayNames[i] = n.LongDayNames[i].substr(0, 3);
+    }
+    return n;
+  }();
+  return names;
+}
+
 String FormatDateTime(StringView fmt, TDateTime dt, const TDateTimeMarkers& markers) {
   const Fields f = Decode(dt);
+  const TDateTimeNames& names = markers.Names ? *markers.Names : EnglishDateTimeNames();
   String out;
   const size_t n = fmt.size();
   char16_t lastToken = u' ';
@@ -306,8 +323,7 @@ String FormatDateTime(StringView fmt, TDateTime dt, const TDateTimeMarkers& mark
         if (count <= 2) {
           AppendNumber(out, f.month, static_cast<int>(count));
         } else if (f.month >= 1) {
-          String name = kLongMonths[f.month - 1];
-          out += count == 3 ? name.substr(0, 3) : name;
+          out += count == 3 ? names.ShortMonthNames[f.month - 1] : names.LongMonthNames[f.month - 1];
         }
         i += count;
         break;
@@ -316,8 +332,7 @@ String FormatDateTime(StringView fmt, TDateTime dt, const TDateTimeMarkers& mark
           AppendNumber(out, f.day, static_cast<int>(count));
           i += count;
         } else if (count <= 4) {
-          String name = kLongDays[f.dayOfWeek - 1];
-          out += count == 3 ? name.substr(0, 3) : name;
+          out += count == 3 ? names.ShortDayNames[f.dayOfWeek - 1] : names.LongDayNames[f.dayOfWeek - 1];
           i += count;
         } else {
           out.append(count, c);  // locale date formats are not offered here

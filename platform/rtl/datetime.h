@@ -3,6 +3,8 @@
 // fraction's absolute value is the time: -1.25 is 1899-12-29 06:00.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 
 #include "platform/rtl/strings.h"
@@ -72,17 +74,27 @@ TDateTime UtcNow();
 TDateTime Date();  // today, local
 uint64_t GetTickCount64();
 
-// What a locale puts in place of the pattern's "/", ":" and "ampm".
+// The month and day names of a locale; days start with Sunday.
+struct TDateTimeNames {
+  std::array<String, 12> ShortMonthNames;
+  std::array<String, 12> LongMonthNames;
+  std::array<String, 7> ShortDayNames;
+  std::array<String, 7> LongDayNames;
+};
+const TDateTimeNames& EnglishDateTimeNames();
+
+// What a locale puts in place of the pattern's "/", ":", "ampm" and names.
 struct TDateTimeMarkers {
   char16_t DateSeparator = u'/';
   char16_t TimeSeparator = u':';
   String TimeAMString = u"AM";
   String TimePMString = u"PM";
+  const TDateTimeNames* Names = nullptr;  // English when null
 };
 
-// yyyy yy mm m dd d (mmm mmmm ddd dddd: English names) hh h nn n ss s zzz z, am/pm a/p ampm (12-hour clock),
-// 'quoted' and "quoted" literals; an m right after an h means minutes. "/" and ":" outside quotes are the
-// date and time separators, "ampm" the AM or PM string. Other characters are copied.
+// yyyy yy mm m dd d (mmm, ddd: short names; mmmm and more, dddd: long names) hh h nn n ss s zzz z, am/pm a/p
+// ampm (12-hour clock), 'quoted' and "quoted" literals; an m right after an h means minutes. "/" and ":"
+// outside quotes are the date and time separators, "ampm" the AM or PM string. Other characters are copied.
 String FormatDateTime(StringView fmt, TDateTime dt, const TDateTimeMarkers& markers);
 String FormatDateTime(StringView fmt, TDateTime dt);
 

@@ -27,7 +27,7 @@ class LocaleEnvironment : public ::testing::Test {
         unsetenv(kVars[i]);
     }
   }
-  static constexpr const char* kVars[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  static constexpr const char* kVars[4] = {"LC_ALL", "LC_MESSAGES", "LC_TIME", "LANG"};
   std::vector<std::optional<std::string>> saved_;
 };
 

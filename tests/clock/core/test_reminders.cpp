@@ -19,9 +19,13 @@
 #include "framework/core/language.h"
 #include "framework/core/strings_x.h"
 #include "platform/os/filesystem.h"
+#include "platform/os/langid.h"
+#include "platform/os/registry.h"
 #include "platform/rtl/filestreams.h"
 #include "tests/clock/core/clock_fixture.h"
+#include "tests/support/config_home.h"
 #include "tests/support/fifo.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace zentick::test {
@@ -126,6 +130,7 @@ class ReminderTest : public ClockFixture {
     vl::TXFormatSettings f = saved_;
     f.ShortDateFormat = u"yyyy-mm-dd";
     f.ShortTimeFormat = u"hh:nn";
+    f.Names = rtl::EnglishDateTimeNames();  // whatever the locale of the machine running the tests
     SetReminderFormatSettings(f);
     list_ = rtl::MakeOwned<TReminderList>();
   }
@@ -794,6 +799,46 @@ TEST_F(ReminderTest, ScheduleTextsByRepeatKind) {
   f.TimePMString = u"nachm.";
   SetReminderFormatSettings(f);
   EXPECT_EQ(U8(item->GetScheduleText()), "Once on 6-3-24 at 9.07 nachm.");
+  // Day and month names are the locale's.
+  {
+    zt::test::ScopedEnv env;
+    env.Set("LC_ALL", "de_DE.UTF-8");
+    f.Names = os::UserDateTimeNames();
+  }
+  SetReminderFormatSettings(f);
+  item->SetRepeatKind(rrWeekly);
+  item->SetDayOfWeek(2);
+  EXPECT_EQ(U8(item->GetScheduleText()), "Every Montag at 9.07 nachm.");
+  item->SetRepeatKind(rrYearly);
+  EXPECT_EQ(U8(item->GetScheduleText()), "Yearly on 06 März at 9.07 nachm.");
+}
+
+TEST_F(ReminderTest, MarkingFiredFilesTheStartedDateUnderTheKeyAndSwallowsFailures) {
+  zt::test::ScopedConfigHome home;
+  const uint16_t id = list_->AddReminder(Data(rrDaily, 9, 0));
+  list_->AddReminder(Data(rrDaily, 10, 0));
+  const int index = list_->IndexOfID(id);
+  list_->Item(index)->SetStartedDate(rtl::EncodeDate(2024, 3, 6));
+  const rtl::String key = u"Velmora\\Zentick\\/home/u/skins/";
+  list_->MarkFiredInRegistry(id, key);
+  EXPECT_TRUE(list_->Item(index)->Fired());
+  EXPECT_FALSE(list_->Item(list_->IndexOfID(2))->Fired());
+  {
+    os::TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(key));
+    EXPECT_EQ(reg.ReadDate(rtl::IntToStr(id)), rtl::EncodeDate(2024, 3, 6));
+    EXPECT_FALSE(reg.ValueExists(u"2"));
+  }
+  // An unknown ID writes nothing; a store that cannot be written is no reason to fail.
+  list_->MarkFiredInRegistry(77, key);
+  {
+    os::TRegistry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly(key));
+    EXPECT_FALSE(reg.ValueExists(u"77"));
+  }
+  zt::test::ScopedEnv env;
+  env.Set("XDG_CONFIG_HOME", "/proc/no-such-folder");
+  EXPECT_NO_THROW(list_->MarkFiredInRegistry(id, key));
 }
 
 TEST_F(ReminderTest, ZeroDateFieldsBecome2000AndOneAndAreSavedSo) {

@@ -74,5 +74,19 @@ TEST_F(LocaleEnvironment, UserLanguageFollowsThePosixPrecedence) {
   EXPECT_EQ(UserDefaultLangID(), kLangEnglishUS);
 }
 
+TEST_F(LocaleEnvironment, DayAndMonthNamesFollowTheTimeLocale) {
+  auto names = [] {
+    const rtl::TDateTimeNames n = UserDateTimeNames();
+    return rtl::StringToUtf8(n.LongDayNames[1] + u" " + n.ShortDayNames[0] + u" " + n.LongMonthNames[2]);
+  };
+  EXPECT_EQ(names(), "Monday Sun March");
+  setenv("LANG", "fr_FR.UTF-8", 1);
+  EXPECT_EQ(names(), "lundi dim. mars");
+  setenv("LC_TIME", "de_DE.UTF-8", 1);
+  EXPECT_EQ(names(), "Montag So. März");
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(names(), "Monday Sun March");
+}
+
 }  // namespace
 }  // namespace os
