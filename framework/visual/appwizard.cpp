@@ -206,7 +206,7 @@ bool TXAppWizard::DetectCardMode() {
         card = rtl::TryStrToInt(rtl::Trim(lines->Values(u"CardMode")), value) && value > 0;
       }
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     card = false;
   }
   SetCardMode(card);
@@ -239,7 +239,7 @@ bool TXAppWizard::InitDataFolder() {
       app.SetDataFolder(os::IncludeTrailingPathDelimiter(demo + dataExt_));
     }
     if (CheckDataFolder()) return true;
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   app.SetDataFolder(String());
   return false;
@@ -321,7 +321,7 @@ bool TXAppWizard::AddLanguage(std::shared_ptr<rtl::TStream> stream) {
     auto filer = rtl::MakeOwned<TXLgFiler>();
     filer->Init(header.get(), kLgLoadHeader);
     read = filer->LoadFromStream(*stream);
-  } catch (const std::exception&) {
+  } catch (...) {
     read = false;
   }
   if (!read || languages_.IndexOfLgID(header->LgID()) >= 0) return false;
@@ -370,7 +370,7 @@ bool TXAppWizard::LoadProject(TXLgProject* project, TXLgHeader* from) {
       return filer->LoadFromStream(*stream);
     }
     return !from->FileName().empty() && filer->LoadFromFile(from->FileName());
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
 }

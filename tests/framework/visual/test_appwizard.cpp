@@ -11,6 +11,7 @@
 
 #include "framework/core/app.h"
 #include "framework/core/registry.h"
+#include "framework/core/strings_x.h"
 #include "framework/persistence/lgfiler.h"
 #include "platform/os/files.h"
 #include "platform/ui/loop.h"
@@ -400,6 +401,32 @@ TEST_F(AppWizardTest, ASwitchTellsEveryScreenOnceAndFallsBackToTheBuiltInLanguag
   EXPECT_THROW(wizard->SelectLanguage(0), std::runtime_error);
   EXPECT_FALSE(LanguageChangedHeld());
   RemoveLanguageChangedProc(refresh);
+}
+
+TEST_F(AppWizardTest, ALanguagesPayloadStreamsReachTheCurrentLanguage) {
+  auto project = rtl::MakeOwned<TXLgProject>();
+  project->SetName(u"Français");
+  project->SetLgID(12);
+  project->SetAppID(5000);
+  project->SetAppVer(300);
+  const std::string words = "1=" + Utf8(BytesToDigitGroups("12", kLgTextRadix)) + "\r\n";
+  project->WordsStream()->WriteBuffer(words.data(), static_cast<int64_t>(words.size()));
+  TXBI* flag = project->Items()->Add();
+  flag->SetName(u"Flag");
+  flag->Data()->SetDataClass(u".png");
+  flag->Data()->DataStream()->WriteBuffer("FLAG", 4);
+  auto file = StreamOf("");
+  auto filer = rtl::MakeOwned<TXLgFiler>();
+  filer->Init(project.get(), kLgLoadProject);
+  ASSERT_TRUE(filer->SaveToStream(*file));
+
+  ASSERT_TRUE(wizard->AddLanguage(file));
+  ASSERT_TRUE(wizard->SelectLanguage(0));
+  EXPECT_EQ(CurrentLgID(), 12u);
+  ASSERT_EQ(CurrentLg().Items()->Count(), 1);
+  TXBI* item = CurrentLg().Items()->GetItem(0);
+  EXPECT_EQ(item->Name(), u"Flag");
+  EXPECT_EQ(item->Data()->DataStream()->Size(), 4);
 }
 
 TEST_F(AppWizardTest, LanguageControlsShowTheOfferedLanguagesAndSwitchOnAPick) {
