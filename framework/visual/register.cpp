@@ -5,6 +5,7 @@
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
 #include "framework/visual/resample.h"
+#include "framework/visual/skins.h"
 
 namespace vl {
 void RegisterVisualClasses() {
@@ -12,6 +13,7 @@ void RegisterVisualClasses() {
   RegisterFilterClasses();
   RegisterImageClasses();
   RegisterImageFilerClasses();
+  RegisterSkinClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
 }
 }  // namespace vl
