@@ -5,6 +5,7 @@
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
 #include "framework/visual/resample.h"
+#include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
 
 namespace vl {
@@ -14,6 +15,7 @@ void RegisterVisualClasses() {
   RegisterImageClasses();
   RegisterImageFilerClasses();
   RegisterSkinClasses();
+  RegisterSkinDataClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
 }
 }  // namespace vl
