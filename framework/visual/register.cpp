@@ -1,6 +1,7 @@
 #include "framework/visual/register.h"
 
 #include "framework/visual/bitmaputils.h"
+#include "framework/visual/controlbases.h"
 #include "framework/visual/gears.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
@@ -16,6 +17,7 @@ void RegisterVisualClasses() {
   RegisterImageFilerClasses();
   RegisterSkinClasses();
   RegisterSkinDataClasses();
+  RegisterControlBaseClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
 }
 }  // namespace vl
