@@ -8,6 +8,7 @@
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
+#include "framework/visual/visualforms.h"
 
 namespace vl {
 void RegisterVisualClasses() {
@@ -18,6 +19,7 @@ void RegisterVisualClasses() {
   RegisterSkinClasses();
   RegisterSkinDataClasses();
   RegisterControlBaseClasses();
+  RegisterFormClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
 }
 }  // namespace vl
