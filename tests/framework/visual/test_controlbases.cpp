@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
@@ -103,6 +107,24 @@ TEST(ControlBases, NonClientPressesOfAGripGoToItsForm) {
   EXPECT_TRUE(form->presses.empty());  // posted, not sent
   ui::ProcessMessages();
   EXPECT_EQ(form->presses, (std::vector<std::pair<ui::WPARAM, ui::LPARAM>>{{ui::HTCAPTION, at}}));
+
+  // A press on the window itself: the caption part goes to the form, the rest is the control's own.
+  auto press = [&](QPoint p) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(p), QPointF(grip->Peer()->mapToGlobal(p)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grip->Peer(), &e);
+    ui::ProcessMessages();
+  };
+  int downs = 0;
+  grip->OnMouseDown = [&](rtl::TObject*, ui::TMouseButton, ui::TShiftState, int, int) { ++downs; };
+  press(QPoint(5, 3));
+  ASSERT_EQ(form->presses.size(), 2u);
+  EXPECT_EQ(form->presses[1].first, ui::WPARAM(ui::HTCAPTION));
+  EXPECT_EQ(downs, 0);
+  press(QPoint(5, 15));
+  EXPECT_EQ(form->presses.size(), 2u);
+  EXPECT_EQ(downs, 1);
+  form->presses.resize(1);
 
   // Not asked to move its form: the press takes the platform's way and the form hears nothing.
   grip->SetMoveParentForm(false);
