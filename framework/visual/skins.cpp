@@ -6,6 +6,15 @@
 
 namespace vl {
 
+// The process-wide objects.
+namespace {
+TXImagesBox* g_emptyImagesBox = nullptr;
+TXVLSkin* g_vlSkin = nullptr;
+TxskWinData* g_winData = nullptr;
+TXVLSkinEngine* g_skinEngine = nullptr;
+bool g_initializing = false;
+}  // namespace
+
 // ---- Style skins -----------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXSkinAspect) {}
@@ -86,12 +95,28 @@ TXControlObservable::TXControlObservable(ui::TControl* control)
 
 RTL_DEFINE_CLASS(TXControlSkin) {}
 
-TXControlSkin::TXControlSkin(ui::TControl* control)
-    : TXControlObservable(control), styleSkin_(SkinEngine()->FindStyleSkin(u"")) {}
+TXControlSkin::TXControlSkin(ui::TControl* control) : TXControlObservable(control) {
+  SetStyleSkin(SkinEngine()->FindStyleSkin(u""));
+}
+
+void TXControlSkin::SetStyleSkin(TXStyleSkin* value) {
+  styleSkin_ = value;
+  // The old watch goes first: a new one on the same skin is the same pair, which ending the old would take.
+  styleSkinWatch_.Reset();
+  styleSkinWatch_ = value ? value->Observable()->Subscribe<TXDestroyingAspect>(
+                                TXNotificationMethod::Of<&TXControlSkin::StyleSkinDestroying>(this))
+                          : TXSubscription();
+}
+
+void TXControlSkin::StyleSkinDestroying(IXNotification*) {
+  // The engine's own skin goes only with the engine; then there is none left to fall back to.
+  TXStyleSkin* fallback = g_skinEngine ? g_skinEngine->DefaultStyleSkin() : nullptr;
+  SetStyleSkin(fallback == styleSkin_ ? nullptr : fallback);
+}
 
 void TXControlSkin::SetSkinName(const String& value) {
   skinName_ = value;
-  styleSkin_ = SkinEngine()->FindStyleSkin(value);
+  SetStyleSkin(SkinEngine()->FindStyleSkin(value));
   Notify(MakeNotification<TXSkinChangedAspect>(nullptr).Get());
   ui::TControl* control = Owner();
   if (auto* form = dynamic_cast<ui::TCustomForm*>(control)) {
@@ -276,14 +301,6 @@ void TxskWinData::DataModuleCreate() {
 }
 
 // ---- Process-wide objects --------------------------------------------------------------------------------
-
-namespace {
-TXImagesBox* g_emptyImagesBox = nullptr;
-TXVLSkin* g_vlSkin = nullptr;
-TxskWinData* g_winData = nullptr;
-TXVLSkinEngine* g_skinEngine = nullptr;
-bool g_initializing = false;
-}  // namespace
 
 void InitializeSkins() {
   if (g_skinEngine || g_initializing) return;

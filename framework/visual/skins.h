@@ -108,8 +108,13 @@ class TXControlSkin : public TXControlObservable {
   void SetSkinName(const String& value);
 
  private:
-  TXStyleSkin* styleSkin_;
+  // Watches the skin, so that a skin freed while in force gives way to the default.
+  void SetStyleSkin(TXStyleSkin* value);
+  void StyleSkinDestroying(IXNotification* notification);
+
+  TXStyleSkin* styleSkin_ = nullptr;
   String skinName_;
+  TXSubscription styleSkinWatch_;
 };
 
 // The application-wide skin object: named image boxes and the five standard boxes, none ever null.

@@ -247,8 +247,10 @@ TEST(ControlBases, MessagesReachTheStyleEngineOnlyWhenTheSkinsStyleAsks) {
   EXPECT_TRUE(manager.engine.offered.empty());
   EXPECT_EQ(loose->handled, 1);
 
-  form.reset();
+  // A skin freed while in force gives way to the default.
   fancy.reset();
+  EXPECT_EQ(c->Skin()->StyleSkin(), SkinEngine()->DefaultStyleSkin());
+  form.reset();
   ui::SetStyleManager(nullptr);
 }
 
