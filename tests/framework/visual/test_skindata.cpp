@@ -189,6 +189,28 @@ TEST(Skins, TheRegionIsARoundedRectangleOverTheBounds) {
   EXPECT_TRUE(region.Contains(10, 21));
 }
 
+// Skin data whose caption is the top 8 rows of the window.
+class TCaptionData : public TXSkinData {
+ public:
+  explicit TCaptionData(rtl::TComponent* owner) : TXSkinData(owner) {}
+  ui::LRESULT HitTest(ui::TControl*, ui::TPoint p) override { return p.Y < 8 ? ui::HTCAPTION : ui::HTCLIENT; }
+};
+
+TEST(Skins, TheNonClientHitTestAsksAtThePointOfTheWindow) {
+  auto form = rtl::MakeOwned<ui::TForm>(nullptr);
+  form->SetBorderStyle(ui::bsNone);
+  form->SetBounds(200, 150, 100, 60);
+  form->Show();
+  auto data = rtl::MakeOwned<TCaptionData>(nullptr);
+  ui::TRect w = form->WindowRect();
+  ui::TMessage m{ui::WM_NCHITTEST, 0, ui::MakeLParam(w.Left + 50, w.Top + 7), 0};
+  data->NCHitTest(form.get(), m);
+  EXPECT_EQ(m.Result, ui::HTCAPTION);
+  m.LParam = ui::MakeLParam(w.Left + 50, w.Top + 8);
+  data->NCHitTest(form.get(), m);
+  EXPECT_EQ(m.Result, ui::HTCLIENT);
+}
+
 TEST(ColourData, ClearAndAssignCopyWhatTheSourceHas) {
   auto form = rtl::MakeOwned<TXFormColorData>();
   EXPECT_EQ(form->colOff(), ui::clBtnFace);
