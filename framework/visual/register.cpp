@@ -2,10 +2,14 @@
 
 #include "framework/visual/appwizard.h"
 #include "framework/visual/bitmaputils.h"
+#include "framework/visual/controlbases.h"
 #include "framework/visual/gears.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
 #include "framework/visual/resample.h"
+#include "framework/visual/skindata.h"
+#include "framework/visual/skins.h"
+#include "framework/visual/visualforms.h"
 
 namespace vl {
 void RegisterVisualClasses() {
@@ -13,6 +17,10 @@ void RegisterVisualClasses() {
   RegisterFilterClasses();
   RegisterImageClasses();
   RegisterImageFilerClasses();
+  RegisterSkinClasses();
+  RegisterSkinDataClasses();
+  RegisterControlBaseClasses();
+  RegisterFormClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
   RegisterAppWizardClasses();
 }

@@ -189,16 +189,16 @@ void TControlPeer::Mouse(QMouseEvent* e, UINT msg) {
 
 void TControlPeer::mousePressEvent(QMouseEvent* e) {
   if (!control_) return;
-  // A window that draws its own frame says what the point is; the frame's parts move and size it.
+  // A window that draws its own frame says what the point is; the frame's parts move and size it. A child
+  // window's own non-client parts are the control's to handle (it may hand them to its form).
   QPoint g = e->globalPosition().toPoint();
-  if (e->button() == Qt::LeftButton && isWindow()) {
+  if (e->button() == Qt::LeftButton) {
     LRESULT hit = Send(control_, WM_NCHITTEST, 0, MakeLParam(g.x(), g.y()));
-    if (hit == HTCAPTION) {
-      if (QWindow* w = windowHandle()) w->startSystemMove();
-      return;
-    }
-    if (Qt::Edges edges = EdgesOf(hit)) {
-      if (QWindow* w = windowHandle()) w->startSystemResize(edges);
+    if (!control_) return;
+    if (isWindow()) {
+      if (StartSystemDrag(hit)) return;
+    } else if (hit > HTCLIENT) {
+      Send(control_, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MakeLParam(g.x(), g.y()));
       return;
     }
   }
@@ -209,6 +209,20 @@ void TControlPeer::mousePressEvent(QMouseEvent* e) {
              : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
                                                : WM_LBUTTONDOWN;
   Mouse(e, msg);
+}
+
+bool TControlPeer::StartSystemDrag(LRESULT hit) {
+  QWindow* w = windowHandle();
+  if (!w) return false;
+  if (hit == HTCAPTION) {
+    w->startSystemMove();
+    return true;
+  }
+  if (Qt::Edges edges = EdgesOf(hit)) {
+    w->startSystemResize(edges);
+    return true;
+  }
+  return false;
 }
 
 void TControlPeer::mouseReleaseEvent(QMouseEvent* e) {
