@@ -78,6 +78,30 @@ void TXObserverPairs::Detach(TClass aspectClass, const TXNotificationMethod& han
   RemoveWhere([&](const Pair& p) { return p.Key.Class == aspectClass && same(p.Value, handler) == 0; });
 }
 
+void TXObserverPairs::Subscribed(TClass aspectClass, const TXNotificationMethod& handler) {
+  if (!aspectClass || !handler) return;
+  MonitorScope lock(*this);
+  TXMethodComparer same;
+  for (Subscription& s : subscriptions_)
+    if (s.Aspect == aspectClass && same(s.Handler, handler) == 0) {
+      ++s.Count;
+      return;
+    }
+  subscriptions_.push_back({aspectClass, handler, 1});
+}
+
+void TXObserverPairs::Unsubscribed(TClass aspectClass, const TXNotificationMethod& handler) {
+  MonitorScope lock(*this);
+  TXMethodComparer same;
+  for (auto it = subscriptions_.begin(); it != subscriptions_.end(); ++it) {
+    if (it->Aspect != aspectClass || same(it->Handler, handler) != 0) continue;
+    if (--it->Count > 0) return;
+    subscriptions_.erase(it);
+    break;
+  }
+  Detach(aspectClass, handler);
+}
+
 void TXObserverPairs::DetachMethod(const TXNotificationMethod& handler) {
   TXMethodComparer same;
   RemoveWhere([&](const Pair& p) { return same(p.Value, handler) == 0; });
@@ -184,11 +208,12 @@ TXSubscription& TXSubscription::operator=(TXSubscription&& other) noexcept {
 void TXSubscription::Reset() {
   // The table outlives its observable while a detach holds it.
   if (std::shared_ptr<TXObserverPairs> pairs = std::exchange(pairs_, {}).lock())
-    pairs->Detach(aspect_, handler_);
+    pairs->Unsubscribed(aspect_, handler_);
 }
 
 TXSubscription TXObservable::Subscribe(TClass aspectClass, const TXNotificationMethod& handler) {
   Attach(aspectClass, handler);
+  pairs_->Subscribed(aspectClass, handler);
   TXSubscription s;
   s.pairs_ = pairs_;
   s.aspect_ = aspectClass;

@@ -65,6 +65,11 @@ class TXObserverPairs : public TXPairs<TXObserverKey, TXNotificationMethod> {
   int Nesting() const { return nesting_; }
   bool Dirty() const { return dirty_; }
 
+  // Attaching is idempotent, so subscriptions to one pair share it: these count them, and the pair goes only
+  // when the last of them ends.
+  void Subscribed(TClass aspectClass, const TXNotificationMethod& handler);
+  void Unsubscribed(TClass aspectClass, const TXNotificationMethod& handler);
+
  protected:
   void MarkDeleted(int index);
 
@@ -73,6 +78,12 @@ class TXObserverPairs : public TXPairs<TXObserverKey, TXNotificationMethod> {
   void RemoveWhere(Pred pred);
   void Purge();
 
+  struct Subscription {
+    TClass Aspect;
+    TXNotificationMethod Handler;
+    int Count;
+  };
+  std::vector<Subscription> subscriptions_;
   int nesting_ = 0;
   bool dirty_ = false;
 };

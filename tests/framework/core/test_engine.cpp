@@ -150,6 +150,16 @@ TEST_F(ObservableTest, ASubscriptionDetachesWithItsObserverWhicheverGoesFirst) {
   target.Reset();
   NotifyNew<TXChangedAspect>(*obs);
   EXPECT_TRUE(Take().empty());
+
+  // Two subscriptions of one handler share its pair: ending the first leaves the second attached.
+  TXSubscription first = obs->Subscribe<TXChangedAspect>(a.H());
+  TXSubscription second = obs->Subscribe<TXChangedAspect>(a.H());
+  first.Reset();
+  NotifyNew<TXChangedAspect>(*obs);
+  EXPECT_EQ(Take(), std::vector<std::string>{"a:TXChangedAspect"});
+  second.Reset();
+  NotifyNew<TXChangedAspect>(*obs);
+  EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(ObservableTest, DetachObserverInterfaceFindsTheObjectBehindTheInterface) {
