@@ -1,7 +1,11 @@
 #include "uninstaller/register.h"
 
+#include "uninstaller/base.h"
 #include "uninstaller/errors.h"
 
 namespace xu {
-void RegisterUninstallerClasses() { RegisterErrorClasses(); }
+void RegisterUninstallerClasses() {
+  RegisterErrorClasses();
+  RegisterBaseClasses();
+}
 }  // namespace xu
