@@ -2,10 +2,12 @@
 
 #include "uninstaller/base.h"
 #include "uninstaller/errors.h"
+#include "uninstaller/installlog.h"
 
 namespace xu {
 void RegisterUninstallerClasses() {
   RegisterErrorClasses();
   RegisterBaseClasses();
+  RegisterInstallLogClasses();
 }
 }  // namespace xu
