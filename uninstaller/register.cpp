@@ -2,6 +2,7 @@
 
 #include "uninstaller/base.h"
 #include "uninstaller/errors.h"
+#include "uninstaller/installfiler.h"
 #include "uninstaller/installlog.h"
 
 namespace xu {
@@ -9,5 +10,6 @@ void RegisterUninstallerClasses() {
   RegisterErrorClasses();
   RegisterBaseClasses();
   RegisterInstallLogClasses();
+  RegisterInstallFilerClasses();
 }
 }  // namespace xu
