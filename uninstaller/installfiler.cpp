@@ -226,6 +226,12 @@ bool SaveInstallLogToStream(rtl::TStream& stream, TXCustomUI* root, const vl::TX
   return SaveWith(root, header, raise, [&](TXInstallFiler& f) { return f.SaveToStream(stream); });
 }
 
+void UseInstallLogReaders() {
+  vl::TXObjectFormHooks& hooks = vl::ObjectFormHooks();
+  hooks.TextToObjectProc = vl::XMLTextToObject;
+  hooks.StreamToObjectProc = vl::XMLStreamToObject;
+}
+
 void RegisterInstallFilerClasses() {
   rtl::RegisterClasses({&TXInstallFilerGroup::StaticClass(), &TXInstallFiler::StaticClass()});
 }

@@ -73,6 +73,11 @@ bool SaveInstallLogToStream(rtl::TStream& stream, TXCustomUI* root, const vl::TX
 // The uninstaller's code for a code of the shared persistence routines.
 int32_t InstallLogErrorCode(int32_t persistenceCode);
 
+// Lets the object readers take both forms of an entry: the component text form (which opens with "object ")
+// and the XML object document, which other writers of logs produce. Writing keeps the text form. Called at
+// start-up, before any other thread reads objects.
+void UseInstallLogReaders();
+
 void RegisterInstallFilerClasses();
 
 }  // namespace xu

@@ -11,5 +11,6 @@ void RegisterUninstallerClasses() {
   RegisterBaseClasses();
   RegisterInstallLogClasses();
   RegisterInstallFilerClasses();
+  UseInstallLogReaders();
 }
 }  // namespace xu

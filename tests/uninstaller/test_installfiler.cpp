@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "framework/persistence/objectfiler.h"
 #include "tests/support/temp_dir.h"
 #include "tools/xuimaker/maker.h"
 #include "uninstaller/errors.h"
@@ -298,6 +299,54 @@ TEST_F(InstallLogFile, HandWrittenLogLoadsEveryFieldAndTheMakerWritesTheSameByte
   EXPECT_EQ(reg->LgID(), 7);
   EXPECT_EQ(reg->KeyName(), u"Software\\Zentick");
   EXPECT_EQ(reg->RootID(), os::HKEY_CURRENT_USER);
+  EXPECT_EQ(reg->Condition(), ConditionBit(cdAlways) | ConditionBit(cdDemo));
+}
+
+// The same log with its documents in the XML object form.
+TEST_F(InstallLogFile, EntriesInTheXMLObjectFormLoadToo) {
+  auto source = rtl::MakeOwned<TXUndo>();
+  ASSERT_TRUE(Load(HandWritten(Parts{})));
+  source->Assign(root.get());
+  auto xml = [](rtl::TObject* obj) {
+    auto wrapper = rtl::MakeOwned<vl::TXObjectComponent>();
+    wrapper->SetObj(obj);
+    rtl::TMemoryStream doc;
+    vl::ObjectToXMLStream(wrapper.get(), doc);
+    std::string text = Bytes(doc);
+    EXPECT_EQ(text.substr(0, 1), "<");
+    return text;
+  };
+  auto* index = rtl::New<vl::TXDataIndex>();
+  rtl::Owned<rtl::TObject> ownIndex(index);
+  index->DataIndex()->AddItem(u"TopImage", {}, 9)->SetIdx(2);
+  auto* fileIndex = rtl::New<vl::TXDataIndex>();
+  rtl::Owned<rtl::TObject> ownFileIndex(fileIndex);
+  fileIndex->DataIndex()->AddItem(u"Data")->SetIdx(3);
+  std::vector<Record> r{{"Data", 1, 0, {}},
+                        {"", 1, 3, {{-3, xml(source.get())}, {-6, xml(index)}, {-1001, "PNG"}}}};
+  for (int i = 0; i < source->Items()->Count(); ++i) {
+    TXUICustomItem* item = source->Items()->GetItem(i);
+    if (dynamic_cast<TXUIFileItem*>(item))
+      r.push_back({"", 1, 4, {{-1, ""}, {-3, xml(item)}, {-6, xml(fileIndex)}, {-2, "XMLBYTES"}}});
+    else
+      r.push_back({"", 1, 4, {{-1, ""}, {-3, xml(item)}}});
+  }
+  root = rtl::MakeOwned<TXUndo>();
+  ASSERT_TRUE(Load(WriteContainer(Preamble{}, r))) << XError().GetCode();
+  EXPECT_EQ(root->LgID(), 9);
+  EXPECT_TRUE(root->optRestart());
+  EXPECT_EQ(root->Design()->TopColor1(), 0xFF0000);
+  EXPECT_EQ(Bytes(*root->Design()->TopImage()->DataStream()), "PNG");
+  EXPECT_EQ(root->FirstAppItem()->Mutex(), u"ZentickMutex");
+  EXPECT_EQ(root->FirstAppItem()->CleanFolders()->Text(), u"/opt/zentick/skins\r\n");
+  ASSERT_EQ(root->Items()->Count(), 3);
+  auto* file = dynamic_cast<TXUIFileItem*>(root->Items()->GetItem(1));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Options(), optfIfNewer);
+  EXPECT_EQ(Bytes(*file->Data()->DataStream()), "XMLBYTES");
+  auto* reg = dynamic_cast<TXUIDelRegKeyItem*>(root->Items()->GetItem(2));
+  ASSERT_NE(reg, nullptr);
+  EXPECT_EQ(reg->KeyName(), u"Software\\Zentick");
   EXPECT_EQ(reg->Condition(), ConditionBit(cdAlways) | ConditionBit(cdDemo));
 }
 
