@@ -70,14 +70,23 @@ RTL_DEFINE_CLASS(TXParameters) {}
 // ---- Persistent roots
 // -------------------------------------------------------------------------------------
 
-void TXuPersistent::AssignBy(rtl::TPersistent* source, const std::function<bool()>& doAssign) {
+namespace {
+// The assignment protocol of every root: the hook (raising counts as not handled), then the source's reverse
+// assignment when the hook did not handle it.
+void AssignOrReverse(rtl::TPersistent* target, rtl::TPersistent* source,
+                     const std::function<bool()>& doAssign) {
   bool handled = false;
   try {
     handled = doAssign();
   } catch (const std::exception&) {
     handled = false;
   }
-  if (!handled && source) source->AssignTo(this);
+  if (!handled && source) source->AssignTo(target);
+}
+}  // namespace
+
+void TXuPersistent::AssignBy(rtl::TPersistent* source, const std::function<bool()>& doAssign) {
+  AssignOrReverse(this, source, doAssign);
 }
 
 void TXuPersistent::Assign(rtl::TPersistent* source) {
@@ -187,13 +196,7 @@ void TXuPersistentItem::SetDisplayName(const String& value) {
 }
 
 void TXuPersistentItem::AssignBy(rtl::TPersistent* source) {
-  bool handled = false;
-  try {
-    handled = DoAssign(source);
-  } catch (const std::exception&) {
-    handled = false;
-  }
-  if (!handled && source) source->AssignTo(this);
+  AssignOrReverse(this, source, [&] { return DoAssign(source); });
 }
 
 void TXuPersistentItem::Assign(rtl::TPersistent* source) {
@@ -275,13 +278,7 @@ bool TXuStringItem::DoAssign(rtl::TPersistent* source) {
 // -------------------------------------------------------------------------------------------
 
 void TXuComponent::Assign(rtl::TPersistent* source) {
-  bool handled = false;
-  try {
-    handled = DoAssign(source);
-  } catch (const std::exception&) {
-    handled = false;
-  }
-  if (!handled && source) source->AssignTo(this);
+  AssignOrReverse(this, source, [&] { return DoAssign(source); });
 }
 
 bool TXuComponent::DoAssign(rtl::TPersistent* source) {
