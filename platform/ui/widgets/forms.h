@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/widgets/controls.h"
+#include "platform/ui/widgets/pictures.h"
 
 class QCursor;
 
@@ -45,6 +46,10 @@ class TCustomForm : public TScrollingWinControl {
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult value) { modalResult_ = value; }
   bool Active() const { return active_; }
+  // Running its modal loop.
+  bool Modal() const { return modal_; }
+  // The window's icon; empty for none.
+  TIcon* Icon() const { return icon_.get(); }
   // Whether the form paints with per-pixel alpha (a layered window); needs a compositor to blend on screen.
   bool Translucent() const { return translucent_; }
   void SetTranslucent(bool value);
@@ -79,6 +84,7 @@ class TCustomForm : public TScrollingWinControl {
  private:
   void ApplyPosition();
   void ApplyWindowFlags();
+  void ApplyIcon();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TFormStyle formStyle_ = fsNormal;
@@ -90,6 +96,7 @@ class TCustomForm : public TScrollingWinControl {
   bool modal_ = false;
   bool releasing_ = false;
   TModalResult modalResult_ = mrNone;
+  rtl::Owned<TIcon> icon_;
 };
 
 class TForm : public TCustomForm {
