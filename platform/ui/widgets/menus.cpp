@@ -12,9 +12,7 @@
 
 namespace ui {
 
-namespace {
-QString ToQt(const rtl::String& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
+namespace {}  // namespace
 
 RTL_DEFINE_CLASS(TMenuItem) {
   b.Text(u"Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
@@ -203,7 +201,7 @@ void TMenuItem::SyncQtAction() {
   QAction* a = qtAction_.get();
   a->setSeparator(IsLine());
   // A separator with a text would show it beside the line.
-  a->setText(IsLine() ? QString() : ToQt(caption_));
+  a->setText(IsLine() ? QString() : ToQString(caption_));
   a->setEnabled(enabled_);
   a->setVisible(visible_);
   a->setCheckable(checked_ || autoCheck_ || radioItem_);

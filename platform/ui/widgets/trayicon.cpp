@@ -15,7 +15,6 @@ namespace ui {
 namespace {
 std::atomic<bool> g_noTrayLogged{false};
 
-QString ToQt(const rtl::String& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
 RTL_DEFINE_CLASS(TXTrayIcon) {
@@ -109,7 +108,7 @@ void TXTrayIcon::Update() {
   }
   const QImage pixels = icon_->Empty() ? QImage() : icon_->Pixels();
   tray_->setIcon(QIcon(QPixmap::fromImage(pixels)));
-  tray_->setToolTip(ToQt(hint_));
+  tray_->setToolTip(ToQString(hint_));
   tray_->show();
 }
 
