@@ -167,7 +167,8 @@ void TMenuItem::Click() {
     return;
   }
   if (autoCheck_) SetChecked(radioItem_ ? true : !checked_);
-  if (onClick_) onClick_(this);
+  // A copy: the handler may free this item and with it the event.
+  if (TNotifyEvent handler = onClick_) handler(this);
 }
 
 QAction* TMenuItem::QtAction() {

@@ -75,11 +75,11 @@ void TXTrayIcon::Notification(rtl::TComponent* component, rtl::TOperation operat
 }
 
 void TXTrayIcon::Click() {
-  if (onClick_) onClick_(this);
+  if (TNotifyEvent handler = onClick_) handler(this);
 }
 
 void TXTrayIcon::DblClick() {
-  if (onDblClick_) onDblClick_(this);
+  if (TNotifyEvent handler = onDblClick_) handler(this);
 }
 
 void TXTrayIcon::Update() {
