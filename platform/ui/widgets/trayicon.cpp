@@ -1,5 +1,6 @@
 #include "platform/ui/widgets/trayicon.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -37,7 +38,7 @@ void TXTrayIcon::BeforeDestruction() {
 
 bool TXTrayIcon::TrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-bool TXTrayIcon::Shown() const { return tray_ && tray_->isVisible(); }
+bool TXTrayIcon::Shown() const { return tray_ && tray_->isVisible() && TrayAvailable(); }
 
 void TXTrayIcon::SetIcon(TIcon* value) {
   if (value)
@@ -87,11 +88,15 @@ void TXTrayIcon::Update() {
     if (tray_) tray_->hide();
     return;
   }
-  if (!TrayAvailable()) {
-    if (!g_noTrayLogged.exchange(true))
-      std::fprintf(stderr, "No system tray on this desktop: the tray icon is not shown\n");
-    return;
-  }
+  // On X the icon is made even without a tray: Qt puts it there as soon as a tray appears (a panel that
+  // starts after the program, as at log-in). Other platforms never get one later.
+  const bool available = TrayAvailable();
+  const bool mayAppear = QGuiApplication::platformName() == u"xcb";
+  if (!available && !g_noTrayLogged.exchange(true))
+    std::fprintf(stderr, mayAppear
+                             ? "No system tray on this desktop yet: the tray icon shows when one appears\n"
+                             : "No system tray on this desktop: the tray icon is not shown\n");
+  if (!available && !mayAppear) return;
   if (!tray_) {
     tray_ = std::make_unique<QSystemTrayIcon>();
     QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
@@ -106,9 +111,10 @@ void TXTrayIcon::Update() {
     });
     if (popupMenu_) tray_->setContextMenu(popupMenu_->QtMenu());
   }
-  const QImage pixels = icon_->Empty() ? QImage() : icon_->Pixels();
-  tray_->setIcon(QIcon(QPixmap::fromImage(pixels)));
   tray_->setToolTip(ToQString(hint_));
+  // Nothing to show before the icon is set.
+  if (icon_->Empty()) return;
+  tray_->setIcon(QIcon(QPixmap::fromImage(icon_->Pixels())));
   tray_->show();
 }
 
