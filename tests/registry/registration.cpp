@@ -3,8 +3,10 @@
 #include "catalogue/netdata.h"
 #include "catalogue/netprotocol.h"
 #include "clock/core/register.h"
+#include "clock/ui/register.h"
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
+#include "platform/ui/media/register.h"
 #include "platform/ui/widgets/register.h"
 #include "uninstaller/register.h"
 
@@ -12,7 +14,9 @@ namespace zt::test {
 void RegisterAllClasses() {
   vl::RegisterPersistenceClasses();
   zentick::RegisterClockCoreClasses();
+  zentick::RegisterClockUiClasses();
   ui::RegisterWidgetClasses();
+  ui::RegisterMediaClasses();
   vl::RegisterNetDataClasses();
   vl::RegisterNetProtocolClasses();
   vl::RegisterVisualClasses();
