@@ -1,7 +1,11 @@
 #include "uninstaller/register.h"
 
 #include "uninstaller/errors.h"
+#include "uninstaller/sysutils.h"
 
 namespace xu {
-void RegisterUninstallerClasses() { RegisterErrorClasses(); }
+void RegisterUninstallerClasses() {
+  RegisterErrorClasses();
+  RegisterSysUtilsClasses();
+}
 }  // namespace xu
