@@ -1,11 +1,13 @@
 #include "uninstaller/register.h"
 
+#include "uninstaller/base.h"
 #include "uninstaller/errors.h"
 #include "uninstaller/sysutils.h"
 
 namespace xu {
 void RegisterUninstallerClasses() {
   RegisterErrorClasses();
+  RegisterBaseClasses();
   RegisterSysUtilsClasses();
 }
 }  // namespace xu
