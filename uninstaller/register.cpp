@@ -1,6 +1,7 @@
 #include "uninstaller/register.h"
 
 #include "uninstaller/base.h"
+#include "uninstaller/datamaps.h"
 #include "uninstaller/errors.h"
 #include "uninstaller/sysutils.h"
 
@@ -9,5 +10,6 @@ void RegisterUninstallerClasses() {
   RegisterErrorClasses();
   RegisterBaseClasses();
   RegisterSysUtilsClasses();
+  RegisterDataMapClasses();
 }
 }  // namespace xu
