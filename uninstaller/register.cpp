@@ -3,6 +3,8 @@
 #include "uninstaller/base.h"
 #include "uninstaller/datamaps.h"
 #include "uninstaller/errors.h"
+#include "uninstaller/graphics.h"
+#include "uninstaller/images.h"
 #include "uninstaller/sysutils.h"
 
 namespace xu {
@@ -11,5 +13,7 @@ void RegisterUninstallerClasses() {
   RegisterBaseClasses();
   RegisterSysUtilsClasses();
   RegisterDataMapClasses();
+  RegisterGraphicsClasses();
+  RegisterImagesClasses();
 }
 }  // namespace xu
