@@ -1,5 +1,6 @@
 #include "framework/visual/register.h"
 
+#include "framework/visual/appwizard.h"
 #include "framework/visual/bitmaputils.h"
 #include "framework/visual/gears.h"
 #include "framework/visual/imagefiler.h"
@@ -13,5 +14,6 @@ void RegisterVisualClasses() {
   RegisterImageClasses();
   RegisterImageFilerClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
+  RegisterAppWizardClasses();
 }
 }  // namespace vl
