@@ -5,6 +5,7 @@
 #include "uninstaller/errors.h"
 #include "uninstaller/graphics.h"
 #include "uninstaller/images.h"
+#include "uninstaller/language.h"
 #include "uninstaller/sysutils.h"
 
 namespace xu {
@@ -15,5 +16,6 @@ void RegisterUninstallerClasses() {
   RegisterDataMapClasses();
   RegisterGraphicsClasses();
   RegisterImagesClasses();
+  RegisterLanguageClasses();
 }
 }  // namespace xu

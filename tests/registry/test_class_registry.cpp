@@ -37,6 +37,8 @@ const std::set<std::string> kDeliberatelyUnregistered = {
     // The second class of a name that two units declare: documents name the first, which is registered.
     "vl::xclasses::TXObjectList",
     "vl::lg::TXFilerableObject",
+    "xu::TXB",
+    "xu::TXBCollection",
     // The run-time library's base of the persistent classes, never stored by itself.
     "rtl::TPersistent",
     // The process's application and screen objects, and canvases, which belong to what they draw on.
