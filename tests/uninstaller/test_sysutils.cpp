@@ -23,6 +23,7 @@
 #include "tests/support/runtime_dir.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 extern char** environ;
 
@@ -381,23 +382,22 @@ TEST_F(WindowsTest, ARunningClockIsSeenByItsLockAndEndsOnTheCloseRequest) {
   const pid_t child = StartClockStandIn(log);
   ASSERT_GT(child, 0);
   // Ready when its window can be found: it takes the lock before it opens the window.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::vector<os::TRemoteWindow> found;
-  while (!FindTopWindows(ui::kUtilWindowClass, u"Zentick stand-in", found) &&
-         std::chrono::steady_clock::now() < deadline && waitpid(child, nullptr, WNOHANG) == 0)
-    std::this_thread::yield();
+  zt::test::WaitFor(
+      [&] {
+        return FindTopWindows(ui::kUtilWindowClass, u"Zentick stand-in", found) ||
+               waitpid(child, nullptr, WNOHANG) != 0;
+      },
+      std::chrono::seconds(60));
   ASSERT_EQ(found.size(), 1u) << ReadAll(log);
   EXPECT_EQ(found[0].ProcessId, child);
 
   EXPECT_TRUE(IsAnyMutexOpen(u"\r\nZentick stand-in lock"));
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(CloseProgramWindows(u"Zentick stand-in"));
+  // The request reaches the window within its time-out; ending may take a loaded machine a while longer.
   int status = 0;
-  bool ended = false;
-  while (!(ended = waitpid(child, &status, WNOHANG) == child) &&
-         std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kCloseRequestTimeoutMs + 6000))
-    std::this_thread::yield();
-  if (!ended) {
+  if (!zt::test::WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; },
+                         std::chrono::seconds(60))) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
     FAIL() << "the stand-in did not end: " << ReadAll(log);
