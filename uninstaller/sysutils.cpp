@@ -381,9 +381,84 @@ TXuIntCommandTimer* PostIntCommand(uint32_t interval, TXuIntCommandEvent method,
   return t;
 }
 
+// ---- Screen values -------------------------------------------------------------------------------------
+
+namespace {
+std::unique_ptr<TXuScreenValues> g_screen;
+}
+
+void InitializeScreenValues() {
+  if (g_screen) return;
+  vl::InitializeWindowValues();
+  const vl::TXWindowValues& w = vl::WindowValues();
+  auto v = std::make_unique<TXuScreenValues>();
+  v->Scaled16 = ScaleByDpi(16);
+  v->Scaled17 = ScaleByDpi(17);
+  v->Scaled20 = ScaleByDpi(20);
+  v->Scaled21 = ScaleByDpi(21);
+  v->Scaled23 = ScaleByDpi(23);
+  v->Scaled75 = ScaleByDpi(75);
+  v->Scaled100 = ScaleByDpi(100);
+  v->SizingFrameWidth = w.SizingFrameWidth;
+  v->SizingFrameHeight = w.SizingFrameHeight;
+  v->CaptionWidth = w.CaptionButtonWidth > 0 ? w.CaptionButtonWidth : 16;
+  v->MessageFont = rtl::MakeOwned<ui::TFont>();
+  v->MessageFontBold = rtl::MakeOwned<ui::TFont>();
+  v->MessageFontBold->Assign(v->MessageFont.get());
+  v->MessageFontBold->SetSize(10);
+  v->MessageFontBold->SetStyle(ui::TFontStyles(ui::fsBold));
+  v->CaptionFont = rtl::MakeOwned<ui::TFont>();
+  g_screen = std::move(v);
+}
+
+void FinalizeScreenValues() { g_screen.reset(); }
+
+const TXuScreenValues& ScreenValues() {
+  InitializeScreenValues();
+  return *g_screen;
+}
+
+// ---- Command components --------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TXCommandComponent) {}
+RTL_DEFINE_CLASS(TXHandleComponent) {}
+
+TXCommandComponent::TXCommandComponent(rtl::TComponent* owner) : rtl::TComponent(owner) {}
+TXCommandComponent::~TXCommandComponent() { *alive_ = false; }
+
+TXHandleComponent::TXHandleComponent(rtl::TComponent* owner)
+    : TXCommandComponent(owner), handle_(ui::AllocateHWnd([this](ui::TMessage& m) { WndProc(m); })) {}
+
+TXHandleComponent::~TXHandleComponent() { ui::DeallocateHWnd(std::exchange(handle_, 0)); }
+
+void TXHandleComponent::WndProc(ui::TMessage& message) {
+  message.Result = ui::DefWindowProc(handle_, message.Msg, message.WParam, message.LParam);
+}
+
+void PostCommand(TXCommandComponent* component, int32_t command, uint8_t flag, const String& text,
+                 int32_t value, const String& args) {
+  if (!component) return;
+  std::weak_ptr<bool> alive = component->AliveToken();
+  PostIntCommand(
+      20,
+      [component, alive](int32_t c, uint8_t f, const String& t, int32_t v, const String& a) {
+        if (auto token = alive.lock(); token && *token) component->DoIntCommand(c, f, t, v, a);
+      },
+      command, flag, text, value, args);
+  if (!component->OnCommand()) return;
+  PostIntCommand(
+      50,
+      [component, alive](int32_t c, uint8_t f, const String& t, int32_t v, const String& a) {
+        if (auto token = alive.lock(); token && *token && component->OnCommand())
+          component->OnCommand()(c, f, t, v, a);
+      },
+      command, flag, text, value, args);
+}
+
 void RegisterSysUtilsClasses() {
   rtl::RegisterClasses({&TXuStartTimer::StaticClass(), &TXuStartComponentTimer::StaticClass(),
-                        &TXuIntCommandTimer::StaticClass()});
+                        &TXuIntCommandTimer::StaticClass(), &TXCommandComponent::StaticClass(),
+                        &TXHandleComponent::StaticClass()});
 }
 
 }  // namespace xu

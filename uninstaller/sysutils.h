@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "framework/core/io.h"
@@ -203,13 +204,75 @@ class TXuIntCommandTimer : public TXuStartComponentTimer {
   void DoCommand() override;
 };
 
+// A component with two command hooks of its own (empty here) and a command event.
+class TXCommandComponent : public rtl::TComponent {
+  RTL_CLASS(TXCommandComponent, rtl::TComponent)
+
+ public:
+  explicit TXCommandComponent(rtl::TComponent* owner);
+  ~TXCommandComponent() override;
+
+  // A command with a number, a text and values.
+  virtual void DoIntCommand(int32_t command, uint8_t flag, const String& text, int32_t value,
+                            const String& args) {}
+  // A command with a text.
+  virtual void DoTextCommand(const String& command) {}
+
+  const TXuIntCommandEvent& OnCommand() const { return onCommand_; }
+  void SetOnCommand(TXuIntCommandEvent value) { onCommand_ = std::move(value); }
+  // Cleared when the component goes, so that commands posted to it arrive nowhere.
+  std::weak_ptr<bool> AliveToken() const { return alive_; }
+
+ private:
+  TXuIntCommandEvent onCommand_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// A command component that owns a hidden window, destroyed with it; the window answers every message as the
+// default window procedure does.
+class TXHandleComponent : public TXCommandComponent {
+  RTL_CLASS(TXHandleComponent, TXCommandComponent)
+
+ public:
+  explicit TXHandleComponent(rtl::TComponent* owner);
+  ~TXHandleComponent() override;
+  ui::HWND Handle() const { return handle_; }
+
+ protected:
+  virtual void WndProc(ui::TMessage& message);
+
+ private:
+  ui::HWND handle_ = 0;
+};
+
 // Runs the method once after the interval, through a start timer owned by the application.
 TXuStartTimer* StartOnce(uint32_t interval, ui::TNotifyEvent method);
 // Calls the method with the arguments after the interval, through a timer owned by the application.
 TXuIntCommandTimer* PostIntCommand(uint32_t interval, TXuIntCommandEvent method, int32_t command,
                                    uint8_t flag, const String& text, int32_t value, const String& args);
+// The command to the component's hook after 20 ms and, when its command event is assigned now, to that event
+// after 50 ms. Nothing arrives once the component is freed.
+void PostCommand(TXCommandComponent* component, int32_t command, uint8_t flag, const String& text,
+                 int32_t value, const String& args);
 
 // ---- Screen and registry -------------------------------------------------------------------------------
+
+// The screen values the uninstaller's controls use, taken once at start-up (after the widgets' start):
+// sizes scaled to the screen, the sizing frame, the caption-button width and three shared fonts. This system
+// has no non-client font metrics, so the fonts come from the system font (the platform's default font).
+struct TXuScreenValues {
+  int Scaled16 = 16, Scaled17 = 17, Scaled20 = 20, Scaled21 = 21, Scaled23 = 23, Scaled75 = 75,
+      Scaled100 = 100;
+  int SizingFrameWidth = 4, SizingFrameHeight = 4;
+  int CaptionWidth = 16;
+  rtl::Owned<ui::TFont> MessageFont;
+  rtl::Owned<ui::TFont> MessageFontBold;  // the message font at size 10, bold
+  rtl::Owned<ui::TFont> CaptionFont;
+};
+void InitializeScreenValues();
+void FinalizeScreenValues();
+// Taken on first use when InitializeScreenValues has not run.
+const TXuScreenValues& ScreenValues();
 
 using vl::FindParentForm;
 using vl::MeasureText;

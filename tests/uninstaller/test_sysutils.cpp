@@ -275,6 +275,55 @@ TEST(Timers, StartOnceAndPostIntCommandFireOnceWithTheirArguments) {
   EXPECT_EQ(got.size(), 1u);
 }
 
+TEST(ScreenValues, SizesAreScaledAndTheBoldMessageFontIsTenPoints) {
+  const TXuScreenValues& v = ScreenValues();
+  EXPECT_EQ(v.Scaled16, ScaleByDpi(16));
+  EXPECT_EQ(v.Scaled100, ScaleByDpi(100));
+  EXPECT_GT(v.CaptionWidth, 0);
+  EXPECT_EQ(v.MessageFontBold->Size(), 10);
+  EXPECT_TRUE(v.MessageFontBold->Style().Contains(ui::fsBold));
+  EXPECT_EQ(v.MessageFont->Name(), v.CaptionFont->Name());
+}
+
+// A command component that logs its hook.
+class TProbeCommands : public TXCommandComponent {
+ public:
+  explicit TProbeCommands(rtl::TComponent* owner) : TXCommandComponent(owner) {}
+  std::vector<std::string>* log = nullptr;
+  void DoIntCommand(int32_t command, uint8_t, const String& text, int32_t, const String&) override {
+    log->push_back("hook " + std::to_string(command) + " " + rtl::StringToUtf8(text));
+  }
+};
+
+TEST(Timers, PostCommandReachesTheHookThenTheEventAndNothingOnceTheComponentIsGone) {
+  ui::VirtualClock clock;
+  std::vector<std::string> log;
+  auto* c = rtl::New<TProbeCommands>(nullptr);
+  c->log = &log;
+  c->SetOnCommand([&](int32_t command, uint8_t, const String&, int32_t, const String&) {
+    log.push_back("event " + std::to_string(command));
+  });
+  PostCommand(c, 104, 0, u"t", 0, u"");
+  clock.Advance(20);
+  ui::RunUntilIdle();
+  EXPECT_EQ(log, std::vector<std::string>{"hook 104 t"});
+  clock.Advance(30);
+  ui::RunUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"hook 104 t", "event 104"}));
+
+  PostCommand(c, 105, 0, u"", 0, u"");
+  rtl::Free(c);
+  clock.Advance(100);
+  ui::RunUntilIdle();
+  EXPECT_EQ(log.size(), 2u);
+
+  auto* h = rtl::New<TXHandleComponent>(nullptr);
+  const ui::HWND window = h->Handle();
+  EXPECT_TRUE(ui::IsWindow(window));
+  rtl::Free(h);
+  EXPECT_FALSE(ui::IsWindow(window));
+}
+
 // ---- Messages to running programs ----------------------------------------------------------------------
 
 std::atomic<int> g_pauses{0};
