@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,10 +21,10 @@
 #include "platform/ui/loop.h"
 #include "tests/support/runtime_dir.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/self_child.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
-extern char** environ;
 
 namespace xu {
 namespace {
@@ -406,23 +405,7 @@ TEST_F(WindowsTest, IsAnyMutexOpenSkipsEmptyLinesAndIgnoresTheLocalPrefix) {
 // A stand-in of the clock program in a process of its own: it holds its lock and answers the close request
 // on its message window, as the clock does, by ending.
 pid_t StartClockStandIn(const std::string& logFile) {
-  std::vector<std::string> vars;
-  for (char** e = environ; *e; ++e) vars.emplace_back(*e);
-  vars.push_back("ZT_XU_CLOCK_CHILD=1");
-  std::vector<char*> envp;
-  for (std::string& v : vars) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::string exe = fs::read_symlink("/proc/self/exe").string();
-  std::string filter = "--gtest_filter=ClockStandIn.Run";
-  char* argv[] = {exe.data(), filter.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  return zt::test::StartSelfAsChild("ClockStandIn.Run", {"ZT_XU_CLOCK_CHILD=1"}, logFile);
 }
 
 TEST_F(WindowsTest, ARunningClockIsSeenByItsLockAndEndsOnTheCloseRequest) {
