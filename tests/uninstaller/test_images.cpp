@@ -174,7 +174,12 @@ TEST(UninstallerIcons, TheBestEntryIsReadAndDamagedDirectoriesAreRefused) {
   Put32(offsetPast, 6 + 16 + 12, static_cast<uint32_t>(bytes.size()) + 10);
   std::string sizePast = bytes;
   Put32(sizePast, 6 + 8, 0x7FFFFFF0);
-  for (const std::string& damaged : {countBeyond, offsetPast, sizePast, bytes.substr(0, 10), std::string()})
+  std::string headerSize = bytes;  // the 32-pixel image's bitmap header claims to be larger than the image
+  const size_t image = static_cast<uint8_t>(bytes[6 + 16 + 12]) | static_cast<uint8_t>(bytes[6 + 16 + 13])
+                                                                      << 8;
+  Put32(headerSize, image, 0x7FFFFFF0);
+  for (const std::string& damaged :
+       {countBeyond, offsetPast, sizePast, headerSize, bytes.substr(0, 10), std::string()})
     EXPECT_FALSE(read(damaged, {32, 32}, actual));
 
   // Drawn into a rectangle of 32: the blue entry.
