@@ -399,6 +399,11 @@ void TXSkinImages::Rebuild() {
   mask_.SetSize(0, 0);
 }
 
+void TXSkinImages::Loaded() {
+  TXCustomImages::Loaded();
+  Rebuild();
+}
+
 void TXSkinImages::TransparentColorChanged() {
   if (TransparentColor() == ui::clNone) mask_.SetSize(0, 0);
 }

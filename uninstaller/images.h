@@ -150,7 +150,9 @@ class TXSkinImages : public TXCustomImages {
   const ui::TBitmap& Strip() const { return strip_; }
   const ui::TBitmap& Mask() const { return mask_; }
 
+  // Runs when the images change and after loading.
   void Rebuild() override;
+  void Loaded() override;
   void TransparentColorChanged() override;
   // Without a transparent colour the rectangle is filled black.
   bool CopyPartMasked(ui::TCanvas& canvas, const ui::TRect& destRect, const ui::TRect& srcRect,

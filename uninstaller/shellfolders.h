@@ -20,6 +20,7 @@
 
 #include <vector>
 
+#include "framework/core/system.h"
 #include "platform/rtl/strings.h"
 
 namespace xu {
@@ -36,6 +37,10 @@ struct TXShellFolders {
   String WritableProgramFiles;  // <wpf>
   String Desktop;               // <desk>
 };
+
+// A shell special folder by its Windows number, with a trailing "/"; empty when there is none here. Missing
+// folders are not made: merely starting the uninstaller creates nothing.
+using vl::GetSpecialFolderPath;
 
 // Computes the values (the first call; later ones keep them), registers ExpandShellMacros with the macro
 // chain and protects the folders from DeleteFolderTree.
