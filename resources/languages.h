@@ -9,5 +9,7 @@ namespace res {
 std::string_view EnglishLanguage();
 // A small German language file with a handful of texts, for trying language switches.
 std::string_view GermanLanguage();
+// The uninstaller's built-in English language file: application 112, version 400, named text ids.
+std::string_view UninstallerEnglishLanguage();
 
 }  // namespace res

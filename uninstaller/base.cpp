@@ -454,6 +454,8 @@ bool TXStoredStream::DoAssign(rtl::TPersistent* source) {
 
 TXuStreamItem::TXuStreamItem(rtl::TCollection* collection)
     : TXuCollectionItem(collection), data_(rtl::MakeOwned<TXuStreamObject>()) {}
+TXuStreamItem::TXuStreamItem(rtl::TCollection* collection, rtl::Owned<TXuStreamObject> data)
+    : TXuCollectionItem(collection), data_(std::move(data)) {}
 TXuStreamItem::~TXuStreamItem() = default;
 
 void TXuStreamItem::SetStored(bool value) {

@@ -459,6 +459,8 @@ class TXuStreamItem : public TXuCollectionItem {
   void Reset() override { data_->Reset(); }
 
  protected:
+  // For items whose payload is of a descendant class (the image items).
+  TXuStreamItem(rtl::TCollection* collection, rtl::Owned<TXuStreamObject> data);
   bool DoAssign(rtl::TPersistent* source) override;
 
  private:

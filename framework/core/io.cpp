@@ -70,6 +70,11 @@ String ExpandPathMacros(StringView text) {
   // A copy: an expander may register or unregister others.
   std::vector<TXConstMonadicFunction> expanders(Expanders().begin(), Expanders().end());
   for (const auto& expand : expanders) r = expand(r);
+  return ExpandFormatMacros(r);
+}
+
+String ExpandFormatMacros(StringView text) {
+  String r(text);
   if (r.find(u'<') == String::npos) return r;
 
   if (r.find(u"<now>") != String::npos) {

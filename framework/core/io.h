@@ -24,6 +24,9 @@ void UnregisterPathMacroExpander(const TXConstMonadicFunction& expander);
 // line, the part after the tag replaced by its short path form or its registry-safe form; the lines joined
 // with CR LF and the result trimmed).
 String ExpandPathMacros(StringView text);
+// The second stage alone ("<now>", "<low>", "<up>", "<short>", "<reg>"), for a program with expanders of its
+// own.
+String ExpandFormatMacros(StringView text);
 
 bool FileOrFolderExists(StringView name);
 // Creates the folder with every missing parent.

@@ -343,6 +343,8 @@ bool QuoteDesktopExec(const std::vector<String>& args, std::string& exec) {
   return true;
 }
 
+bool EscapeDesktopValue(std::string_view value, std::string& out) { return EscapeValue(value, out); }
+
 bool SplitDesktopExec(std::string_view exec, std::vector<String>& args) {
   args.clear();
   size_t i = 0;

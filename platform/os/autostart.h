@@ -53,5 +53,8 @@ bool QuoteDesktopExec(const std::vector<rtl::String>& args, std::string& exec);
 // escape inside quotes is not one of \", \`, \$ and \\. Field codes standing alone (%f, %U, ...) are dropped
 // and %% becomes %.
 bool SplitDesktopExec(std::string_view exec, std::vector<rtl::String>& args);
+// A string value of a desktop entry with the key file's escapes (\\, \n, \t, \r, \s for blanks at either
+// end); false when it holds a control character that no value can hold.
+bool EscapeDesktopValue(std::string_view value, std::string& out);
 
 }  // namespace os

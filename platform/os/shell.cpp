@@ -29,8 +29,10 @@ namespace {
 std::mutex g_launcherLock;
 TLauncher g_launcher;  // empty: the real one
 
-bool Spawn(const TLaunch& launch) {
-  if (launch.Argv.empty() || launch.Argv[0].empty()) return false;
+// The child's id, or -1 with the system's error number.
+pid_t SpawnChild(const TLaunch& launch, int& error) {
+  error = EINVAL;
+  if (launch.Argv.empty() || launch.Argv[0].empty()) return -1;
   std::vector<char*> argv;
   for (const std::string& a : launch.Argv) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -53,13 +55,36 @@ bool Spawn(const TLaunch& launch) {
                       : posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  error = rc;
+  return rc == 0 ? pid : -1;
+}
+
+void Reap(pid_t pid) {
   std::thread([pid] {
     int status;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
+}
+
+bool Spawn(const TLaunch& launch) {
+  int error = 0;
+  pid_t pid = SpawnChild(launch, error);
+  if (pid < 0) return false;
+  Reap(pid);
   return true;
+}
+
+bool MakeLaunch(rtl::StringView program, const std::vector<rtl::String>& args, rtl::StringView folder,
+                TLaunch& launch) {
+  std::string native;
+  if (!NativePath(program, native)) return false;
+  launch.Argv.push_back(std::move(native));
+  for (const rtl::String& a : args) {
+    if (a.find(u'\0') != rtl::String::npos) return false;
+    launch.Argv.push_back(rtl::StringToUtf8(a));
+  }
+  return folder.empty() || NativePath(folder, launch.Folder);
 }
 
 bool Launch(const TLaunch& launch) {
@@ -193,16 +218,28 @@ ScopedLauncher::~ScopedLauncher() {
 
 bool StartProgram(rtl::StringView program, const std::vector<rtl::String>& args, rtl::StringView folder) {
   TLaunch launch;
-  std::string native;
-  if (!NativePath(program, native)) return false;
-  launch.Argv.push_back(std::move(native));
-  for (const rtl::String& a : args) {
-    if (a.find(u'\0') != rtl::String::npos) return false;
-    launch.Argv.push_back(rtl::StringToUtf8(a));
-  }
-  if (!folder.empty() && !NativePath(folder, launch.Folder)) return false;
-  return Launch(launch);
+  return MakeLaunch(program, args, folder, launch) && Launch(launch);
 }
+
+bool SpawnProgram(rtl::StringView program, const std::vector<rtl::String>& args, rtl::StringView folder,
+                  int& pid, int& error) {
+  TLaunch launch;
+  pid = -1;
+  error = EINVAL;
+  if (!MakeLaunch(program, args, folder, launch)) return false;
+  pid = SpawnChild(launch, error);
+  return pid > 0;
+}
+
+bool ProgramHasEnded(int pid) {
+  int status = 0;
+  pid_t r;
+  while ((r = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  return r != 0;  // ended, or not a child of ours (nothing to wait for)
+}
+
+void ReleaseProgram(int pid) { Reap(pid); }
 
 bool IsOpenableAddress(rtl::StringView text) {
   for (char16_t c : text)

@@ -46,6 +46,16 @@ class ScopedLauncher {
 // (empty: the current one). A program named without a folder is searched in PATH.
 bool StartProgram(rtl::StringView program, const std::vector<rtl::String>& args, rtl::StringView folder);
 
+// Starts the program as StartProgram does and hands its process to the caller, who must either wait for
+// it (ProgramHasEnded until true) or let it go (ReleaseProgram). False, with the system's error number, when
+// it could not start; the launcher scope does not apply.
+bool SpawnProgram(rtl::StringView program, const std::vector<rtl::String>& args, rtl::StringView folder,
+                  int& pid, int& error);
+// Whether the process that SpawnProgram started has ended; it is gone from the system once this said true.
+bool ProgramHasEnded(int pid);
+// The process is reaped when it ends, without anyone waiting for it.
+void ReleaseProgram(int pid);
+
 // Whether the text is an address that OpenAddress takes: "http:", "https:" or "mailto:" (any letter case)
 // followed by something, without control characters.
 bool IsOpenableAddress(rtl::StringView text);

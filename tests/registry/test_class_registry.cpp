@@ -39,6 +39,8 @@ const std::set<std::string> kDeliberatelyUnregistered = {
     "vl::xclasses::TXObjectList",
     "vl::lg::TXFilerableObject",
     "vl::skins::TXSkin",
+    "xu::TXB",
+    "xu::TXBCollection",
     // The run-time library's base of the persistent classes, never stored by itself.
     "rtl::TPersistent",
     // The process's application and screen objects, and canvases, which belong to what they draw on.

@@ -1,7 +1,7 @@
 // lgc: compiles a language's text source into a language file (".xlg") and into a C++ source that embeds
 // that file.
 //
-//   lgc SOURCE OUTPUT.xlg OUTPUT.cpp FUNCTION
+//   lgc [--named] SOURCE OUTPUT.xlg OUTPUT.cpp FUNCTION
 //
 // The source is UTF-8 text, one entry a line; blank lines and lines beginning with "#" are skipped:
 //   @Name TEXT, @LgID N, @AppID N, @AppVer N, @Author TEXT   the language file's header
@@ -9,6 +9,10 @@
 //   text
 // In a text, "\n" is a line break and "\\" a backslash. Text id 1 (the language id) is written from @LgID.
 // The generated source defines `std::string_view res::FUNCTION()` over the file's bytes.
+//
+// With --named (the uninstaller's languages) a text id is a name of letters: one beginning with "y" is
+// written packed (digit groups of radix 36), any other as written; "LangID" is written from @LgID.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -65,6 +69,20 @@ std::string WordsLine(uint32_t id, const std::string& text) {
   return hex + rtl::StringToUtf8(vl::BytesToDigitGroups(text, vl::kLgTextRadix)) + "\r\n";
 }
 
+constexpr int kNamedTextRadix = 36;
+
+std::string NamedWordsLine(const std::string& id, const std::string& text) {
+  const bool packed = id[0] == 'y';
+  return id + "=" + (packed ? rtl::StringToUtf8(vl::BytesToDigitGroups(text, kNamedTextRadix)) : text) +
+         "\r\n";
+}
+
+bool IsName(const std::string& id) {
+  return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
 bool WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -74,10 +92,12 @@ bool WriteFile(const std::string& name, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fputs("usage: lgc SOURCE OUTPUT.xlg OUTPUT.cpp FUNCTION\n", stderr);
+  const bool named = argc == 6 && std::string(argv[1]) == "--named";
+  if (argc != 5 && !named) {
+    std::fputs("usage: lgc [--named] SOURCE OUTPUT.xlg OUTPUT.cpp FUNCTION\n", stderr);
     return 2;
   }
+  argv += named ? 1 : 0;
   const std::string source = argv[1], xlg = argv[2], cpp = argv[3], function = argv[4];
   vl::RegisterPersistenceClasses();
 
@@ -85,6 +105,7 @@ int main(int argc, char** argv) {
   if (!in) return Fail(source, "cannot open");
   auto project = rtl::MakeOwned<vl::TXLgProject>();
   std::map<uint32_t, std::string> texts;  // by id, so that the words list is in id order
+  std::map<std::string, std::string> namedTexts;
   bool haveLgID = false;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
@@ -111,6 +132,14 @@ int main(int argc, char** argv) {
         return Fail(where, "unknown or malformed header line");
       continue;
     }
+    if (named) {
+      std::string text;
+      if (!IsName(key) || key == "LangID")
+        return Fail(where, "a text id must be a name of letters and digits");
+      if (!Unescape(value, text)) return Fail(where, "bad escape");
+      if (!namedTexts.emplace(key, text).second) return Fail(where, "text id given twice");
+      continue;
+    }
     uint32_t id = 0;
     if (!ParseNumber(key, 16, id) || id <= vl::kLgIDTextID)
       return Fail(where, "a text id must be hexadecimal above 1");
@@ -120,8 +149,14 @@ int main(int argc, char** argv) {
   }
   if (!haveLgID || project->Name().empty()) return Fail(source, "@Name and @LgID are required");
 
-  std::string words = WordsLine(vl::kLgIDTextID, std::to_string(project->LgID()));
-  for (const auto& [id, text] : texts) words += WordsLine(id, text);
+  std::string words;
+  if (named) {
+    words = NamedWordsLine("LangID", std::to_string(project->LgID()));
+    for (const auto& [id, text] : namedTexts) words += NamedWordsLine(id, text);
+  } else {
+    words = WordsLine(vl::kLgIDTextID, std::to_string(project->LgID()));
+    for (const auto& [id, text] : texts) words += WordsLine(id, text);
+  }
   project->WordsStream()->WriteBuffer(words.data(), static_cast<int64_t>(words.size()));
 
   rtl::TMemoryStream file;

@@ -24,6 +24,7 @@
 #include "platform/os/named_mutex.h"
 #include "platform/rtl/sync.h"
 #include "tests/support/runtime_dir.h"
+#include "tests/support/self_child.h"
 
 extern char** environ;
 
@@ -239,26 +240,11 @@ TEST_F(IpcTest, AListenerCannotBeOpenedWhereTheSocketPathWouldBeTooLong) {
 // Starts a fresh copy of this test program that runs only the child side below, in the given mode, with
 // its output in logFile.
 pid_t StartChild(const std::string& mode, const std::vector<std::string>& env, const std::string& logFile) {
-  std::vector<std::string> vars;
-  for (char** e = environ; *e; ++e) vars.emplace_back(*e);
-  vars.push_back("ZT_IPC_CHILD=" + mode);
-  vars.push_back("ZT_IPC_PARENT=" + std::to_string(getpid()));
-  vars.push_back("ASAN_OPTIONS=detect_leaks=0");  // a child that gives up its user cannot be inspected
+  std::vector<std::string> vars = {"ZT_IPC_CHILD=" + mode, "ZT_IPC_PARENT=" + std::to_string(getpid()),
+                                   // a child that gives up its user cannot be inspected
+                                   "ASAN_OPTIONS=detect_leaks=0"};
   vars.insert(vars.end(), env.begin(), env.end());
-  std::vector<char*> envp;
-  for (std::string& v : vars) envp.push_back(v.data());
-  envp.push_back(nullptr);
-  std::string exe = fs::read_symlink("/proc/self/exe").string();
-  std::string filter = "--gtest_filter=IpcChild.Run";
-  char* argv[] = {exe.data(), filter.data(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
+  return zt::test::StartSelfAsChild("IpcChild.Run", vars, logFile);
 }
 
 // Runs this thread's loop until the child ends; its exit code, or -1 when it had to be stopped.
