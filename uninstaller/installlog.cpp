@@ -80,7 +80,7 @@ RTL_DEFINE_CLASS(TXInstall) {
 // ---- Design
 // -----------------------------------------------------------------------------------------------
 
-TXUIDesignObject::TXUIDesignObject() : topImage_(rtl::MakeOwned<TXSizeStreamObject>()) {}
+TXUIDesignObject::TXUIDesignObject() : topImage_(rtl::MakeOwned<TXuImageObject>()) {}
 TXUIDesignObject::~TXUIDesignObject() = default;
 
 bool TXUIDesignObject::DoAssign(rtl::TPersistent* source) {
@@ -180,7 +180,7 @@ bool TXCustomUI::DoAssign(rtl::TPersistent* source) {
 }
 
 TXInstall::TXInstall()
-    : lgIDs_(rtl::MakeOwned<rtl::TStringList>()),
+    : lgIDs_(rtl::MakeOwned<TXLgIDStringList>()),
       searchItems_(rtl::MakeOwned<TXUIItemRefs>()),
       upgradeItems_(rtl::MakeOwned<TXUIItemRefs>()),
       textItems_(rtl::MakeOwned<TXUIItemRefs>()),

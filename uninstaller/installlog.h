@@ -8,7 +8,9 @@
 #include "framework/persistence/xmldoc.h"
 #include "platform/rtl/objects.h"
 #include "uninstaller/base.h"
+#include "uninstaller/images.h"
 #include "uninstaller/installitems.h"
+#include "uninstaller/language.h"
 
 namespace xu {
 
@@ -37,7 +39,7 @@ class TXUIDesignObject : public TXuPersistent {
   int32_t ShadowColor() const { return shadowColor_; }
   void SetShadowColor(int32_t value) { shadowColor_ = value; }
   // The wizard's top picture; its bytes travel in the log's data entry "TopImage".
-  TXSizeStreamObject* TopImage() const { return topImage_.get(); }
+  TXuImageObject* TopImage() const { return topImage_.get(); }
   void SetTopImage(TXSizeStreamObject* value) { topImage_->Assign(value); }
 
   void Reset() override { topImage_->Reset(); }
@@ -50,7 +52,7 @@ class TXUIDesignObject : public TXuPersistent {
   int32_t topColor2_ = 0;
   int32_t fontColor_ = 0;
   int32_t shadowColor_ = 0;
-  rtl::Owned<TXSizeStreamObject> topImage_;
+  rtl::Owned<TXuImageObject> topImage_;
 };
 
 // One program record.
@@ -193,7 +195,7 @@ class TXInstall : public TXCustomUI {
   ~TXInstall() override;
 
   // The languages the installer offers.
-  rtl::TStringList* LgIDs() const { return lgIDs_.get(); }
+  TXLgIDStringList* LgIDs() const { return lgIDs_.get(); }
   void SetLgIDs(rtl::TStrings* value) { lgIDs_->Assign(value); }
 
 #define XU_INSTALL_FIELD(Type, Prop, Init)        \
@@ -239,7 +241,7 @@ class TXInstall : public TXCustomUI {
  private:
   void ClearSections();
 
-  rtl::Owned<rtl::TStringList> lgIDs_;
+  rtl::Owned<TXLgIDStringList> lgIDs_;
   rtl::Owned<TXUIItemRefs> searchItems_;
   rtl::Owned<TXUIItemRefs> upgradeItems_;
   rtl::Owned<TXUIItemRefs> textItems_;
