@@ -221,12 +221,7 @@ void ResamplePng(const ui::TGraphic& source, ui::TPngImage& dest, int newWidth,
   dest.Resize(newWidth, newHeight);
   dest.CreateAlpha();
   if (!png || StretchedInstead(sw, sh, newWidth, newHeight)) {
-    if (newWidth > 0 && newHeight > 0) {
-      ui::TBitmap canvas;
-      canvas.SetSize(newWidth, newHeight);
-      canvas.Canvas()->StretchDraw(ui::Rect(0, 0, newWidth, newHeight), source);
-      dest.Assign(&canvas);
-    }
+    vl::StretchIntoPng(source, dest);
     return;
   }
   auto h = rtl::MakeOwned<TXPixContributorDataMap>();

@@ -267,6 +267,15 @@ void xFilters::ResampleBitmap(ui::TBitmap& source, ui::TBitmap& dest, int newWid
   }
 }
 
+void StretchIntoPng(const ui::TGraphic& source, ui::TPngImage& dest) {
+  const int w = dest.Width(), h = dest.Height();
+  if (w <= 0 || h <= 0) return;
+  ui::TBitmap canvas;
+  canvas.SetSize(w, h);
+  canvas.Canvas()->StretchDraw(ui::Rect(0, 0, w, h), source);
+  dest.Assign(&canvas);
+}
+
 void xFilters::ResamplePng(const ui::TPngImage& source, ui::TPngImage& dest, int newWidth,
                            const TXFilterKernel& kernel, int newHeight) {
   const int sw = source.Width(), sh = source.Height();
@@ -280,12 +289,7 @@ void xFilters::ResamplePng(const ui::TPngImage& source, ui::TPngImage& dest, int
   dest.Resize(newWidth, newHeight);
   dest.CreateAlpha();
   if (sw < 4 || sh < 4 || newWidth < 4 || newHeight < 4) {
-    if (newWidth > 0 && newHeight > 0) {
-      ui::TBitmap canvas;
-      canvas.SetSize(newWidth, newHeight);
-      canvas.Canvas()->StretchDraw(ui::Rect(0, 0, newWidth, newHeight), source);
-      dest.Assign(&canvas);
-    }
+    StretchIntoPng(source, dest);
     return;
   }
   const IXWeightMap hmap = MapFor(newWidth, sw, kernel);

@@ -177,6 +177,10 @@ void FinalizeFilters();
 TXLanczosKernel* LanczosKernel();
 TXWeightMapCache& WeightMapCache();
 
+// Dest, already sized with alpha, takes the source stretch-drawn over it; nothing for an empty size. The
+// resamplers' way with sizes too small for their kernels.
+void StretchIntoPng(const ui::TGraphic& source, ui::TPngImage& dest);
+
 class xFilters {
  public:
   // Dest becomes NewWidth by NewHeight. Sizes below 4 on any side are stretch-drawn.
