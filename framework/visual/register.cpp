@@ -6,6 +6,7 @@
 #include "framework/visual/hititems.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
+#include "framework/visual/maps.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
@@ -22,6 +23,7 @@ void RegisterVisualClasses() {
   RegisterControlBaseClasses();
   RegisterFormClasses();
   RegisterHitClasses();
+  RegisterMapClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
 }
 }  // namespace vl
