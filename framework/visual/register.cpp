@@ -10,6 +10,7 @@
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
+#include "framework/visual/sprites.h"
 #include "framework/visual/visualforms.h"
 
 namespace vl {
@@ -24,6 +25,7 @@ void RegisterVisualClasses() {
   RegisterFormClasses();
   RegisterHitClasses();
   RegisterMapClasses();
+  RegisterSpriteClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
 }
 }  // namespace vl
