@@ -12,23 +12,15 @@
 #include "platform/os/shell.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/forms.h"
+#include "tests/framework/visual/picture_items.h"
 
 namespace vl {
 namespace {
 
 constexpr ui::TColor kOff = 0x0000FF, kHot = 0x00FF00, kOn = 0xFF0000, kPress = 0x00FFFF, kDis = 0x808080;
 
-// A picture of one colour, stored as a PNG image object.
 void AddPicture(TXImageCollection& images, const String& name, ui::TColor colour, int w = 40, int h = 20) {
-  ui::TBitmap b;
-  b.SetSize(w, h);
-  b.Canvas()->Brush()->SetColor(colour);
-  b.Canvas()->FillRect(ui::Rect(0, 0, w, h));
-  auto png = rtl::MakeOwned<ui::TPngImage>();
-  png->Assign(&b);
-  TXImageItem* item = images.Add();
-  item->SetName(name);
-  ASSERT_TRUE(item->Data()->LoadFrom(png.get()));
+  test::AddColourPicture(images, name, colour, w, h);
 }
 
 // A 40 x 20 map: the base area drags the window; area 1 is the menu (0,0)-(20,20), area 2 a web link

@@ -9,18 +9,13 @@
 #include "framework/visual/sprites.h"
 #include "platform/os/shell.h"
 #include "platform/ui/widgets/forms.h"
+#include "tests/framework/visual/picture_items.h"
 
 namespace vl {
 namespace {
 
-void AddFrame(TXImageCollection& images, ui::TColor colour, int w = 8, int h = 6) {
-  ui::TBitmap b;
-  b.SetSize(w, h);
-  b.Canvas()->Brush()->SetColor(colour);
-  b.Canvas()->FillRect(ui::Rect(0, 0, w, h));
-  auto png = rtl::MakeOwned<ui::TPngImage>();
-  png->Assign(&b);
-  ASSERT_TRUE(images.Add()->Data()->LoadFrom(png.get()));
+void AddFrame(TXImageCollection& images, ui::TColor colour) {
+  test::AddColourPicture(images, u"", colour, 8, 6);
 }
 
 TEST(Sprites, AnAnimationHasATimerOnlyWithTwoFramesAndAnIntervalAndCyclesItsFrames) {
