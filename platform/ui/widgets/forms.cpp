@@ -107,29 +107,34 @@ void TCustomForm::UpdateLayered(const TBitmap& bitmap) {
 void TCustomForm::ApplyLayered() {
   QWidget* w = Peer();
   if (!w || !layered_) return;
+  if (layeredMode_ == TLayeredMode::PerPixelAlpha) {
+    // Blended, transparent pixels show nothing by themselves; a shape would only make every paint dearer
+    // (the window is then drawn rectangle by rectangle), so the window keeps all of its area.
+    if (!w->mask().isEmpty()) w->clearMask();
+    w->update();
+    return;
+  }
   if (!shapes_ || shapes_->size() > 64) shapes_ = std::make_unique<std::map<int64_t, TRegion>>();
-  // The key names the picture's pixels as they are now, and the mode its shape was cut for.
-  const int64_t key = layered_->cacheKey() * 2 + (layeredMode_ == TLayeredMode::Shape ? 1 : 0);
-  auto it = shapes_->find(key);
+  // The pictures of an animation come again and again: each one's shape is cut once.
+  auto it = shapes_->find(layered_->cacheKey());
   if (it == shapes_->end())
-    it = shapes_
-             ->emplace(key, RegionOfAlpha(*layered_,
-                                          layeredMode_ == TLayeredMode::Shape ? kShapeAlphaThreshold : 1))
-             .first;
-  SetWindowRgn(Handle(), &it->second, true);
+    it = shapes_->emplace(layered_->cacheKey(), RegionOfAlpha(*layered_, kShapeAlphaThreshold)).first;
+  // Frames of one animation mostly share their shape: the window is reshaped only when it changes.
+  if (w->mask() != it->second.Region())
+    SetWindowRgn(Handle(), &it->second, true);
+  else
+    w->update();
 }
 
-void TCustomForm::PaintLayered(TCanvas& canvas) {
-  QPainter* p = canvas.PainterForStandIn();
-  if (!p) return;
-  p->save();
-  p->setCompositionMode(QPainter::CompositionMode_Source);
+void TCustomForm::PaintLayered(QPainter& p) {
+  p.save();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
   if (layeredMode_ == TLayeredMode::PerPixelAlpha)
-    p->drawImage(0, 0, *layered_);
+    p.drawImage(0, 0, *layered_);
   else
     // Nothing blends: the shape's pixels show their own colour, not the colour darkened by its alpha.
-    p->drawImage(0, 0, layered_->convertToFormat(QImage::Format_RGB32));
-  p->restore();
+    p.drawImage(0, 0, layered_->convertToFormat(QImage::Format_RGB32));
+  p.restore();
 }
 
 void TCustomForm::ApplyIcon() {
@@ -302,7 +307,8 @@ void TCustomForm::Release() {
 void TCustomForm::Dispatch(TMessage& m) {
   if (layered_ && (m.Msg == WM_ERASEBKGND || m.Msg == WM_PAINT)) {
     // The window shows its layered bitmap and nothing else.
-    if (m.Msg == WM_PAINT && m.WParam) PaintLayered(*reinterpret_cast<TCanvas*>(m.WParam));
+    if (m.Msg == WM_PAINT && m.WParam)
+      if (QPainter* p = reinterpret_cast<TCanvas*>(m.WParam)->PainterForStandIn()) PaintLayered(*p);
     m.Result = 1;
     return;
   }

@@ -15,6 +15,7 @@
 
 class QCursor;
 class QImage;
+class QPainter;
 
 namespace ui {
 
@@ -59,8 +60,8 @@ class TCustomForm : public TScrollingWinControl {
   void SetTranslucent(bool value);
   // Shows the 32-bit bitmap (alpha premultiplied) as the whole window in place of painting, as a layered
   // window does: the client size becomes the bitmap's; pixels are blended over what lies below when a
-  // compositor runs, else the window is cut to the shape of its opaque pixels. Transparent pixels let the
-  // mouse through.
+  // compositor runs, else the window is cut to the shape of its opaque pixels (and takes the mouse only
+  // there).
   void UpdateLayered(const TBitmap& bitmap);
   bool Layered() const { return layered_ != nullptr; }
   // How the layered window reaches the screen; chosen when its window is made.
@@ -97,7 +98,9 @@ class TCustomForm : public TScrollingWinControl {
   void ApplyPosition();
   void ApplyWindowFlags();
   void ApplyLayered();
-  void PaintLayered(TCanvas& canvas);
+  // The window's whole content while it is layered: no paint messages, as a layered window has none.
+  friend class TControlPeer;
+  void PaintLayered(QPainter& painter);
   void ApplyIcon();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
@@ -112,7 +115,7 @@ class TCustomForm : public TScrollingWinControl {
   TModalResult modalResult_ = mrNone;
   std::unique_ptr<QImage> layered_;
   TLayeredMode layeredMode_ = TLayeredMode::PerPixelAlpha;
-  // The shapes of the pictures shown lately, by picture: an animation shows the same few again and again.
+  // The shapes of the pictures shown lately, by picture.
   std::unique_ptr<std::map<int64_t, TRegion>> shapes_;
   rtl::Owned<TIcon> icon_;
 };

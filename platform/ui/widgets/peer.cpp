@@ -164,6 +164,10 @@ bool TControlPeer::event(QEvent* e) {
 void TControlPeer::paintEvent(QPaintEvent* e) {
   if (!control_) return;
   QPainter painter(this);
+  if (auto* form = dynamic_cast<TCustomForm*>(control_); form && form->Layered()) {
+    form->PaintLayered(painter);
+    return;
+  }
   const QRect clip = e->rect();
   painter.setClipRect(clip);
   TCanvas canvas;

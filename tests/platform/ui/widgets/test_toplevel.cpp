@@ -85,10 +85,13 @@ TEST(TopLevel, ALayeredWindowBlendsWithACompositorAndIsCutToItsShapeWithout) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->testAttribute(Qt::WA_TranslucentBackground), compositor);
     EXPECT_EQ(form->LayeredMode(), compositor ? TLayeredMode::PerPixelAlpha : TLayeredMode::Shape);
-    // Transparent pixels never take the mouse; half-transparent ones belong to the shape only when blended.
-    EXPECT_TRUE(w->mask().contains(QPoint(0, 2)));
-    EXPECT_EQ(w->mask().contains(QPoint(1, 2)), compositor);
-    EXPECT_FALSE(w->mask().contains(QPoint(2, 2)));
+    // Blended, the window keeps all of its area; cut to shape, only the mostly opaque pixels are left.
+    EXPECT_EQ(w->mask().isEmpty(), compositor);
+    if (!compositor) {
+      EXPECT_TRUE(w->mask().contains(QPoint(0, 2)));
+      EXPECT_FALSE(w->mask().contains(QPoint(1, 2)));
+      EXPECT_FALSE(w->mask().contains(QPoint(2, 2)));
+    }
 
     // Blended, the window keeps the premultiplied pixel; cut to shape, a pixel shows its own colour.
     EXPECT_EQ(Render(*form).pixel(0, 1), compositor ? qRgba(200, 0, 0, 200) : qRgba(255, 0, 0, 255));
@@ -97,7 +100,7 @@ TEST(TopLevel, ALayeredWindowBlendsWithACompositorAndIsCutToItsShapeWithout) {
     form->UpdateLayered(*Columns({qRgba(0, 0, 255, 255), qRgba(0, 0, 255, 255)}, 1));
     EXPECT_EQ(form->ClientWidth(), 2);
     EXPECT_EQ(form->ClientHeight(), 1);
-    EXPECT_TRUE(w->mask().contains(QPoint(1, 0)));
+    EXPECT_EQ(w->mask().contains(QPoint(1, 0)), !compositor);
     EXPECT_EQ(Render(*form).pixel(1, 0), qRgba(0, 0, 255, 255));
   }
 }
