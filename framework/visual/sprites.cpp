@@ -188,6 +188,9 @@ bool TXCustomSpriteMovement::AttachToControl() {
   // Forms announce moving once their window has moved, so the sprite stands where the form now is.
   form->GetObservable()->Attach(&TXMovingAspect::StaticClass(),
                                 TXNotificationMethod::Of<&TXCustomSpriteMovement::ControlMoved>(this));
+  // A form freed before the sprite leaves nothing behind to detach from.
+  form->GetObservable()->Attach(&TXDestroyingAspect::StaticClass(),
+                                TXNotificationMethod::Of<&TXCustomSpriteMovement::ControlDestroying>(this));
   attached_ = true;
   return true;
 }
@@ -195,9 +198,17 @@ bool TXCustomSpriteMovement::AttachToControl() {
 void TXCustomSpriteMovement::DetachFromControl() {
   if (!attached_) return;
   attached_ = false;
-  if (auto* form = dynamic_cast<TXCustomForm*>(control_))
+  if (auto* form = dynamic_cast<TXCustomForm*>(control_)) {
     form->GetObservable()->Detach(&TXMovingAspect::StaticClass(),
                                   TXNotificationMethod::Of<&TXCustomSpriteMovement::ControlMoved>(this));
+    form->GetObservable()->Detach(&TXDestroyingAspect::StaticClass(),
+                                  TXNotificationMethod::Of<&TXCustomSpriteMovement::ControlDestroying>(this));
+  }
+}
+
+void TXCustomSpriteMovement::ControlDestroying(IXNotification*) {
+  attached_ = false;
+  control_ = nullptr;
 }
 
 void TXCustomSpriteMovement::ControlMoved(IXNotification*) {

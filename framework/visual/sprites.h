@@ -130,6 +130,7 @@ class TXCustomSpriteMovement : public TXPersistent {
 
  private:
   void ControlMoved(IXNotification* notification);
+  void ControlDestroying(IXNotification* notification);
 
   ui::TControl* control_ = nullptr;  // not owned
   ui::TControl* window_ = nullptr;   // not owned: the sprite's window

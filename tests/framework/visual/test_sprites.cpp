@@ -161,6 +161,19 @@ TEST(Sprites, ASpriteFollowsItsFormAfterTheFormMovedUnlessItsPlaceIsRandom) {
   }
 }
 
+TEST(Sprites, AFormFreedBeforeItsSpriteLeavesTheMovementWithoutAReference) {
+  Sprite s;
+  auto* movement = dynamic_cast<TXLinearSpriteMovement*>(s.item->Movement());
+  ASSERT_NE(movement, nullptr);
+  movement->SetPosType(xpoCtrlRightTop);
+  auto clock = rtl::MakeOwned<TXCustomForm>(nullptr);
+  s.item->StartMovement(clock.get());
+  EXPECT_EQ(movement->Control(), clock.get());
+  clock.reset();
+  EXPECT_EQ(movement->Control(), nullptr);
+  s.item->StartMovement(nullptr);  // detaching from nothing
+}
+
 TEST(Sprites, ASpriteWithoutFramesShowsNothingAndOneWithFramesShowsTheFirstAtOnce) {
   Sprite s;
   s.item->SetImages(nullptr);
