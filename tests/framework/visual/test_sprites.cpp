@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framework/core/random.h"
+#include "framework/persistence/xmldoc.h"
+#include "framework/visual/maps.h"
 #include "framework/visual/sprites.h"
 #include "platform/os/shell.h"
 #include "platform/ui/widgets/forms.h"
@@ -238,6 +240,55 @@ TEST(Sprites, AClickRunsTheSpritesHitAndASpriteOfKindNoneCannotBeClicked) {
   w->Perform(ui::WM_LBUTTONDOWN, ui::MK_LBUTTON, ui::MakeLParam(1, 1));
   w->Perform(ui::WM_LBUTTONUP, 0, ui::MakeLParam(1, 1));
   EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST(Sprites, SpritesAndMapAreasTravelThroughTheObjectDocumentByTheirPublishedNames) {
+  auto sprites = rtl::MakeOwned<TXSpriteCollection>(nullptr);
+  TXSpriteItem* s = sprites->Add();
+  s->SetImagesName(u"Birds");
+  s->Animation()->SetInterval(80);
+  auto* movement = dynamic_cast<TXLinearSpriteMovement*>(s->Movement());
+  ASSERT_NE(movement, nullptr);
+  movement->SetPosType(xpoCtrlLeftTop);
+  movement->SetPosY(-195);
+  movement->SetBounceVert(true);
+  s->Hit()->SetHit(xhtWeb);
+  s->Hit()->SetArgs(u"https://zentick.example/");
+
+  auto data = rtl::MakeOwned<TXMapDataObject>();
+  TXHitAreaItem* area = data->Areas()->Add();
+  area->SetName(u"menu");
+  area->SetHit(xhtCustom);
+  area->SetAreaRect({10, 20, 110, 45});
+
+  rtl::RawByteString spritesXml, mapXml;
+  SavePublishedToXMLText(s, false, spritesXml);
+  SavePublishedToXMLText(data.get(), false, mapXml);
+  for (const char* text :
+       {"AnimationClass", "TXLinearSpriteMovement", "xpoCtrlLeftTop", "BounceVert", "xhtWeb"})
+    EXPECT_NE(spritesXml.find(text), std::string::npos) << text << " in " << spritesXml;
+  for (const char* text : {"10,20,110,45", "xhtCustom", "menu"})
+    EXPECT_NE(mapXml.find(text), std::string::npos) << text << " in " << mapXml;
+
+  auto copies = rtl::MakeOwned<TXSpriteCollection>(nullptr);
+  TXSpriteItem* copy = copies->Add();
+  LoadPublishedFromXMLText(copy, spritesXml);
+  EXPECT_EQ(copy->ImagesName(), u"Birds");
+  EXPECT_EQ(copy->Animation()->Interval(), 80u);
+  auto* moved = dynamic_cast<TXLinearSpriteMovement*>(copy->Movement());
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->PosType(), xpoCtrlLeftTop);
+  EXPECT_EQ(moved->PosY(), -195);
+  EXPECT_TRUE(moved->BounceVert());
+  EXPECT_EQ(copy->Hit()->Hit(), xhtWeb);
+  EXPECT_EQ(copy->Hit()->Args(), u"https://zentick.example/");
+
+  auto mapCopy = rtl::MakeOwned<TXMapDataObject>();
+  LoadPublishedFromXMLText(mapCopy.get(), mapXml);
+  ASSERT_EQ(mapCopy->Areas()->Count(), 1);
+  EXPECT_EQ(mapCopy->Areas()->GetItem(0)->AreaRect(), (ui::TRect{10, 20, 110, 45}));
+  EXPECT_EQ(mapCopy->Areas()->GetItem(0)->Hit(), xhtCustom);
+  EXPECT_EQ(mapCopy->Areas()->GetItem(0)->Name(), u"menu");
 }
 
 }  // namespace
