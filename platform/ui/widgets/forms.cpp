@@ -314,7 +314,16 @@ void TCustomForm::Dispatch(TMessage& m) {
   }
   switch (m.Msg) {
     case WM_NCLBUTTONDOWN:
-      // A press on the frame that the form draws itself: its caption moves it, its edges size it.
+      // A press on the frame that the form draws itself: its caption moves it, its edges size it, and its
+      // buttons act at once (there is no tracking of the press until the button comes up).
+      switch (static_cast<LRESULT>(m.WParam)) {
+        case HTCLOSE: Perform(WM_SYSCOMMAND, SC_CLOSE); return;
+        case HTMINBUTTON: Perform(WM_SYSCOMMAND, SC_MINIMIZE); return;
+        case HTMAXBUTTON:
+          Perform(WM_SYSCOMMAND, windowState_ == wsMaximized ? SC_RESTORE : SC_MAXIMIZE);
+          return;
+        default: break;
+      }
       if (StartSystemMoveOrSize(Peer(), static_cast<LRESULT>(m.WParam))) return;
       TScrollingWinControl::Dispatch(m);
       return;

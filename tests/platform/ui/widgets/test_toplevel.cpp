@@ -120,5 +120,23 @@ TEST(TopLevel, StayOnTopAndToolWindowsKeepTheirFlagsThroughALayeredSwitch) {
   EXPECT_TRUE(form->Peer()->isVisible());
 }
 
+TEST(TopLevel, APressOnAFramesButtonsClosesMinimisesOrMaximisesTheForm) {
+  auto form = rtl::MakeOwned<TForm>(nullptr);
+  form->SetBorderStyle(bsNone);
+  form->Show();
+  form->Perform(WM_NCLBUTTONDOWN, HTMAXBUTTON, MakeLParam(1, 1));
+  EXPECT_EQ(form->WindowState(), wsMaximized);
+  form->Perform(WM_NCLBUTTONDOWN, HTMAXBUTTON, MakeLParam(1, 1));
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  form->Perform(WM_NCLBUTTONDOWN, HTMINBUTTON, MakeLParam(1, 1));
+  EXPECT_EQ(form->WindowState(), wsMinimized);
+  form->SetWindowState(wsNormal);
+  bool asked = false;
+  form->OnCloseQuery = [&](rtl::TObject*, bool& canClose) { asked = canClose = true; };
+  form->Perform(WM_NCLBUTTONDOWN, HTCLOSE, MakeLParam(1, 1));
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(form->Visible());
+}
+
 }  // namespace
 }  // namespace ui
