@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/offscreen_app.h"
 #include "framework/visual/bitmaputils.h"
 #include "framework/visual/resample.h"
 #include "platform/ui/startup.h"
@@ -19,19 +20,7 @@
 namespace {
 
 // The cache stamps its entries with the application's time: the application object must exist.
-void StartOnce() {
-  static const bool started = [] {
-    static int argc = 1;
-    static char name[] = "bench_pictures";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::InstallWidgetsApplication();
-    ui::StartApplication(argc, argv, ui::TApplicationKind::Widgets);
-    ui::StartWidgets();
-    return true;
-  }();
-  (void)started;
-}
+void StartOnce() { bench::StartOffscreenWidgets(); }
 
 rtl::Owned<ui::TPngImage> Picture(int w, int h) {
   auto png = rtl::MakeOwned<ui::TPngImage>();

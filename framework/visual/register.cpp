@@ -4,11 +4,14 @@
 #include "framework/visual/bitmaputils.h"
 #include "framework/visual/controlbases.h"
 #include "framework/visual/gears.h"
+#include "framework/visual/hititems.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
+#include "framework/visual/maps.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
+#include "framework/visual/sprites.h"
 #include "framework/visual/visualforms.h"
 
 namespace vl {
@@ -21,6 +24,9 @@ void RegisterVisualClasses() {
   RegisterSkinDataClasses();
   RegisterControlBaseClasses();
   RegisterFormClasses();
+  RegisterHitClasses();
+  RegisterMapClasses();
+  RegisterSpriteClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
   RegisterAppWizardClasses();
 }

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -81,11 +82,59 @@ void TCustomForm::ApplyWindowFlags() {
   if (borderStyle_ == bsDialog || borderStyle_ == bsSingle) f |= Qt::MSWindowsFixedSizeDialogHint;
   if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin || !showInTaskBar_) f |= Qt::Tool;
   if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+  // A 32-bit visual is chosen when the native window is made, so the layered mode is decided here.
+  if (layered_) layeredMode_ = ChooseLayeredMode();
+  const bool translucent = translucent_ || (layered_ && layeredMode_ == TLayeredMode::PerPixelAlpha);
   bool shown = w->isVisible();
   w->setWindowFlags(f);
-  w->setAttribute(Qt::WA_TranslucentBackground, translucent_);
-  if (translucent_) w->setAttribute(Qt::WA_NoSystemBackground, true);
+  w->setAttribute(Qt::WA_TranslucentBackground, translucent);
+  if (translucent) w->setAttribute(Qt::WA_NoSystemBackground, true);
+  ApplyLayered();
   if (shown) w->show();
+}
+
+void TCustomForm::UpdateLayered(const TBitmap& bitmap) {
+  const bool first = !layered_;
+  layered_ = std::make_unique<QImage>(bitmap.Image().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  SetClientSize(layered_->width(), layered_->height());
+  if (!Peer()) return;
+  if (first)
+    ApplyWindowFlags();
+  else
+    ApplyLayered();
+}
+
+void TCustomForm::ApplyLayered() {
+  QWidget* w = Peer();
+  if (!w || !layered_) return;
+  if (layeredMode_ == TLayeredMode::PerPixelAlpha) {
+    // Blended, transparent pixels show nothing by themselves; a shape would only make every paint dearer
+    // (the window is then drawn rectangle by rectangle), so the window keeps all of its area.
+    if (!w->mask().isEmpty()) w->clearMask();
+    w->update();
+    return;
+  }
+  if (!shapes_ || shapes_->size() > 64) shapes_ = std::make_unique<std::map<int64_t, TRegion>>();
+  // The pictures of an animation come again and again: each one's shape is cut once.
+  auto it = shapes_->find(layered_->cacheKey());
+  if (it == shapes_->end())
+    it = shapes_->emplace(layered_->cacheKey(), RegionOfAlpha(*layered_, kShapeAlphaThreshold)).first;
+  // Frames of one animation mostly share their shape: the window is reshaped only when it changes.
+  if (w->mask() != it->second.Region())
+    SetWindowRgn(Handle(), &it->second, true);
+  else
+    w->update();
+}
+
+void TCustomForm::PaintLayered(QPainter& p) {
+  p.save();
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  if (layeredMode_ == TLayeredMode::PerPixelAlpha)
+    p.drawImage(0, 0, *layered_);
+  else
+    // Nothing blends: the shape's pixels show their own colour, not the colour darkened by its alpha.
+    p.drawImage(0, 0, layered_->convertToFormat(QImage::Format_RGB32));
+  p.restore();
 }
 
 void TCustomForm::ApplyIcon() {
@@ -256,7 +305,28 @@ void TCustomForm::Release() {
 }
 
 void TCustomForm::Dispatch(TMessage& m) {
+  if (layered_ && (m.Msg == WM_ERASEBKGND || m.Msg == WM_PAINT)) {
+    // The window shows its layered bitmap and nothing else.
+    if (m.Msg == WM_PAINT && m.WParam)
+      if (QPainter* p = reinterpret_cast<TCanvas*>(m.WParam)->PainterForStandIn()) PaintLayered(*p);
+    m.Result = 1;
+    return;
+  }
   switch (m.Msg) {
+    case WM_NCLBUTTONDOWN:
+      // A press on the frame that the form draws itself: its caption moves it, its edges size it, and its
+      // buttons act at once (there is no tracking of the press until the button comes up).
+      switch (static_cast<LRESULT>(m.WParam)) {
+        case HTCLOSE: Perform(WM_SYSCOMMAND, SC_CLOSE); return;
+        case HTMINBUTTON: Perform(WM_SYSCOMMAND, SC_MINIMIZE); return;
+        case HTMAXBUTTON:
+          Perform(WM_SYSCOMMAND, windowState_ == wsMaximized ? SC_RESTORE : SC_MAXIMIZE);
+          return;
+        default: break;
+      }
+      if (StartSystemMoveOrSize(Peer(), static_cast<LRESULT>(m.WParam))) return;
+      TScrollingWinControl::Dispatch(m);
+      return;
     case WM_CLOSE: Close(); return;
     case CM_RELEASE: rtl::Free(this); return;
     case WM_SYSCOMMAND:

@@ -5,12 +5,17 @@
 
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/widgets/controls.h"
 #include "platform/ui/widgets/pictures.h"
+#include "platform/ui/widgets/toplevel.h"
 
 class QCursor;
+class QImage;
+class QPainter;
 
 namespace ui {
 
@@ -53,6 +58,14 @@ class TCustomForm : public TScrollingWinControl {
   // Whether the form paints with per-pixel alpha (a layered window); needs a compositor to blend on screen.
   bool Translucent() const { return translucent_; }
   void SetTranslucent(bool value);
+  // Shows the 32-bit bitmap (alpha premultiplied) as the whole window in place of painting, as a layered
+  // window does: the client size becomes the bitmap's; pixels are blended over what lies below when a
+  // compositor runs, else the window is cut to the shape of its opaque pixels (and takes the mouse only
+  // there).
+  void UpdateLayered(const TBitmap& bitmap);
+  bool Layered() const { return layered_ != nullptr; }
+  // How the layered window reaches the screen; chosen when its window is made.
+  TLayeredMode LayeredMode() const { return layeredMode_; }
 
   void SetVisible(bool value) override;
   // Shows the window and brings it forward.
@@ -84,6 +97,10 @@ class TCustomForm : public TScrollingWinControl {
  private:
   void ApplyPosition();
   void ApplyWindowFlags();
+  void ApplyLayered();
+  // The window's whole content while it is layered: no paint messages, as a layered window has none.
+  friend class TControlPeer;
+  void PaintLayered(QPainter& painter);
   void ApplyIcon();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
@@ -96,6 +113,10 @@ class TCustomForm : public TScrollingWinControl {
   bool modal_ = false;
   bool releasing_ = false;
   TModalResult modalResult_ = mrNone;
+  std::unique_ptr<QImage> layered_;
+  TLayeredMode layeredMode_ = TLayeredMode::PerPixelAlpha;
+  // The shapes of the pictures shown lately, by picture.
+  std::unique_ptr<std::map<int64_t, TRegion>> shapes_;
   rtl::Owned<TIcon> icon_;
 };
 

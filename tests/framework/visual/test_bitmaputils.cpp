@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/visual/bitmaputils.h"
+#include "tests/framework/visual/picture_items.h"
 
 namespace vl {
 namespace {
@@ -123,17 +124,7 @@ TEST(BitmapUtils, IconsAreDrawnFromTheBestFittingEntry) {
   EXPECT_EQ(draw(three.substr(0, 30), 16), ui::clBlack);  // damaged: nothing drawn
 }
 
-rtl::Owned<TXImageObject> PngObject(int w, int h, ui::TColor colour) {
-  ui::TBitmap b;
-  b.SetSize(w, h);
-  b.Canvas()->Brush()->SetColor(colour);
-  b.Canvas()->FillRect(ui::Rect(0, 0, w, h));
-  auto png = rtl::MakeOwned<ui::TPngImage>();
-  png->Assign(&b);
-  auto o = rtl::MakeOwned<TXImageObject>();
-  EXPECT_TRUE(o->LoadFrom(png.get()));
-  return o;
-}
+rtl::Owned<TXImageObject> PngObject(int w, int h, ui::TColor colour) { return test::ColourPng(w, h, colour); }
 
 TEST(BitmapUtils, FramedPictureIsFittedCentredAndFramed) {
   InitializeFilters();
