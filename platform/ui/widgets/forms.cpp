@@ -340,11 +340,6 @@ void TCustomForm::Dispatch(TMessage& m) {
       }
       TScrollingWinControl::Dispatch(m);
       return;
-    case WM_NCLBUTTONDOWN:
-      // A press on a non-client part that a child handed on: the window manager moves or sizes the form.
-      if (auto* peer = static_cast<TControlPeer*>(Peer()))
-        peer->StartSystemDrag(static_cast<LRESULT>(m.WParam));
-      return;
     case WM_ACTIVATE:
       active_ = m.WParam != 0;
       if (active_ && OnActivate) OnActivate(this);

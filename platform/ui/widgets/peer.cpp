@@ -221,20 +221,6 @@ void TControlPeer::mousePressEvent(QMouseEvent* e) {
   Mouse(e, msg);
 }
 
-bool TControlPeer::StartSystemDrag(LRESULT hit) {
-  QWindow* w = windowHandle();
-  if (!w) return false;
-  if (hit == HTCAPTION) {
-    w->startSystemMove();
-    return true;
-  }
-  if (Qt::Edges edges = EdgesOf(hit)) {
-    w->startSystemResize(edges);
-    return true;
-  }
-  return false;
-}
-
 void TControlPeer::mouseReleaseEvent(QMouseEvent* e) {
   if (std::exchange(ncPress_, false) && e->button() == Qt::LeftButton) return;
   UINT msg = e->button() == Qt::RightButton    ? WM_RBUTTONUP

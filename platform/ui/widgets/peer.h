@@ -16,9 +16,6 @@ class TControlPeer : public QWidget {
   void Detach() { control_ = nullptr; }
   // Moves and sizes the widget without echoing the change back as a message.
   void PlaceQuietly(const QRect& r);
-  // Lets the window manager move the window (HTCAPTION) or size it by the edges a hit-test code names;
-  // false for any other code.
-  bool StartSystemDrag(LRESULT hit);
 
  protected:
   bool event(QEvent* e) override;
