@@ -3,10 +3,10 @@
 #include "uninstaller/base.h"
 #include "uninstaller/datamaps.h"
 #include "uninstaller/errors.h"
-#include "uninstaller/installfiler.h"
-#include "uninstaller/installlog.h"
 #include "uninstaller/graphics.h"
 #include "uninstaller/images.h"
+#include "uninstaller/installfiler.h"
+#include "uninstaller/installlog.h"
 #include "uninstaller/language.h"
 #include "uninstaller/sysutils.h"
 

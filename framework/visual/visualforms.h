@@ -38,7 +38,6 @@ struct IXFormOptions : public virtual IInterface {
   virtual void SetPosition(ui::TPosition value) = 0;
   virtual ui::TWindowState GetWindowState() = 0;
   virtual void SetWindowState(ui::TWindowState value) = 0;
-
 };
 
 struct IXForm : public virtual IInterface {
@@ -52,14 +51,12 @@ struct IXForm : public virtual IInterface {
   virtual void Release() = 0;
   virtual bool IsModal() = 0;
   virtual bool IsVisible() = 0;
-
 };
 
 struct IXInitUpdateDataObserver : public virtual IInterface {
   RTL_INTERFACE(IXInitUpdateDataObserver, "{3C267B3E-58C7-4A85-88B7-AC058ACE53AE}")
   virtual void InitData() = 0;
   virtual void UpdateData() = 0;
-
 };
 
 struct IXFrameControl : public virtual IInterface {
@@ -79,7 +76,6 @@ struct IXFrameControl : public virtual IInterface {
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void ScaleToScreen() = 0;
-
 };
 
 // The subscriptions of an observer, ended when it goes, so that no observable calls into a freed one.

@@ -25,7 +25,6 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
-
 namespace xu {
 namespace {
 
