@@ -5,6 +5,7 @@
 #include "clock/core/register.h"
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
+#include "platform/ui/media/register.h"
 #include "platform/ui/widgets/register.h"
 #include "uninstaller/register.h"
 
@@ -13,6 +14,7 @@ void RegisterAllClasses() {
   vl::RegisterPersistenceClasses();
   zentick::RegisterClockCoreClasses();
   ui::RegisterWidgetClasses();
+  ui::RegisterMediaClasses();
   vl::RegisterNetDataClasses();
   vl::RegisterNetProtocolClasses();
   vl::RegisterVisualClasses();

@@ -1,0 +1,192 @@
+#include "platform/ui/media/mediaplayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "platform/ui/loop.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace ui;
+
+std::string Be(uint32_t v, int bytes) {
+  std::string s;
+  for (int i = bytes - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+// A format-0 MIDI file: `notes` quarter notes of a wood block at 120 beats a minute (half a second each); the
+// wood block dies away at once, so the tune ends with its last note.
+std::string Tune(int notes) {
+  std::string track("\x00\xC0\x73", 3);
+  for (int i = 0; i < notes; ++i) {
+    track += std::string("\x00\x90", 2) + static_cast<char>(60 + i % 12) + '\x60';
+    track += std::string("\x83\x60\x80", 3) + static_cast<char>(60 + i % 12) + '\x40';  // 480 ticks later
+  }
+  track += std::string("\x00\xFF\x2F\x00", 4);
+  return "MThd" + Be(6, 4) + Be(0, 2) + Be(1, 2) + Be(480, 2) + "MTrk" + Be(track.size(), 4) + track;
+}
+
+// A mono 8-bit PCM WAV of silence.
+std::string Wav(int ms) {
+  const uint32_t rate = 8000, n = rate * ms / 1000;
+  auto le = [](uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  return "RIFF" + le(36 + n, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(rate, 4) + le(rate, 4) +
+         le(1, 2) + le(8, 2) + "data" + le(n, 4) + std::string(n, '\x80');
+}
+
+class MediaPlayerTest : public ::testing::Test {
+ protected:
+  MediaPlayerTest() { media::SetOutput(media::Output::SilentFast); }
+  ~MediaPlayerTest() override { media::SetOutput(media::Output::Device); }
+
+  rtl::String Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_.Path(name), std::ios::binary) << bytes;
+    return dir_.RtlPath(name);
+  }
+  rtl::Owned<TMediaPlayer> OpenPlayer(const rtl::String& file) {
+    auto p = rtl::MakeOwned<TMediaPlayer>(nullptr);
+    p->SetFileName(file);
+    p->Open();
+    p->SetOnNotify([this](rtl::TObject*) { ++notified_; });
+    return p;
+  }
+
+  zt::test::TempDir dir_{"zt-media"};
+  int notified_ = 0;
+};
+
+TEST_F(MediaPlayerTest, AMidiTunePlaysToItsEndAndNotifiesOnceForEachRequest) {
+  auto player = OpenPlayer(Write("tune.mid", Tune(8)));
+  EXPECT_EQ(player->Mode(), mpStopped);
+  player->SetNotify(true);
+  player->Play();
+  ASSERT_TRUE(RunUntil([&] { return notified_ == 1; }, 10000));
+  EXPECT_EQ(player->NotifyValue(), nvSuccessful);
+  EXPECT_FALSE(player->Notify()) << "a delivered notification is not repeated unasked";
+  EXPECT_EQ(player->Mode(), mpStopped);
+  // Eight half-second notes: the synthesiser rendered (at least) four seconds of them.
+  EXPECT_GE(player->Position(), 3900u);
+
+  // Played again at the end, it starts from the beginning; without Notify nothing is reported.
+  player->Play();
+  ASSERT_TRUE(RunUntil([&] { return player->Mode() == mpStopped; }, 10000));
+  RunUntilIdle();
+  EXPECT_EQ(notified_, 1);
+
+  // The repeat of a skin's music: the handler plays again and asks anew.
+  player->SetOnNotify([&](rtl::TObject*) {
+    if (++notified_ < 4) {
+      player->Play();
+      player->SetNotify(true);
+    }
+  });
+  player->SetNotify(true);
+  player->Play();
+  ASSERT_TRUE(RunUntil([&] { return notified_ == 4; }, 20000));
+}
+
+TEST_F(MediaPlayerTest, PauseKeepsThePositionAndStopRewindsAndDropsTheNotification) {
+  media::SetOutput(media::Output::Silent);  // paced in real time, so that it is still playing when asked
+  auto player = OpenPlayer(Write("long.mid", Tune(120)));
+  player->SetNotify(true);
+  player->Play();
+  EXPECT_EQ(player->Mode(), mpPlaying);
+  ASSERT_TRUE(RunUntil([&] { return player->Position() > 0; }, 5000));
+  player->Pause();
+  const uint64_t at = player->Position();
+  EXPECT_GT(at, 0u);
+  EXPECT_EQ(player->Mode(), mpPaused);
+  player->Play();
+  EXPECT_EQ(player->Mode(), mpPlaying);
+  ASSERT_TRUE(RunUntil([&] { return player->Position() > at; }, 5000));
+  player->Stop();
+  EXPECT_EQ(player->Mode(), mpStopped);
+  EXPECT_EQ(player->Position(), 0u);
+  RunUntilIdle();
+  EXPECT_EQ(notified_, 0);
+  player->Close();
+  EXPECT_EQ(player->Mode(), mpNotReady);
+}
+
+TEST_F(MediaPlayerTest, FilesThatCannotBePlayedAreRefusedAtOpen) {
+  std::string truncated = Tune(4);
+  truncated.resize(truncated.size() - 5);
+  std::string twoTracksOneThere = Tune(4);
+  twoTracksOneThere[11] = 2;
+  std::filesystem::create_directory(dir_.Path("folder"));
+  {
+    std::ofstream big(dir_.Path("big.mid"), std::ios::binary);
+    big << Tune(1);
+  }
+  std::filesystem::resize_file(dir_.Path("big.mid"), (64ull << 20) + 1);
+  // clang-format off
+  const struct { const char* name; rtl::String file; } cases[] = {
+    {"missing", dir_.RtlPath("none.mid")},
+    {"empty name", u""},
+    {"a folder", dir_.RtlPath("folder")},
+    {"truncated track", Write("cut.mid", truncated)},
+    {"fewer tracks than announced", Write("two.mid", twoTracksOneThere)},
+    {"larger than any sound file", dir_.RtlPath("big.mid")},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    auto player = rtl::MakeOwned<TMediaPlayer>(nullptr);
+    player->SetFileName(c.file);
+    EXPECT_THROW(player->Open(), EMCIDeviceError) << c.name;
+    EXPECT_EQ(player->Mode(), mpNotReady) << c.name;
+    EXPECT_THROW(player->Play(), EMCIDeviceError) << c.name;
+  }
+}
+
+TEST_F(MediaPlayerTest, WithoutASoundDeviceTheTuneStillPlaysAndTheLogSaysSoAtMostOnce) {
+  media::SetOutput(media::Output::Device);
+  auto file = Write("short.mid", Tune(1));
+  testing::internal::CaptureStderr();
+  {
+    auto player = OpenPlayer(file);
+    player->SetNotify(true);
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return notified_ == 1; }, 10000));
+  }
+  auto again = OpenPlayer(file);
+  again->Play();
+  EXPECT_EQ(again->Mode(), mpPlaying);
+  again->Stop();
+  const std::string log = testing::internal::GetCapturedStderr();
+  size_t lines = 0;
+  for (char c : log) lines += c == '\n';
+  EXPECT_LE(lines, 1u) << log;
+}
+
+TEST_F(MediaPlayerTest, OtherFormatsWithoutASoundDevicePlaySilentlyAndNeverEnd) {
+  auto player = OpenPlayer(Write("beep.wav", Wav(300)));
+  player->SetNotify(true);
+  player->Play();
+  EXPECT_EQ(player->Mode(), mpPlaying);
+  ASSERT_TRUE(RunUntil([&] { return player->Position() >= 400; }, 5000));
+  EXPECT_EQ(player->Mode(), mpPlaying) << "its length is not known without a decoder";
+  EXPECT_EQ(notified_, 0);
+  player->Stop();
+  EXPECT_EQ(player->Mode(), mpStopped);
+}
+
+TEST_F(MediaPlayerTest, FreeingAPlayingPlayerStopsIt) {
+  media::SetOutput(media::Output::Silent);
+  auto player = OpenPlayer(Write("long.mid", Tune(120)));
+  player->SetNotify(true);
+  player->Play();
+  player.reset();
+  RunUntilIdle();
+  EXPECT_EQ(notified_, 0);
+}
+
+}  // namespace
