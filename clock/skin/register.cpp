@@ -1,0 +1,14 @@
+#include "clock/skin/register.h"
+
+#include "clock/skin/containers.h"
+#include "clock/skin/filer.h"
+#include "clock/skin/pack.h"
+
+namespace zentick {
+void RegisterClockSkinClasses() {
+  rtl::RegisterClasses({&TXNameValueItem::StaticClass(), &TXNameValueCollection::StaticClass(),
+                        &TXSoundObject::StaticClass(), &TXSoundBox::StaticClass(),
+                        &TXClockPack::StaticClass(), &TXClockPackFilerGroup::StaticClass(),
+                        &TXClockPackFiler::StaticClass()});
+}
+}  // namespace zentick
