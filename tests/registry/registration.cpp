@@ -3,6 +3,7 @@
 #include "catalogue/netdata.h"
 #include "catalogue/netprotocol.h"
 #include "clock/core/register.h"
+#include "clock/skin/register.h"
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
 #include "platform/ui/media/register.h"
@@ -13,6 +14,7 @@ namespace zt::test {
 void RegisterAllClasses() {
   vl::RegisterPersistenceClasses();
   zentick::RegisterClockCoreClasses();
+  zentick::RegisterClockSkinClasses();
   ui::RegisterWidgetClasses();
   ui::RegisterMediaClasses();
   vl::RegisterNetDataClasses();
