@@ -1,8 +1,11 @@
 #include "platform/ui/widgets/register.h"
 
+#include "platform/ui/widgets/actions.h"
 #include "platform/ui/widgets/extctrls.h"
 #include "platform/ui/widgets/forms.h"
+#include "platform/ui/widgets/menus.h"
 #include "platform/ui/widgets/pictures.h"
+#include "platform/ui/widgets/trayicon.h"
 
 namespace ui {
 void RegisterWidgetClasses() {
@@ -12,6 +15,8 @@ void RegisterWidgetClasses() {
        &TCustomControl::StaticClass(), &TScrollingWinControl::StaticClass(), &TCustomForm::StaticClass(),
        &TForm::StaticClass(), &TFrame::StaticClass(), &TTimer::StaticClass(), &TPngImage::StaticClass(),
        &TJPEGImage::StaticClass(), &TIcon::StaticClass(), &TPicture::StaticClass()});
+  rtl::RegisterClasses({&TAction::StaticClass(), &TActionList::StaticClass(), &TMenuItem::StaticClass(),
+                        &TPopupMenu::StaticClass(), &TXTrayIcon::StaticClass()});
   RegisterPictureClasses();
 }
 }  // namespace ui
