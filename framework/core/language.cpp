@@ -198,7 +198,7 @@ void TXLgHeader::Clear() {
   contact_.clear();
   comments_.clear();
   data_.clear();
-  stream_ = nullptr;
+  stream_.reset();
 }
 
 bool TXLgHeader::DoAssign(rtl::TPersistent* source) {

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "framework/core/classes.h"
 #include "framework/core/collections.h"
@@ -113,7 +115,8 @@ class TXFilerableObject : public TXNamedPersistent {
 }  // namespace lg
 
 // What a language file says about its language. Published: Name, LgID, AppID, AppVer, Revision, Author,
-// Contact, Comments, Data. Not stored: the stream the header was read from (not owned).
+// Contact, Comments, Data. Not stored: the stream the header was read from, shared with whoever handed it
+// over, so that it lives as long as a header that may read it.
 class TXLgHeader : public lg::TXFilerableObject {
   RTL_CLASS(TXLgHeader, lg::TXFilerableObject)
  public:
@@ -135,8 +138,13 @@ class TXLgHeader : public lg::TXFilerableObject {
   void SetComments(const String& value) { comments_ = value; }
   const String& Data() const { return data_; }
   void SetData(const String& value) { data_ = value; }
-  rtl::TStream* Stream() const { return stream_; }
-  void SetStream(rtl::TStream* value) { stream_ = value; }
+  rtl::TStream* Stream() const { return stream_.get(); }
+  const std::shared_ptr<rtl::TStream>& SharedStream() const { return stream_; }
+  void SetStream(std::shared_ptr<rtl::TStream> value) { stream_ = std::move(value); }
+  // A stream the caller keeps alive for as long as the header may read it.
+  void SetStream(rtl::TStream* value) {
+    stream_ = std::shared_ptr<rtl::TStream>(std::shared_ptr<void>(), value);
+  }
 
   // The three numbers 0, the texts empty (the name included), the stream forgotten.
   void Clear() override;
@@ -153,7 +161,7 @@ class TXLgHeader : public lg::TXFilerableObject {
   String contact_;
   String comments_;
   String data_;
-  rtl::TStream* stream_ = nullptr;
+  std::shared_ptr<rtl::TStream> stream_;
 };
 
 // A whole language: the header, the words list in a memory stream and further payload streams.

@@ -2,6 +2,7 @@
 
 #include "framework/core/register.h"
 #include "framework/persistence/filer.h"
+#include "framework/persistence/lgfiler.h"
 #include "framework/persistence/objectfiler.h"
 #include "framework/persistence/rstream.h"
 #include "framework/persistence/settings.h"
@@ -19,5 +20,6 @@ void RegisterPersistenceClasses() {
   RegisterStreamFilerClasses();
   RegisterTagFilerClasses();
   RegisterSettingsClasses();
+  RegisterLgFilerClasses();
 }
 }  // namespace vl

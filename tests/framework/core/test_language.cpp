@@ -282,6 +282,22 @@ TEST_F(LanguageTest, HeadersPublishTheirFieldsInOrderAndClearForgetsEverything) 
   EXPECT_EQ(h->Stream(), nullptr);
 }
 
+TEST_F(LanguageTest, AHeaderAndItsCopiesKeepASharedStreamAliveAfterTheCallerLetsGo) {
+  std::shared_ptr<rtl::TStream> stream(rtl::New<rtl::TMemoryStream>(), rtl::FreeDeleter{});
+  Fill(static_cast<rtl::TMemoryStream&>(*stream), "bytes");
+  rtl::Owned<TXLgHeader> h(Header(u"English", 9));
+  h->SetStream(stream);
+  rtl::Owned<TXLgHeader> copy(rtl::New<TXLgHeader>());
+  copy->Assign(h.get());
+  rtl::TStream* raw = stream.get();
+  stream.reset();
+  h.reset();
+  ASSERT_EQ(copy->Stream(), raw);
+  EXPECT_EQ(copy->Stream()->Size(), 5);
+  copy->Clear();
+  EXPECT_EQ(copy->SharedStream(), nullptr);
+}
+
 TEST_F(LanguageTest, AProjectCopyCarriesTheWordsBytesAndThePayloads) {
   rtl::Owned<TXLgProject> p(rtl::New<TXLgProject>());
   p->SetName(u"Deutsch");
