@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -78,11 +79,47 @@ void TCustomForm::ApplyWindowFlags() {
   if (borderStyle_ == bsDialog || borderStyle_ == bsSingle) f |= Qt::MSWindowsFixedSizeDialogHint;
   if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin || !showInTaskBar_) f |= Qt::Tool;
   if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
+  // A 32-bit visual is chosen when the native window is made, so the layered mode is decided here.
+  if (layered_) layeredMode_ = ChooseLayeredMode();
+  const bool translucent = translucent_ || (layered_ && layeredMode_ == TLayeredMode::PerPixelAlpha);
   bool shown = w->isVisible();
   w->setWindowFlags(f);
-  w->setAttribute(Qt::WA_TranslucentBackground, translucent_);
-  if (translucent_) w->setAttribute(Qt::WA_NoSystemBackground, true);
+  w->setAttribute(Qt::WA_TranslucentBackground, translucent);
+  if (translucent) w->setAttribute(Qt::WA_NoSystemBackground, true);
+  ApplyLayered();
   if (shown) w->show();
+}
+
+void TCustomForm::UpdateLayered(const TBitmap& bitmap) {
+  const bool first = !layered_;
+  layered_ = std::make_unique<QImage>(bitmap.Image().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  SetClientSize(layered_->width(), layered_->height());
+  if (!Peer()) return;
+  if (first)
+    ApplyWindowFlags();
+  else
+    ApplyLayered();
+}
+
+void TCustomForm::ApplyLayered() {
+  QWidget* w = Peer();
+  if (!w || !layered_) return;
+  const TRegion shape =
+      RegionOfAlpha(*layered_, layeredMode_ == TLayeredMode::Shape ? kShapeAlphaThreshold : 1);
+  SetWindowRgn(Handle(), &shape, true);
+}
+
+void TCustomForm::PaintLayered(TCanvas& canvas) {
+  QPainter* p = canvas.PainterForStandIn();
+  if (!p) return;
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  if (layeredMode_ == TLayeredMode::PerPixelAlpha)
+    p->drawImage(0, 0, *layered_);
+  else
+    // Nothing blends: the shape's pixels show their own colour, not the colour darkened by its alpha.
+    p->drawImage(0, 0, layered_->convertToFormat(QImage::Format_RGB32));
+  p->restore();
 }
 
 void TCustomForm::CreateWnd() {
@@ -247,6 +284,12 @@ void TCustomForm::Release() {
 }
 
 void TCustomForm::Dispatch(TMessage& m) {
+  if (layered_ && (m.Msg == WM_ERASEBKGND || m.Msg == WM_PAINT)) {
+    // The window shows its layered bitmap and nothing else.
+    if (m.Msg == WM_PAINT && m.WParam) PaintLayered(*reinterpret_cast<TCanvas*>(m.WParam));
+    m.Result = 1;
+    return;
+  }
   switch (m.Msg) {
     case WM_CLOSE: Close(); return;
     case CM_RELEASE: rtl::Free(this); return;

@@ -5,11 +5,14 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/widgets/controls.h"
+#include "platform/ui/widgets/toplevel.h"
 
 class QCursor;
+class QImage;
 
 namespace ui {
 
@@ -48,6 +51,14 @@ class TCustomForm : public TScrollingWinControl {
   // Whether the form paints with per-pixel alpha (a layered window); needs a compositor to blend on screen.
   bool Translucent() const { return translucent_; }
   void SetTranslucent(bool value);
+  // Shows the 32-bit bitmap (alpha premultiplied) as the whole window in place of painting, as a layered
+  // window does: the client size becomes the bitmap's; pixels are blended over what lies below when a
+  // compositor runs, else the window is cut to the shape of its opaque pixels. Transparent pixels let the
+  // mouse through.
+  void UpdateLayered(const TBitmap& bitmap);
+  bool Layered() const { return layered_ != nullptr; }
+  // How the layered window reaches the screen; chosen when its window is made.
+  TLayeredMode LayeredMode() const { return layeredMode_; }
 
   void SetVisible(bool value) override;
   // Shows the window and brings it forward.
@@ -79,6 +90,8 @@ class TCustomForm : public TScrollingWinControl {
  private:
   void ApplyPosition();
   void ApplyWindowFlags();
+  void ApplyLayered();
+  void PaintLayered(TCanvas& canvas);
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TFormStyle formStyle_ = fsNormal;
@@ -90,6 +103,8 @@ class TCustomForm : public TScrollingWinControl {
   bool modal_ = false;
   bool releasing_ = false;
   TModalResult modalResult_ = mrNone;
+  std::unique_ptr<QImage> layered_;
+  TLayeredMode layeredMode_ = TLayeredMode::PerPixelAlpha;
 };
 
 class TForm : public TCustomForm {

@@ -1,0 +1,116 @@
+#include "platform/ui/widgets/toplevel.h"
+
+#include <xcb/xcb.h>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/widgets/controls.h"
+#include "platform/ui/widgets/graphics.h"
+
+namespace ui {
+
+namespace {
+
+std::function<bool()>& Probe() {
+  static std::function<bool()> probe;
+  return probe;
+}
+
+// The screen number of the display name ("host:display.screen"), 0 when it names none.
+int ScreenNumber() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name) return 0;
+  const char* colon = std::strrchr(name, ':');
+  const char* dot = colon ? std::strchr(colon, '.') : nullptr;
+  return dot ? std::atoi(dot + 1) : 0;
+}
+
+bool X11CompositorRunning() {
+  auto* app = qGuiApp;
+  auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return false;
+  const std::string name = "_NET_WM_CM_S" + std::to_string(ScreenNumber());
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()),
+                            nullptr),
+      &std::free);
+  if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+  std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), &std::free);
+  return owner && owner->owner != XCB_NONE;
+}
+
+}  // namespace
+
+bool CompositorRunning() {
+  if (Probe()) return Probe()();
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) return X11CompositorRunning();
+  return true;
+}
+
+TLayeredMode ChooseLayeredMode() {
+  static int logged = -1;
+  const TLayeredMode mode = CompositorRunning() ? TLayeredMode::PerPixelAlpha : TLayeredMode::Shape;
+  if (static_cast<int>(mode) != logged) {
+    logged = static_cast<int>(mode);
+    std::fprintf(
+        stderr, "%s\n",
+        mode == TLayeredMode::PerPixelAlpha
+            ? "Layered windows: blended with their per-pixel alpha (a compositor runs)"
+            : "Layered windows: no compositor runs, so each is cut to the shape of its opaque pixels");
+  }
+  return mode;
+}
+
+ScopedCompositorProbe::ScopedCompositorProbe(std::function<bool()> probe) : previous_(std::move(Probe())) {
+  Probe() = std::move(probe);
+}
+
+ScopedCompositorProbe::~ScopedCompositorProbe() { Probe() = std::move(previous_); }
+
+TRegion RegionOfAlpha(const TBitmap& bitmap, uint8_t minAlpha) {
+  return RegionOfAlpha(bitmap.Image(), minAlpha);
+}
+
+TRegion RegionOfAlpha(const QImage& image, uint8_t minAlpha) {
+  std::vector<TRect> runs;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    int x = 0;
+    while (x < image.width()) {
+      while (x < image.width() && qAlpha(row[x]) < minAlpha) ++x;
+      const int start = x;
+      while (x < image.width() && qAlpha(row[x]) >= minAlpha) ++x;
+      if (x > start) runs.push_back(TRect{start, y, x, y + 1});
+    }
+  }
+  return TRegion::FromRects(runs, TRect{0, 0, image.width(), image.height()});
+}
+
+bool SetWindowRgn(HWND window, const TRegion* region, bool redraw) {
+  TWinControl* control = FindControl(window);
+  QWidget* peer = control ? control->Peer() : nullptr;
+  if (!peer) return false;
+  if (!region) {
+    peer->clearMask();
+  } else if (region->IsEmpty()) {
+    // Qt takes an empty mask for none at all; a pixel outside the window leaves nothing of it to show.
+    peer->setMask(QRegion(-2, -2, 1, 1));
+  } else {
+    peer->setMask(region->Region());
+  }
+  if (redraw) peer->update();
+  return true;
+}
+
+}  // namespace ui
