@@ -1,10 +1,14 @@
 #include "framework/visual/register.h"
 
 #include "framework/visual/bitmaputils.h"
+#include "framework/visual/controlbases.h"
 #include "framework/visual/gears.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
 #include "framework/visual/resample.h"
+#include "framework/visual/skindata.h"
+#include "framework/visual/skins.h"
+#include "framework/visual/visualforms.h"
 
 namespace vl {
 void RegisterVisualClasses() {
@@ -12,6 +16,10 @@ void RegisterVisualClasses() {
   RegisterFilterClasses();
   RegisterImageClasses();
   RegisterImageFilerClasses();
+  RegisterSkinClasses();
+  RegisterSkinDataClasses();
+  RegisterControlBaseClasses();
+  RegisterFormClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
 }
 }  // namespace vl

@@ -106,6 +106,15 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_ENABLE
                CM_HITTEST = CM_BASE + 10, CM_VISIBLECHANGED = CM_BASE + 11, CM_MOUSEENTER = CM_BASE + 19,
                CM_MOUSELEAVE = CM_BASE + 20, CM_TEXTCHANGED = CM_BASE + 18, CM_SHOWINGCHANGED = CM_BASE + 24,
                CM_RELEASE = CM_BASE + 33, CM_CONTROLCHANGE = CM_BASE + 36;
+constexpr UINT CM_RECREATEWND = CM_BASE + 51, CM_STYLECHANGED = CM_BASE + 89;
+
+// System commands (WM_SYSCOMMAND's wParam) and the answer of WM_MOUSEACTIVATE that keeps a window inactive.
+constexpr WPARAM SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030,
+                 SC_CLOSE = 0xF060, SC_RESTORE = 0xF120;
+constexpr LRESULT MA_ACTIVATE = 1, MA_NOACTIVATE = 3;
+// Window styles of pop-up windows.
+constexpr uint32_t WS_POPUP = 0x80000000, WS_CLIPCHILDREN = 0x02000000, WS_EX_TOOLWINDOW = 0x80,
+                   WS_EX_APPWINDOW = 0x40000, CS_SAVEBITS = 0x800, CS_DROPSHADOW = 0x20000;
 
 // Mouse-message parameters: key state in wParam, the point in lParam (low word X, high word Y, signed).
 constexpr WPARAM MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008,

@@ -30,6 +30,7 @@ const std::set<std::string> kDeliberatelyUnregistered = {
     "vl::TXCodeTrek",
     "vl::TXVLLocale",
     "vl::TXVLRandom",
+    "vl::TXVLSkinEngine",
     "vl::engine::TXGear",
     "vl::TXCustomObjectFiler",
     "vl::xCompactXMLObjectFiler",
@@ -37,6 +38,7 @@ const std::set<std::string> kDeliberatelyUnregistered = {
     // The second class of a name that two units declare: documents name the first, which is registered.
     "vl::xclasses::TXObjectList",
     "vl::lg::TXFilerableObject",
+    "vl::skins::TXSkin",
     // The run-time library's base of the persistent classes, never stored by itself.
     "rtl::TPersistent",
     // The process's application and screen objects, and canvases, which belong to what they draw on.

@@ -427,8 +427,11 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
   if (!HandleAllocated()) return;
+  // A shown top-level window is shown again: its new window starts hidden like any other.
+  bool shown = IsTopLevel() && peer_ && peer_->isVisible();
   DestroyHandle();
   HandleNeeded();
+  if (shown) peer_->show();
 }
 
 QWidget* TWinControl::Peer() const { return peer_; }
@@ -513,6 +516,7 @@ void TWinControl::DispatchOther(TMessage& m) {
     case WM_PAINT: PaintWindow(*reinterpret_cast<TCanvas*>(m.WParam)); return;
     case WM_NCHITTEST: m.Result = NonClientHitTest(PointOfLParam(m.LParam)); return;
     case CM_CURSORCHANGED: CursorChanged(); return;
+    case CM_RECREATEWND: RecreateWnd(); return;
     case CM_FONTCHANGED:
     case CM_COLORCHANGED:
       TControl::Dispatch(m);

@@ -4,6 +4,7 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QMessageBox>
 #include <QPainter>
@@ -47,7 +48,9 @@ RTL_DEFINE_CLASS(TScrollingWinControl) {}
 RTL_DEFINE_CLASS(TForm) {}
 RTL_DEFINE_CLASS(TFrame) {}
 
-TCustomForm::TCustomForm(rtl::TComponent* owner) : TScrollingWinControl(owner) {
+TCustomForm::TCustomForm(rtl::TComponent* owner)
+    : TScrollingWinControl(owner), icon_(rtl::MakeOwned<TIcon>()) {
+  icon_->OnChange = [this](rtl::TObject*) { ApplyIcon(); };
   InitVisible(false);
   SetBounds(0, 0, 320, 240);
   if (g_screen) g_screen->forms_.push_back(this);
@@ -122,9 +125,15 @@ void TCustomForm::PaintLayered(TCanvas& canvas) {
   p->restore();
 }
 
+void TCustomForm::ApplyIcon() {
+  if (QWidget* w = Peer())
+    w->setWindowIcon(icon_->Empty() ? QIcon() : QIcon(QPixmap::fromImage(icon_->Pixels())));
+}
+
 void TCustomForm::CreateWnd() {
   TScrollingWinControl::CreateWnd();
   ApplyWindowFlags();
+  ApplyIcon();
   Peer()->setWindowTitle(QString::fromStdU16String(Text()));
 }
 
@@ -293,6 +302,17 @@ void TCustomForm::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_CLOSE: Close(); return;
     case CM_RELEASE: rtl::Free(this); return;
+    case WM_SYSCOMMAND:
+      // The window manager moves and sizes windows itself; what is left here is the window's state.
+      switch (m.WParam & 0xFFF0) {
+        case SC_MINIMIZE: SetWindowState(wsMinimized); return;
+        case SC_MAXIMIZE: SetWindowState(wsMaximized); return;
+        case SC_RESTORE: SetWindowState(wsNormal); return;
+        case SC_CLOSE: Close(); return;
+        default: break;
+      }
+      TScrollingWinControl::Dispatch(m);
+      return;
     case WM_ACTIVATE:
       active_ = m.WParam != 0;
       if (active_ && OnActivate) OnActivate(this);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/widgets/controls.h"
+#include "platform/ui/widgets/pictures.h"
 #include "platform/ui/widgets/toplevel.h"
 
 class QCursor;
@@ -48,6 +49,10 @@ class TCustomForm : public TScrollingWinControl {
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult value) { modalResult_ = value; }
   bool Active() const { return active_; }
+  // Running its modal loop.
+  bool Modal() const { return modal_; }
+  // The window's icon; empty for none.
+  TIcon* Icon() const { return icon_.get(); }
   // Whether the form paints with per-pixel alpha (a layered window); needs a compositor to blend on screen.
   bool Translucent() const { return translucent_; }
   void SetTranslucent(bool value);
@@ -92,6 +97,7 @@ class TCustomForm : public TScrollingWinControl {
   void ApplyWindowFlags();
   void ApplyLayered();
   void PaintLayered(TCanvas& canvas);
+  void ApplyIcon();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TFormStyle formStyle_ = fsNormal;
@@ -105,6 +111,7 @@ class TCustomForm : public TScrollingWinControl {
   TModalResult modalResult_ = mrNone;
   std::unique_ptr<QImage> layered_;
   TLayeredMode layeredMode_ = TLayeredMode::PerPixelAlpha;
+  rtl::Owned<TIcon> icon_;
 };
 
 class TForm : public TCustomForm {

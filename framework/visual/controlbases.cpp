@@ -1,0 +1,128 @@
+#include "framework/visual/controlbases.h"
+
+#include "framework/visual/windowutils.h"
+#include "platform/ui/widgets/forms.h"
+
+namespace vl {
+
+int ScreenPixelsPerInch() { return ui::Screen() ? ui::Screen()->PixelsPerInch() : ui::kLogicalDpi; }
+
+namespace {
+int MulDivRound(int value, int m, int d) {
+  return static_cast<int>((static_cast<int64_t>(value) * m + (value < 0 ? -d : d) / 2) / d);
+}
+}  // namespace
+
+void ScaleControl(ui::TControl* control, int m, int d) {
+  if (!control || m == d || d == 0) return;
+  control->SetBounds(MulDivRound(control->Left(), m, d), MulDivRound(control->Top(), m, d),
+                     MulDivRound(control->Width(), m, d), MulDivRound(control->Height(), m, d));
+  if (!control->ParentFont()) control->Font()->SetHeight(MulDivRound(control->Font()->Height(), m, d));
+  if (auto* w = dynamic_cast<ui::TWinControl*>(control)) {
+    for (int i = 0; i < w->ControlCount(); ++i) ScaleControl(w->Controls(i), m, d);
+  }
+}
+
+void SetPopupParams(TXCreateParams& params) {
+  params.Style = ui::WS_POPUP | ui::WS_CLIPCHILDREN;
+  params.ExStyle = ui::WS_EX_TOOLWINDOW;
+  params.WindowClassStyle |= ui::CS_DROPSHADOW | ui::CS_SAVEBITS;
+}
+
+bool OfferToStyleEngine(ui::TWinControl* control, TXControlSkin* skin, bool overrideStylePaint,
+                        ui::TMessage& message, const ui::TWndMethod& defaultProc) {
+  if (!control->HandleAllocated() || control->IsDestroying() || overrideStylePaint || !skin) return false;
+  ui::TCustomStyleServices* style = skin->StyleSkin() ? skin->StyleSkin()->Style() : nullptr;
+  if (!style || !style->HandlesMessages()) return false;
+  ui::TStyleEngine* engine = ui::StyleManager().Engine();
+  return engine && engine->HandleMessage(control, message, defaultProc);
+}
+
+// ---- TXGraphicControl ------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TXGraphicControl) { b.Implements<IXObservable>(); }
+
+TXGraphicControl::TXGraphicControl(rtl::TComponent* owner)
+    : TXObservableMixin<ui::TGraphicControl>(owner), skin_(rtl::MakeOwned<TXControlSkin>(this)) {}
+
+TXGraphicControl::~TXGraphicControl() = default;
+
+void TXGraphicControl::SetBounds(int left, int top, int width, int height) {
+  ui::TRect old = BoundsRect();
+  ui::TGraphicControl::SetBounds(left, top, width, height);
+  ui::TRect now = BoundsRect();
+  if (now.Left != old.Left || now.Top != old.Top) {
+    skin_->Notify(MakeNotification<TXMovedAspect>(this).Get());
+    if (OnMoved) OnMoved(this);
+  }
+  if (now.Width() != old.Width() || now.Height() != old.Height()) {
+    skin_->Notify(MakeNotification<TXSizeChangedAspect>(this).Get());
+    if (OnSizeChanged) OnSizeChanged(this);
+  }
+}
+
+void TXGraphicControl::PlaceOn(ui::TWinControl* parent, ui::TAlign align) {
+  SetParent(parent);
+  if (align != ui::alNone) SetAlign(align);
+  SetVisible(true);
+}
+
+void TXGraphicControl::ScaleToScreen() { ScaleControl(this, ScreenPixelsPerInch(), ui::kLogicalDpi); }
+
+// ---- TXCustomControl -------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TXCustomControl) { b.Implements<IXObservable>(); }
+
+TXCustomControl::TXCustomControl(rtl::TComponent* owner)
+    : TXObservableMixin<ui::TCustomControl>(owner), skin_(rtl::MakeOwned<TXControlSkin>(this)) {}
+
+TXCustomControl::~TXCustomControl() = default;
+
+void TXCustomControl::WndProc(ui::TMessage& message) {
+  if (!ui::StyleManager().EngineIsBase() &&
+      OfferToStyleEngine(this, skin_.get(), overrideStylePaint_, message,
+                         [this](ui::TMessage& m) { ui::TCustomControl::WndProc(m); }))
+    return;
+  ui::TCustomControl::WndProc(message);
+}
+
+void TXCustomControl::Dispatch(ui::TMessage& m) {
+  switch (m.Msg) {
+    case ui::WM_NCHITTEST: m.Result = HitTest(ScreenToClient(ui::PointOfLParam(m.LParam))); return;
+    case ui::WM_NCLBUTTONDOWN:
+      if (!moveParentForm_) break;
+      // The nearest form up the parent chain drags; without one the press goes nowhere.
+      for (ui::TControl* c = Parent(); c; c = c->Parent()) {
+        if (auto* form = dynamic_cast<ui::TCustomForm*>(c)) {
+          ui::PostMessage(form->Handle(), ui::WM_NCLBUTTONDOWN, m.WParam, m.LParam);
+          break;
+        }
+      }
+      return;
+    case ui::WM_KILLFOCUS:
+      ui::TCustomControl::Dispatch(m);
+      DoExit();
+      return;
+    default: break;
+  }
+  ui::TCustomControl::Dispatch(m);
+}
+
+void TXCustomControl::DoExit() {
+  if (OnExit) OnExit(this);
+  skin_->Notify(MakeNotification<TXFocusChangedAspect>(this).Get());
+}
+
+void TXCustomControl::PlaceOn(ui::TWinControl* parent, ui::TAlign align) {
+  SetParent(parent);
+  if (align != ui::alNone) SetAlign(align);
+  SetVisible(true);
+}
+
+void TXCustomControl::ScaleToScreen() { ScaleControl(this, ScreenPixelsPerInch(), ui::kLogicalDpi); }
+
+void RegisterControlBaseClasses() {
+  rtl::RegisterClasses({&TXGraphicControl::StaticClass(), &TXCustomControl::StaticClass()});
+}
+
+}  // namespace vl

@@ -1,0 +1,152 @@
+// The bases of the library's own controls: a graphic (windowless) and a windowed one. Both carry a control
+// skin, offer its observable interface as their own and share a small control interface. The graphic base
+// announces its moves and size changes; the windowed base announces losing the focus, routes its messages
+// through the style engine when its style asks for that, answers the non-client hit test through HitTest
+// and can hand non-client presses to its form, so that the form is dragged by the control.
+#pragma once
+
+#include "framework/core/engine.h"
+#include "framework/visual/skins.h"
+#include "platform/ui/widgets/controls.h"
+
+namespace vl {
+
+// Hands the observable interface to the observable the object names, and answers its class's interfaces
+// without counting (the object's owner frees it).
+template <class Base>
+class TXObservableMixin : public Base, public virtual IXObservable, public virtual rtl::IXObjectRef {
+ public:
+  using Base::Base;
+  virtual IXObservable* GetObservable() = 0;
+
+  void Attach(TClass aspectClass, const TXNotificationMethod& handler) override {
+    GetObservable()->Attach(aspectClass, handler);
+  }
+  void AttachAll(const TXNotificationMethod& handler) override { GetObservable()->AttachAll(handler); }
+  void Detach(TClass aspectClass, const TXNotificationMethod& handler) override {
+    GetObservable()->Detach(aspectClass, handler);
+  }
+  void DetachMethod(const TXNotificationMethod& handler) override { GetObservable()->DetachMethod(handler); }
+  void DetachObserver(rtl::TObject* observer) override { GetObservable()->DetachObserver(observer); }
+  void DetachObserverInterface(IInterface* observer) override {
+    GetObservable()->DetachObserverInterface(observer);
+  }
+  void Notify(IXNotification* notification) override { GetObservable()->Notify(notification); }
+  void Send(IXNotification* notification) override { GetObservable()->Send(notification); }
+  void Post(IXNotification* notification) override { GetObservable()->Post(notification); }
+  rtl::TObject* GetSender() override { return GetObservable()->GetSender(); }
+
+  int32_t QueryInterface(const TGUID& iid, void** obj) override {
+    *obj = nullptr;
+    if (iid == IInterface::IID)
+      *obj = static_cast<IInterface*>(static_cast<rtl::IXObjectRef*>(this));
+    else if (iid == rtl::IXObjectRef::IID)
+      *obj = static_cast<rtl::IXObjectRef*>(this);
+    else
+      *obj = this->GetInterfaceEntry(iid);
+    return *obj ? rtl::S_OK : rtl::E_NOINTERFACE;
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+  rtl::TObject* GetObject() override { return this; }
+  IInterface* AsInterface() override { return static_cast<rtl::IXObjectRef*>(this); }
+};
+
+// Scales a control's bounds and font (and a windowed control's children) by m / d.
+void ScaleControl(ui::TControl* control, int m, int d);
+// The screen's horizontal pixels per inch.
+int ScreenPixelsPerInch();
+
+// The window parameters a pop-up window is made with.
+struct TXCreateParams {
+  uint32_t Style = 0;
+  uint32_t ExStyle = 0;
+  uint32_t WindowClassStyle = 0;
+};
+// WS_POPUP | WS_CLIPCHILDREN, exactly WS_EX_TOOLWINDOW, and CS_DROPSHADOW | CS_SAVEBITS added to the class.
+void SetPopupParams(TXCreateParams& params);
+
+class TXGraphicControl : public TXObservableMixin<ui::TGraphicControl> {
+  RTL_CLASS(TXGraphicControl, ui::TGraphicControl)
+ public:
+  explicit TXGraphicControl(rtl::TComponent* owner);
+  ~TXGraphicControl() override;
+
+  TXControlSkin* Skin() const { return skin_.get(); }
+  // Announces a move (TXMovedAspect, then OnMoved) and a size change (TXSizeChangedAspect, then
+  // OnSizeChanged), in that order, each only when it happened.
+  void SetBounds(int left, int top, int width, int height) override;
+
+  ui::TRect GetBoundsRect() const { return BoundsRect(); }
+  void SetBoundsRect(const ui::TRect& r) { ui::TGraphicControl::SetBoundsRect(r); }
+  int GetClientWidth() const { return ClientWidth(); }
+  void SetClientWidth(int value) { SetClientSize(value, ClientHeight()); }
+  int GetClientHeight() const { return ClientHeight(); }
+  void SetClientHeight(int value) { SetClientSize(ClientWidth(), value); }
+  ui::TWinControl* GetParent() const { return Parent(); }
+  bool GetVisible() const { return Visible(); }
+  IXObservable* GetObservable() override { return skin_.get(); }
+  // The parent, then the alignment unless alNone, then visible.
+  void PlaceOn(ui::TWinControl* parent, ui::TAlign align);
+  // From 96 pixels per inch to the screen's.
+  void ScaleToScreen();
+
+  ui::TNotifyEvent OnMoved, OnSizeChanged;
+
+ private:
+  rtl::Owned<TXControlSkin> skin_;
+};
+
+class TXCustomControl : public TXObservableMixin<ui::TCustomControl> {
+  RTL_CLASS(TXCustomControl, ui::TCustomControl)
+ public:
+  explicit TXCustomControl(rtl::TComponent* owner);
+  ~TXCustomControl() override;
+
+  TXControlSkin* Skin() const { return skin_.get(); }
+  // Non-client presses go to the control's form.
+  bool MoveParentForm() const { return moveParentForm_; }
+  void SetMoveParentForm(bool value) { moveParentForm_ = value; }
+  // Paints itself over the style: keeps its messages from the style engine.
+  bool OverrideStylePaint() const { return overrideStylePaint_; }
+  void SetOverrideStylePaint(bool value) { overrideStylePaint_ = value; }
+
+  // The platform's procedure, or first the style engine when the skin's style handles messages.
+  void WndProc(ui::TMessage& message) override;
+  void Dispatch(ui::TMessage& message) override;
+
+  ui::TRect GetBoundsRect() const { return BoundsRect(); }
+  void SetBoundsRect(const ui::TRect& r) { ui::TCustomControl::SetBoundsRect(r); }
+  int GetClientWidth() const { return ClientWidth(); }
+  void SetClientWidth(int value) { SetClientSize(value, ClientHeight()); }
+  int GetClientHeight() const { return ClientHeight(); }
+  void SetClientHeight(int value) { SetClientSize(ClientWidth(), value); }
+  ui::TWinControl* GetParent() const { return Parent(); }
+  bool GetVisible() const { return Visible(); }
+  IXObservable* GetObservable() override { return skin_.get(); }
+  void PlaceOn(ui::TWinControl* parent, ui::TAlign align);
+  void ScaleToScreen();
+
+  ui::TNotifyEvent OnExit;
+
+ protected:
+  using ui::TCustomControl::HitTest;
+  // The window hit-test code of a point in client coordinates; HTCLIENT here.
+  virtual ui::LRESULT HitTest(ui::TPoint point) { return ui::HTCLIENT; }
+  // Leaving the focus: OnExit, then a focus-changed notification.
+  virtual void DoExit();
+
+ private:
+  rtl::Owned<TXControlSkin> skin_;
+  bool moveParentForm_ = false;
+  bool overrideStylePaint_ = false;
+};
+
+// The style engine's turn at a message of a windowed control that follows its own skin: true when the
+// engine handled it. Used by the windowed bases and the forms.
+bool OfferToStyleEngine(ui::TWinControl* control, TXControlSkin* skin, bool overrideStylePaint,
+                        ui::TMessage& message, const ui::TWndMethod& defaultProc);
+
+void RegisterControlBaseClasses();
+
+}  // namespace vl
