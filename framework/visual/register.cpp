@@ -1,5 +1,6 @@
 #include "framework/visual/register.h"
 
+#include "framework/visual/appwizard.h"
 #include "framework/visual/bitmaputils.h"
 #include "framework/visual/controlbases.h"
 #include "framework/visual/gears.h"
@@ -21,5 +22,6 @@ void RegisterVisualClasses() {
   RegisterControlBaseClasses();
   RegisterFormClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
+  RegisterAppWizardClasses();
 }
 }  // namespace vl
