@@ -42,45 +42,27 @@ bool OfferToStyleEngine(ui::TWinControl* control, TXControlSkin* skin, bool over
 
 RTL_DEFINE_CLASS(TXGraphicControl) { b.Implements<IXObservable>(); }
 
-TXGraphicControl::TXGraphicControl(rtl::TComponent* owner)
-    : TXObservableMixin<ui::TGraphicControl>(owner), skin_(rtl::MakeOwned<TXControlSkin>(this)) {}
-
-TXGraphicControl::~TXGraphicControl() = default;
-
 void TXGraphicControl::SetBounds(int left, int top, int width, int height) {
   ui::TRect old = BoundsRect();
   ui::TGraphicControl::SetBounds(left, top, width, height);
   ui::TRect now = BoundsRect();
   if (now.Left != old.Left || now.Top != old.Top) {
-    skin_->Notify(MakeNotification<TXMovedAspect>(this).Get());
+    Skin()->Notify(MakeNotification<TXMovedAspect>(this).Get());
     if (OnMoved) OnMoved(this);
   }
   if (now.Width() != old.Width() || now.Height() != old.Height()) {
-    skin_->Notify(MakeNotification<TXSizeChangedAspect>(this).Get());
+    Skin()->Notify(MakeNotification<TXSizeChangedAspect>(this).Get());
     if (OnSizeChanged) OnSizeChanged(this);
   }
 }
-
-void TXGraphicControl::PlaceOn(ui::TWinControl* parent, ui::TAlign align) {
-  SetParent(parent);
-  if (align != ui::alNone) SetAlign(align);
-  SetVisible(true);
-}
-
-void TXGraphicControl::ScaleToScreen() { ScaleControl(this, ScreenPixelsPerInch(), ui::kLogicalDpi); }
 
 // ---- TXCustomControl -------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXCustomControl) { b.Implements<IXObservable>(); }
 
-TXCustomControl::TXCustomControl(rtl::TComponent* owner)
-    : TXObservableMixin<ui::TCustomControl>(owner), skin_(rtl::MakeOwned<TXControlSkin>(this)) {}
-
-TXCustomControl::~TXCustomControl() = default;
-
 void TXCustomControl::WndProc(ui::TMessage& message) {
   if (!ui::StyleManager().EngineIsBase() &&
-      OfferToStyleEngine(this, skin_.get(), overrideStylePaint_, message,
+      OfferToStyleEngine(this, Skin(), overrideStylePaint_, message,
                          [this](ui::TMessage& m) { ui::TCustomControl::WndProc(m); }))
     return;
   ui::TCustomControl::WndProc(message);
@@ -110,16 +92,8 @@ void TXCustomControl::Dispatch(ui::TMessage& m) {
 
 void TXCustomControl::DoExit() {
   if (OnExit) OnExit(this);
-  skin_->Notify(MakeNotification<TXFocusChangedAspect>(this).Get());
+  Skin()->Notify(MakeNotification<TXFocusChangedAspect>(this).Get());
 }
-
-void TXCustomControl::PlaceOn(ui::TWinControl* parent, ui::TAlign align) {
-  SetParent(parent);
-  if (align != ui::alNone) SetAlign(align);
-  SetVisible(true);
-}
-
-void TXCustomControl::ScaleToScreen() { ScaleControl(this, ScreenPixelsPerInch(), ui::kLogicalDpi); }
 
 void RegisterControlBaseClasses() {
   rtl::RegisterClasses({&TXGraphicControl::StaticClass(), &TXCustomControl::StaticClass()});

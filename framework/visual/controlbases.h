@@ -66,44 +66,53 @@ struct TXCreateParams {
 // WS_POPUP | WS_CLIPCHILDREN, exactly WS_EX_TOOLWINDOW, and CS_DROPSHADOW | CS_SAVEBITS added to the class.
 void SetPopupParams(TXCreateParams& params);
 
-class TXGraphicControl : public TXObservableMixin<ui::TGraphicControl> {
-  RTL_CLASS(TXGraphicControl, ui::TGraphicControl)
+// The small control interface that the two control bases share, over a control that holds its skin.
+template <class Base>
+class TXControlMixin : public TXObservableMixin<Base> {
  public:
-  explicit TXGraphicControl(rtl::TComponent* owner);
-  ~TXGraphicControl() override;
+  explicit TXControlMixin(rtl::TComponent* owner)
+      : TXObservableMixin<Base>(owner), skin_(rtl::MakeOwned<TXControlSkin>(this)) {}
 
   TXControlSkin* Skin() const { return skin_.get(); }
-  // Announces a move (TXMovedAspect, then OnMoved) and a size change (TXSizeChangedAspect, then
-  // OnSizeChanged), in that order, each only when it happened.
-  void SetBounds(int left, int top, int width, int height) override;
-
-  ui::TRect GetBoundsRect() const { return BoundsRect(); }
-  void SetBoundsRect(const ui::TRect& r) { ui::TGraphicControl::SetBoundsRect(r); }
-  int GetClientWidth() const { return ClientWidth(); }
-  void SetClientWidth(int value) { SetClientSize(value, ClientHeight()); }
-  int GetClientHeight() const { return ClientHeight(); }
-  void SetClientHeight(int value) { SetClientSize(ClientWidth(), value); }
-  ui::TWinControl* GetParent() const { return Parent(); }
-  bool GetVisible() const { return Visible(); }
+  ui::TRect GetBoundsRect() const { return this->BoundsRect(); }
+  void SetBoundsRect(const ui::TRect& r) { Base::SetBoundsRect(r); }
+  int GetClientWidth() const { return this->ClientWidth(); }
+  void SetClientWidth(int value) { this->SetClientSize(value, this->ClientHeight()); }
+  int GetClientHeight() const { return this->ClientHeight(); }
+  void SetClientHeight(int value) { this->SetClientSize(this->ClientWidth(), value); }
+  ui::TWinControl* GetParent() const { return this->Parent(); }
+  bool GetVisible() const { return this->Visible(); }
   IXObservable* GetObservable() override { return skin_.get(); }
   // The parent, then the alignment unless alNone, then visible.
-  void PlaceOn(ui::TWinControl* parent, ui::TAlign align);
+  void PlaceOn(ui::TWinControl* parent, ui::TAlign align) {
+    this->SetParent(parent);
+    if (align != ui::alNone) this->SetAlign(align);
+    this->SetVisible(true);
+  }
   // From 96 pixels per inch to the screen's.
-  void ScaleToScreen();
-
-  ui::TNotifyEvent OnMoved, OnSizeChanged;
+  void ScaleToScreen() { ScaleControl(this, ScreenPixelsPerInch(), ui::kLogicalDpi); }
 
  private:
   rtl::Owned<TXControlSkin> skin_;
 };
 
-class TXCustomControl : public TXObservableMixin<ui::TCustomControl> {
+class TXGraphicControl : public TXControlMixin<ui::TGraphicControl> {
+  RTL_CLASS(TXGraphicControl, ui::TGraphicControl)
+ public:
+  explicit TXGraphicControl(rtl::TComponent* owner) : TXControlMixin<ui::TGraphicControl>(owner) {}
+
+  // Announces a move (TXMovedAspect, then OnMoved) and a size change (TXSizeChangedAspect, then
+  // OnSizeChanged), in that order, each only when it happened.
+  void SetBounds(int left, int top, int width, int height) override;
+
+  ui::TNotifyEvent OnMoved, OnSizeChanged;
+};
+
+class TXCustomControl : public TXControlMixin<ui::TCustomControl> {
   RTL_CLASS(TXCustomControl, ui::TCustomControl)
  public:
-  explicit TXCustomControl(rtl::TComponent* owner);
-  ~TXCustomControl() override;
+  explicit TXCustomControl(rtl::TComponent* owner) : TXControlMixin<ui::TCustomControl>(owner) {}
 
-  TXControlSkin* Skin() const { return skin_.get(); }
   // Non-client presses go to the control's form.
   bool MoveParentForm() const { return moveParentForm_; }
   void SetMoveParentForm(bool value) { moveParentForm_ = value; }
@@ -115,18 +124,6 @@ class TXCustomControl : public TXObservableMixin<ui::TCustomControl> {
   void WndProc(ui::TMessage& message) override;
   void Dispatch(ui::TMessage& message) override;
 
-  ui::TRect GetBoundsRect() const { return BoundsRect(); }
-  void SetBoundsRect(const ui::TRect& r) { ui::TCustomControl::SetBoundsRect(r); }
-  int GetClientWidth() const { return ClientWidth(); }
-  void SetClientWidth(int value) { SetClientSize(value, ClientHeight()); }
-  int GetClientHeight() const { return ClientHeight(); }
-  void SetClientHeight(int value) { SetClientSize(ClientWidth(), value); }
-  ui::TWinControl* GetParent() const { return Parent(); }
-  bool GetVisible() const { return Visible(); }
-  IXObservable* GetObservable() override { return skin_.get(); }
-  void PlaceOn(ui::TWinControl* parent, ui::TAlign align);
-  void ScaleToScreen();
-
   ui::TNotifyEvent OnExit;
 
  protected:
@@ -137,7 +134,6 @@ class TXCustomControl : public TXObservableMixin<ui::TCustomControl> {
   virtual void DoExit();
 
  private:
-  rtl::Owned<TXControlSkin> skin_;
   bool moveParentForm_ = false;
   bool overrideStylePaint_ = false;
 };

@@ -6,23 +6,13 @@
 #include "framework/visual/controlbases.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/forms.h"
+#include "tests/framework/visual/notification_log.h"
 
 namespace vl {
 namespace {
 
-// Records notifications and events in one log.
-struct Log : rtl::TObject {
-  std::vector<std::string> lines;
-  std::vector<rtl::TObject*> senders;
-  void Handle(IXNotification* n) {
-    lines.push_back(rtl::StringToUtf8(n->GetAspect()->ClassName()));
-    senders.push_back(n->GetSender());
-  }
-  TXNotificationMethod Method() { return TXNotificationMethod::Of<&Log::Handle>(this); }
-};
-
 TEST(ControlBases, AGraphicControlAnnouncesMovesAndSizeChanges) {
-  Log log;  // outlives what it watches
+  test::NotificationLog log;  // outlives what it watches
   auto form = rtl::MakeOwned<ui::TForm>(nullptr);
   auto* c = rtl::New<TXGraphicControl>(form.get());
   c->PlaceOn(form.get(), ui::alNone);
@@ -130,7 +120,7 @@ TEST(ControlBases, WithoutAFormANonClientPressIsSwallowed) {
 }
 
 TEST(ControlBases, LeavingTheFocusFiresOnExitThenNotifies) {
-  Log log;  // outlives what it watches
+  test::NotificationLog log;  // outlives what it watches
   auto form = rtl::MakeOwned<ui::TForm>(nullptr);
   auto* c = rtl::New<TXCustomControl>(form.get());
   c->Attach(&TXFocusChangedAspect::StaticClass(), log.Method());

@@ -7,20 +7,10 @@
 
 #include "framework/visual/skins.h"
 #include "platform/ui/widgets/forms.h"
+#include "tests/framework/visual/notification_log.h"
 
 namespace vl {
 namespace {
-
-// Records the notifications an observable delivers.
-struct Recorder : rtl::TObject {
-  std::vector<std::string> seen;
-  std::vector<rtl::TObject*> senders;
-  void Handle(IXNotification* n) {
-    seen.push_back(rtl::StringToUtf8(n->GetAspect()->ClassName()));
-    senders.push_back(n->GetSender());
-  }
-  TXNotificationMethod Method() { return TXNotificationMethod::Of<&Recorder::Handle>(this); }
-};
 
 TEST(StyleSkins, FindStyleSkinNeverAnswersNull) {
   TXVLSkinEngine* engine = SkinEngine();
@@ -51,12 +41,12 @@ TEST(StyleSkins, FindStyleSkinNeverAnswersNull) {
 
 TEST(StyleSkins, ASkinTellsItsObserversOfEachChangeWithoutSender) {
   auto skin = rtl::MakeOwned<TXStyleSkin>(nullptr);
-  Recorder r;
+  test::NotificationLog r;
   skin->Observable()->Attach(&TXSkinAspect::StaticClass(), r.Method());
   skin->SetSkinName(u"A");
   skin->SetStyleName(u"Windows");
   skin->SetStyleName(u"Windows");
-  EXPECT_EQ(r.seen, (std::vector<std::string>(3, "TXSkinChangedAspect")));
+  EXPECT_EQ(r.lines, (std::vector<std::string>(3, "TXSkinChangedAspect")));
   EXPECT_EQ(r.senders, (std::vector<rtl::TObject*>(3, nullptr)));
 }
 
@@ -83,7 +73,7 @@ TEST(StyleSkins, SettingAFormsSkinNameRecreatesItsWindowEveryTime) {
   auto skin = rtl::MakeOwned<TXControlSkin>(form.get());
   EXPECT_EQ(skin->StyleSkin(), SkinEngine()->DefaultStyleSkin());
   EXPECT_EQ(skin->GetSender(), form.get());
-  Recorder r;
+  test::NotificationLog r;
   skin->Attach(&TXSkinAspect::StaticClass(), r.Method());
   form->Show();
   ASSERT_EQ(form->created, 1);
@@ -93,7 +83,7 @@ TEST(StyleSkins, SettingAFormsSkinNameRecreatesItsWindowEveryTime) {
   EXPECT_NE(form->Peer(), before);
   // The new window of a shown form is shown too.
   EXPECT_TRUE(form->Peer()->isVisible());
-  EXPECT_EQ(r.seen.size(), 2u);
+  EXPECT_EQ(r.lines.size(), 2u);
   EXPECT_EQ(r.senders[0], nullptr);
   EXPECT_EQ(form->messages, (std::vector<ui::UINT>{ui::CM_STYLECHANGED, ui::CM_RECREATEWND,
                                                    ui::CM_STYLECHANGED, ui::CM_RECREATEWND}));

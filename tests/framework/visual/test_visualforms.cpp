@@ -11,28 +11,10 @@
 #include "framework/visual/visualforms.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/popups.h"
+#include "tests/framework/visual/notification_log.h"
 
 namespace vl {
 namespace {
-
-// Records what an observable delivers; refuses the requests whose codes it is given.
-struct Watcher : rtl::TObject {
-  std::vector<std::string> log;
-  std::vector<int32_t> refuse;
-  std::function<void()> onMoving;
-  void Handle(IXNotification* n) {
-    rtl::TObject* a = n->GetAspect();
-    std::string line = rtl::StringToUtf8(a->ClassName());
-    if (auto* r = dynamic_cast<TXRequestActionAspect*>(a)) {
-      line += " " + std::to_string(r->Code());
-      if (std::find(refuse.begin(), refuse.end(), r->Code()) != refuse.end()) r->SetHandled(true);
-    }
-    if (auto* x = dynamic_cast<TXActionAspect*>(a)) line += " " + std::to_string(x->Code());
-    if (dynamic_cast<TXMovingAspect*>(a) && onMoving) onMoving();
-    log.push_back(line);
-  }
-  TXNotificationMethod Method() { return TXNotificationMethod::Of<&Watcher::Handle>(this); }
-};
 
 // A form that logs its hooks.
 class THookForm : public TXCustomForm {
@@ -59,22 +41,22 @@ class THookForm : public TXCustomForm {
 };
 
 TEST(FormBases, ARefusedCloseKeepsTheFormOpen) {
-  Watcher w;  // outlives what it watches
+  test::NotificationLog w;  // outlives what it watches
   auto form = rtl::MakeOwned<THookForm>(nullptr);
   form->Attach(&TXCustomAspect::StaticClass(), w.Method());
   form->Show();
-  w.log.clear();
+  w.lines.clear();
   w.refuse = {xacClose};
   EXPECT_FALSE(form->CloseQuery());
   form->Close();
   EXPECT_TRUE(form->Visible());
-  EXPECT_EQ(w.log, (std::vector<std::string>(2, "TXRequestActionAspect -3")));
+  EXPECT_EQ(w.lines, (std::vector<std::string>(2, "TXRequestActionAspect -3")));
 
-  w.log.clear();
+  w.lines.clear();
   w.refuse.clear();
   form->Close();
   EXPECT_FALSE(form->Visible());
-  EXPECT_EQ(w.log,
+  EXPECT_EQ(w.lines,
             (std::vector<std::string>{"TXRequestActionAspect -3", "TXActionAspect -3", "TXHiddenAspect"}));
 }
 
@@ -92,7 +74,7 @@ TEST(FormBases, ClosingTheMainFormEndsTheProgram) {
 }
 
 TEST(FormBases, SystemCommandsAreRequestsByTheirWholeValue) {
-  Watcher w;  // outlives what it watches
+  test::NotificationLog w;  // outlives what it watches
   // clang-format off
   const std::pair<ui::WPARAM, int32_t> codes[] = {
       {0xF000, xacSize}, {0xF010, xacMove}, {0xF012, 0}, {0xF020, xacMinimize}, {0xF030, xacMaximize},
@@ -107,19 +89,19 @@ TEST(FormBases, SystemCommandsAreRequestsByTheirWholeValue) {
   w.refuse = {xacMinimize};
   form->Perform(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE);
   EXPECT_EQ(form->WindowState(), ui::wsNormal);
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXRequestActionAspect -7"}));
-  w.log.clear();
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXRequestActionAspect -7"}));
+  w.lines.clear();
   w.refuse.clear();
   form->Perform(ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE);
   EXPECT_EQ(form->WindowState(), ui::wsMaximized);
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXRequestActionAspect -6", "TXActionAspect -6"}));
-  w.log.clear();
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXRequestActionAspect -6", "TXActionAspect -6"}));
+  w.lines.clear();
   form->Perform(ui::WM_SYSCOMMAND, 0xF012);  // a caption drag is not offered
-  EXPECT_TRUE(w.log.empty());
+  EXPECT_TRUE(w.lines.empty());
 }
 
 TEST(FormBases, ARefusedSizingKeepsTheCurrentBounds) {
-  Watcher w;  // outlives what it watches
+  test::NotificationLog w;  // outlives what it watches
   auto form = rtl::MakeOwned<THookForm>(nullptr);
   form->SetBounds(10, 20, 200, 100);
   form->Attach(&TXCustomAspect::StaticClass(), w.Method());
@@ -127,35 +109,37 @@ TEST(FormBases, ARefusedSizingKeepsTheCurrentBounds) {
   ui::TRect proposed = ui::Rect(10, 20, 400, 300);
   EXPECT_EQ(form->Perform(ui::WM_SIZING, 8, reinterpret_cast<ui::LPARAM>(&proposed)), 1);
   EXPECT_EQ(proposed, ui::Rect(10, 20, 210, 120));
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXRequestActionAspect -5"}));
-  w.log.clear();
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXRequestActionAspect -5"}));
+  w.lines.clear();
   w.refuse.clear();
   proposed = ui::Rect(10, 20, 400, 300);
   EXPECT_EQ(form->Perform(ui::WM_SIZING, 8, reinterpret_cast<ui::LPARAM>(&proposed)), 0);
   EXPECT_EQ(proposed, ui::Rect(10, 20, 400, 300));
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXRequestActionAspect -5", "TXActionAspect -5"}));
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXRequestActionAspect -5", "TXActionAspect -5"}));
 }
 
 TEST(FormBases, AMoveIsAnnouncedOnceTheFormHasItsNewPlace) {
-  Watcher w;  // outlives what it watches
+  test::NotificationLog w;  // outlives what it watches
   auto form = rtl::MakeOwned<THookForm>(nullptr);
   form->SetBounds(10, 20, 200, 100);
   form->Show();
   int leftSeen = -1;
-  w.onMoving = [&] { leftSeen = form->Left(); };
+  w.onAspect = [&](rtl::TObject* a) {
+    if (dynamic_cast<TXMovingAspect*>(a)) leftSeen = form->Left();
+  };
   form->Attach(&TXChangedAspect::StaticClass(), w.Method());
   // The window manager moves the window.
   form->Peer()->move(60, 70);
   EXPECT_EQ(form->Left(), 60);
-  ASSERT_EQ(w.log, (std::vector<std::string>{"TXMovingAspect"}));
+  ASSERT_EQ(w.lines, (std::vector<std::string>{"TXMovingAspect"}));
   EXPECT_EQ(leftSeen, 60);
-  w.log.clear();
+  w.lines.clear();
   form->Perform(ui::WM_SIZE);
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXSizeChangedAspect"}));
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXSizeChangedAspect"}));
 }
 
 TEST(FormBases, ShowingAndHidingRunTheHooksAndKeepTheApplicationList) {
-  Watcher w;  // outlives what it watches
+  test::NotificationLog w;  // outlives what it watches
   std::vector<std::string> log;
   auto form = rtl::MakeOwned<THookForm>(nullptr);
   form->log = &log;
@@ -174,15 +158,15 @@ TEST(FormBases, ShowingAndHidingRunTheHooksAndKeepTheApplicationList) {
   form->Hide();
   EXPECT_FALSE(listed());
   EXPECT_EQ(log, (std::vector<std::string>{"BeforeShow", "BeforeHide"}));
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXShownAspect", "TXHiddenAspect"}));
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXShownAspect", "TXHiddenAspect"}));
   form->SetShowTaskBar(false);
   form->Show();
   EXPECT_FALSE(listed());
 
-  w.log.clear();
+  w.lines.clear();
   log.clear();
   form.reset();
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXDestroyingAspect"}));
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXDestroyingAspect"}));
   EXPECT_EQ(log, (std::vector<std::string>{"DoneForm"}));
 }
 
@@ -217,7 +201,7 @@ TEST(FormBases, AFormWithoutIconTakesTheSkinsSmallApplicationPicture) {
 }
 
 TEST(FormBases, TheFormsInterfacesAndObservers) {
-  Watcher w;  // outlives what it watches
+  test::NotificationLog w;  // outlives what it watches
   auto form = rtl::MakeOwned<THookForm>(nullptr);
   IPtr<IXForm> f = rtl::Supports<IXForm>(form.get());
   ASSERT_TRUE(f);
@@ -237,7 +221,7 @@ TEST(FormBases, TheFormsInterfacesAndObservers) {
   form->Attach(&TXCustomAspect::StaticClass(), w.Method());
   form->Observe(other.get(), &TXShownAspect::StaticClass());
   other->Show();
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXShownAspect"}));
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXShownAspect"}));
   form.reset();
   other->Hide();
   other->Show();
@@ -261,7 +245,7 @@ class THookFrame : public TXCustomFrame {
 };
 
 TEST(FrameBases, ParentsVisibilityAndLanguage) {
-  Watcher w;  // outlives what it watches
+  test::NotificationLog w;  // outlives what it watches
   auto form = rtl::MakeOwned<ui::TForm>(nullptr);
   auto* frame = rtl::New<THookFrame>(form.get());
   EXPECT_EQ(frame->log, (std::vector<std::string>{"InitFrame", "LanguageChanged"}));
@@ -277,15 +261,15 @@ TEST(FrameBases, ParentsVisibilityAndLanguage) {
   frame->Hide();
   frame->Show();
   EXPECT_EQ(frame->log, (std::vector<std::string>{"FrameHidden", "FrameShown"}));
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXHiddenAspect", "TXShownAspect"}));
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXHiddenAspect", "TXShownAspect"}));
   frame->log.clear();
-  w.log.clear();
+  w.lines.clear();
   rtl::Free(frame);
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXDestroyingAspect"}));
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXDestroyingAspect"}));
 }
 
 TEST(FrameBases, ObservedActionsReachTheVirtualNotifyOthersAreForwarded) {
-  Watcher w;  // outlives what it watches
+  test::NotificationLog w;  // outlives what it watches
   auto source = rtl::MakeOwned<THookForm>(nullptr);
   auto frame = rtl::MakeOwned<THookFrame>(nullptr);
   frame->Attach(&TXCustomAspect::StaticClass(), w.Method());
@@ -295,7 +279,7 @@ TEST(FrameBases, ObservedActionsReachTheVirtualNotifyOthersAreForwarded) {
   source->Show();
   source->Perform(ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE);
   EXPECT_EQ(frame->log, (std::vector<std::string>{"Notify"}));
-  EXPECT_EQ(w.log, (std::vector<std::string>{"TXShownAspect", "TXActionAspect -6"}));
+  EXPECT_EQ(w.lines, (std::vector<std::string>{"TXShownAspect", "TXActionAspect -6"}));
   frame.reset();
   source->Perform(ui::WM_SYSCOMMAND, ui::SC_RESTORE);
 }

@@ -1,0 +1,12 @@
+#include "tests/support/registration.h"
+
+#include "platform/ui/widgets/forms.h"
+
+namespace zt::test {
+// The pictures are drawn with text: a GUI application object is needed.
+ui::TApplicationKind TestApplicationKind() {
+  ui::InstallWidgetsApplication();
+  return ui::TApplicationKind::Widgets;
+}
+void RegisterAllClasses() {}
+}  // namespace zt::test
