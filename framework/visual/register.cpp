@@ -4,6 +4,7 @@
 #include "framework/visual/bitmaputils.h"
 #include "framework/visual/controlbases.h"
 #include "framework/visual/gears.h"
+#include "framework/visual/hititems.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
 #include "framework/visual/resample.h"
@@ -21,6 +22,7 @@ void RegisterVisualClasses() {
   RegisterSkinDataClasses();
   RegisterControlBaseClasses();
   RegisterFormClasses();
+  RegisterHitClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
   RegisterAppWizardClasses();
 }
