@@ -7,9 +7,11 @@
 #include "framework/visual/hititems.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
+#include "framework/visual/maps.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
+#include "framework/visual/sprites.h"
 #include "framework/visual/visualforms.h"
 
 namespace vl {
@@ -23,6 +25,8 @@ void RegisterVisualClasses() {
   RegisterControlBaseClasses();
   RegisterFormClasses();
   RegisterHitClasses();
+  RegisterMapClasses();
+  RegisterSpriteClasses();
   rtl::RegisterClasses({&TXCollectionBitmap::StaticClass()});
   RegisterAppWizardClasses();
 }

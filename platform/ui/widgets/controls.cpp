@@ -470,6 +470,10 @@ void TWinControl::Invalidate() {
   if (peer_) peer_->update();
 }
 
+void TWinControl::InvalidateRect(const TRect& r) {
+  if (peer_ && !r.IsEmpty()) peer_->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+}
+
 void TWinControl::Update() {
   if (peer_) peer_->repaint();
 }

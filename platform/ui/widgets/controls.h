@@ -233,6 +233,8 @@ class TWinControl : public TControl {
 
   bool Showing() const override;
   void Invalidate() override;
+  // Marks part of the client area for the next paint.
+  void InvalidateRect(const TRect& r);
   void Update() override;
   TPoint ClientOrigin() const override;
   void Dispatch(TMessage& message) override;

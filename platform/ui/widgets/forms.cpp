@@ -300,6 +300,11 @@ void TCustomForm::Dispatch(TMessage& m) {
     return;
   }
   switch (m.Msg) {
+    case WM_NCLBUTTONDOWN:
+      // A press on the frame that the form draws itself: its caption moves it, its edges size it.
+      if (StartSystemMoveOrSize(Peer(), static_cast<LRESULT>(m.WParam))) return;
+      TScrollingWinControl::Dispatch(m);
+      return;
     case WM_CLOSE: Close(); return;
     case CM_RELEASE: rtl::Free(this); return;
     case WM_SYSCOMMAND:

@@ -65,6 +65,14 @@ TCursor CursorOfHit(LRESULT hit) {
 
 }  // namespace
 
+bool StartSystemMoveOrSize(QWidget* window, LRESULT hit) {
+  QWindow* w = window && window->isWindow() ? window->windowHandle() : nullptr;
+  if (!w) return false;
+  if (hit == HTCAPTION) return w->startSystemMove();
+  if (Qt::Edges edges = EdgesOf(hit)) return w->startSystemResize(edges);
+  return false;
+}
+
 void SetHandlerExceptionSink(TExceptionSink sink) { Sink() = std::move(sink); }
 
 void HandleHandlerException(std::exception_ptr e) {
@@ -189,16 +197,14 @@ void TControlPeer::Mouse(QMouseEvent* e, UINT msg) {
 
 void TControlPeer::mousePressEvent(QMouseEvent* e) {
   if (!control_) return;
-  // A window that draws its own frame says what the point is; the frame's parts move and size it.
+  // The control says what the point is: a part of a frame (its own or, for a control that stands for one, its
+  // window's) takes the press as a non-client one, and the client hears nothing of that press.
   QPoint g = e->globalPosition().toPoint();
-  if (e->button() == Qt::LeftButton && isWindow()) {
-    LRESULT hit = Send(control_, WM_NCHITTEST, 0, MakeLParam(g.x(), g.y()));
-    if (hit == HTCAPTION) {
-      if (QWindow* w = windowHandle()) w->startSystemMove();
-      return;
-    }
-    if (Qt::Edges edges = EdgesOf(hit)) {
-      if (QWindow* w = windowHandle()) w->startSystemResize(edges);
+  if (e->button() == Qt::LeftButton) {
+    const LRESULT hit = Send(control_, WM_NCHITTEST, 0, MakeLParam(g.x(), g.y()));
+    if (hit != HTCLIENT) {
+      ncPress_ = true;
+      Send(control_, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MakeLParam(g.x(), g.y()));
       return;
     }
   }
@@ -212,6 +218,7 @@ void TControlPeer::mousePressEvent(QMouseEvent* e) {
 }
 
 void TControlPeer::mouseReleaseEvent(QMouseEvent* e) {
+  if (std::exchange(ncPress_, false) && e->button() == Qt::LeftButton) return;
   UINT msg = e->button() == Qt::RightButton    ? WM_RBUTTONUP
              : e->button() == Qt::MiddleButton ? WM_MBUTTONUP
                                                : WM_LBUTTONUP;

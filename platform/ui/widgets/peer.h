@@ -47,7 +47,12 @@ class TControlPeer : public QWidget {
   TControl* captured_ = nullptr;  // the graphic child that took the mouse with a press
   TControl* hovered_ = nullptr;   // the control the mouse is over, for enter and leave
   bool placing_ = false;
+  bool ncPress_ = false;  // the left button went down on a non-client part
 };
+
+// The window manager moves the window (HTCAPTION) or sizes it by the edges that a sizing code names; false
+// for other codes and windows without a native window.
+bool StartSystemMoveOrSize(QWidget* window, LRESULT hit);
 
 // Hands an exception that left a handler to the application's handler (the default writes it to standard
 // error): no exception passes into Qt.
