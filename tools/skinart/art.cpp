@@ -130,13 +130,17 @@ void Label(QPainter& p, const QRectF& cell, const QString& text, Qt::Alignment a
   Glow(p, path, kLit, kGlow);
 }
 
-QImage Strip(int cells, int cellW, int cellH, const std::function<void(QPainter&, QPointF, int)>& draw) {
+// A strip of cells. The clock copies cells onto its face as they are, alpha and all, so every cell carries
+// the part of the face it covers at its point beneath what it shows.
+QImage Strip(const QImage& face, QPoint at, int cells, int cellW, int cellH,
+             const std::function<void(QPainter&, QPointF, int)>& draw) {
   QImage img = Blank(cells * cellW, cellH);
   QPainter p(&img);
   Smooth(p);
   for (int i = 0; i < cells; ++i) {
     p.save();
     p.setClipRect(QRect(i * cellW, 0, cellW, cellH));
+    p.drawImage(QPoint(i * cellW, 0), face, QRect(at, QSize(cellW, cellH)));
     draw(p, QPointF(i * cellW, 0), i);
     p.restore();
   }
@@ -365,20 +369,21 @@ std::vector<Picture> FacePictures() {
     p.setBrush(shine);
     p.drawRoundedRect(QRectF(1, 1, kFaceWidth - 2, kFaceHeight / 2.0), 5, 5);
   }
-  QImage digits = Strip(10, kDigitW, kDigitH, [](QPainter& p, QPointF o, int i) { LitDigit(p, o, i); });
-  QImage tick = Strip(2, kTickW, kDigitH, [](QPainter& p, QPointF o, int i) {
+  QImage digits =
+      Strip(bg, pt[0], 10, kDigitW, kDigitH, [](QPainter& p, QPointF o, int i) { LitDigit(p, o, i); });
+  QImage tick = Strip(bg, pt[2], 2, kTickW, kDigitH, [](QPainter& p, QPointF o, int i) {
     if (i == 0) Glow(p, Colon(o), kLit, kGlow);
   });
   static const char* kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
   static const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  QImage weekDays = Strip(7, kWeekDayW, kLabelH, [](QPainter& p, QPointF o, int i) {
+  QImage weekDays = Strip(bg, pt[5], 7, kWeekDayW, kLabelH, [](QPainter& p, QPointF o, int i) {
     Label(p, QRectF(o, QSizeF(kWeekDayW, kLabelH)), kDays[i], Qt::AlignLeft);
   });
-  QImage days = Strip(31, kDayW, kLabelH, [](QPainter& p, QPointF o, int i) {
+  QImage days = Strip(bg, pt[6], 31, kDayW, kLabelH, [](QPainter& p, QPointF o, int i) {
     Label(p, QRectF(o, QSizeF(kDayW, kLabelH)), QString::number(i + 1), Qt::AlignLeft);
   });
-  QImage months = Strip(12, kMonthW, kLabelH, [](QPainter& p, QPointF o, int i) {
+  QImage months = Strip(bg, pt[7], 12, kMonthW, kLabelH, [](QPainter& p, QPointF o, int i) {
     Label(p, QRectF(o, QSizeF(kMonthW, kLabelH)), kMonths[i], Qt::AlignLeft);
   });
   return {{"Bg", bg},     {"Digits", digits}, {"Tick", tick}, {"WeekDays", weekDays},

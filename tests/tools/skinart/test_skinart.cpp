@@ -60,20 +60,26 @@ TEST(SkinArt, TheFacesStripsHoldTheirCellsAndEveryCellFitsTheFaceAtItsPoint) {
     const QSize cell(strip.width() / strips[i].cells, strip.height());
     EXPECT_TRUE(QRect(0, 0, 196, 40).contains(QRect(points[static_cast<size_t>(strips[i].point)], cell)))
         << strips[i].name;
-    // Every cell shows something except the tick's dark one.
+    // Each cell is the face at its point with something lit on it, except the tick's dark cell, which is
+    // the face alone: the clock copies cells without blending.
+    const QImage under = face[0].image.copy(QRect(points[static_cast<size_t>(strips[i].point)], cell));
     for (int c = 0; c < strips[i].cells; ++c) {
       int lit = 0;
       for (int y = 0; y < cell.height(); ++y)
-        for (int x = c * cell.width(); x < (c + 1) * cell.width(); ++x) lit += Alpha(strip, x, y) > 128;
+        for (int x = 0; x < cell.width(); ++x) {
+          EXPECT_EQ(Alpha(strip, c * cell.width() + x, y), Alpha(under, x, y));
+          lit += qGray(strip.pixel(c * cell.width() + x, y)) > qGray(under.pixel(x, y)) + 40;
+        }
       if (strips[i].point == 2 && c == 1)
         EXPECT_EQ(lit, 0);
       else
         EXPECT_GT(lit, 5) << strips[i].name << " cell " << c;
     }
   }
-  // The digits and the tick share the minute and hour points' cell size.
+  // One digit strip serves all four digit points: the face looks the same under each of them.
+  const QRect first(points[0], QSize(kDigitW, kDigitH));
   for (size_t p : {1u, 3u, 4u})
-    EXPECT_TRUE(QRect(0, 0, 196, 40).contains(QRect(points[p], QSize(kDigitW, kDigitH))));
+    EXPECT_EQ(face[0].image.copy(QRect(points[p], first.size())), face[0].image.copy(first)) << "point " << p;
 }
 
 TEST(SkinArt, ThreeSpritesOfSeveralFramesEachWithTransparentSurroundings) {
