@@ -1,9 +1,26 @@
 #include "clock/skin/pack.h"
 
+#include "clock/skin/musicfile.h"
+
 namespace zentick {
+
+RTL_DEFINE_CLASS(TXClockMap) {
+  b.Integer(u"ClockX", &TXClockMap::ClockX, &TXClockMap::SetClockX, 0);
+  b.Integer(u"ClockY", &TXClockMap::ClockY, &TXClockMap::SetClockY, 0);
+}
+
+bool TXClockMap::DoAssign(rtl::TPersistent* source) {
+  if (auto* map = dynamic_cast<TXClockMap*>(source)) {
+    clockX_ = map->clockX_;
+    clockY_ = map->clockY_;
+  }
+  return vl::TXMapDataObject::DoAssign(source);
+}
 
 RTL_DEFINE_CLASS(TXClockPack) {
   b.Object(u"Links", &TXClockPack::Links, &TXClockPack::SetLinks);
+  b.Object(u"ClockMap", &TXClockPack::ClockMap, &TXClockPack::SetClockMap);
+  b.Object(u"Sprites", &TXClockPack::Sprites, &TXClockPack::SetSprites);
   b.Object(u"Images", &TXClockPack::Images, &TXClockPack::SetImages);
   b.Object(u"Sound", &TXClockPack::Sound, &TXClockPack::SetSound);
   b.Object(u"Reminders", &TXClockPack::Reminders, &TXClockPack::SetReminders);
@@ -12,6 +29,8 @@ RTL_DEFINE_CLASS(TXClockPack) {
 TXClockPack::TXClockPack(rtl::TComponent* owner)
     : rtl::TComponent(owner),
       links_(rtl::MakeOwned<TXNameValueCollection>(this)),
+      clockMap_(rtl::MakeOwned<TXClockMap>()),
+      sprites_(rtl::MakeOwned<vl::TXSpriteCollection>(this)),
       images_(rtl::MakeOwned<vl::TXImagesBoxes>(nullptr)),
       sound_(rtl::MakeOwned<TXSoundBox>(nullptr)),
       reminders_(rtl::MakeOwned<vl::TXStreamBox<>>(nullptr)) {
@@ -22,7 +41,10 @@ TXClockPack::TXClockPack(rtl::TComponent* owner)
   reminders_->Data()->SetDataClass(u".dat");
 }
 
-TXClockPack::~TXClockPack() = default;
+TXClockPack::~TXClockPack() {
+  // The sprites' windows show pictures of the image boxes: they go first.
+  sprites_.reset();
+}
 
 namespace {
 void AddImages(vl::TXImageCollection* images, std::vector<vl::TXImageObject*>& out) {
@@ -32,8 +54,18 @@ void AddImages(vl::TXImageCollection* images, std::vector<vl::TXImageObject*>& o
 }
 }  // namespace
 
+void TXClockPack::BindSpriteImages() {
+  vl::TXImagesBoxCollection* boxes = images_->Boxes();
+  for (int i = 0; i < sprites_->Count(); ++i) {
+    vl::TXSpriteItem* sprite = sprites_->GetItem(i);
+    auto* box = static_cast<vl::TXImagesBoxItem*>(boxes->FindByName(sprite->ImagesName()));
+    sprite->SetImages(box ? box->Box() : nullptr);
+  }
+}
+
 std::vector<vl::TXImageObject*> TXClockPack::AllImages() const {
   std::vector<vl::TXImageObject*> out;
+  AddImages(clockMap_->Images(), out);
   vl::TXImagesBoxCollection* boxes = images_->Boxes();
   for (int i = 0; i < boxes->Count(); ++i) AddImages(boxes->GetItem(i)->Images(), out);
   return out;
@@ -57,6 +89,14 @@ bool TXClockPack::CheckPictures(String* why) const {
     }
   }
   return true;
+}
+
+bool TXClockPack::CheckSound(String* why) const {
+  TXSoundObject* sound = sound_->Data();
+  if (sound->DataStream()->Size() == 0 || sound->FileName().empty()) return true;
+  if (!SafeMusicFileName(sound->FileName()).empty()) return true;
+  if (why) *why = u"music file name refused";
+  return false;
 }
 
 }  // namespace zentick

@@ -7,7 +7,7 @@
 namespace zentick {
 void RegisterClockSkinClasses() {
   rtl::RegisterClasses({&TXNameValueItem::StaticClass(), &TXNameValueCollection::StaticClass(),
-                        &TXSoundObject::StaticClass(), &TXSoundBox::StaticClass(),
+                        &TXSoundObject::StaticClass(), &TXSoundBox::StaticClass(), &TXClockMap::StaticClass(),
                         &TXClockPack::StaticClass(), &TXClockPackFilerGroup::StaticClass(),
                         &TXClockPackFiler::StaticClass()});
 }

@@ -46,16 +46,30 @@ inline void SetBytes(rtl::TMemoryStream* stream, const std::string& bytes) {
   stream->SetPosition(0);
 }
 
-// Two links, one image box "Star" with a 4 x 4 PNG, a tune and a reminders stream.
+// A format-0 MIDI file of one quarter note.
+inline std::string TinyMidi() {
+  return std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + std::string("MTrk\0\0\0\x0c", 8) +
+         std::string("\0\x90\x3c\x40\x60\x80\x3c\x40\0\xff\x2f\0", 12);
+}
+
+// Two links, a map of 20 x 10 (transparent corners) with a caption area and the clock at (5, 5), one image
+// box "Star" with a 4 x 4 PNG and a sprite drawn from it, a tune and a reminders stream.
 inline void FillSmallPack(zentick::TXClockPack* pack, const rtl::String& tuneName = u"tune.mid") {
   pack->Links()->Add(u"Home", u"https://zentick.example/");
   pack->Links()->Add(u"Mail", u"mailto:clock@zentick.example");
   vl::TXImagesBoxItem* box = pack->Images()->Boxes()->Add();
   box->SetName(u"Star");
   MakePng(box->Images()->Add()->Data(), 4, 4);
+  vl::TXImageItem* bg = pack->ClockMap()->Images()->Add();
+  bg->SetName(u"Off_Face");
+  MakePng(bg->Data(), 20, 10, true);
+  pack->ClockMap()->Areas()->Add()->SetHit(vl::xhtCaption);
+  pack->ClockMap()->SetClockX(5);
+  pack->ClockMap()->SetClockY(5);
+  pack->Sprites()->Add()->SetImagesName(u"Star");
   pack->Sound()->Data()->SetDataClass(u".mid");
   pack->Sound()->Data()->SetFileName(tuneName);
-  SetBytes(pack->Sound()->Data()->DataStream(), std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14));
+  SetBytes(pack->Sound()->Data()->DataStream(), TinyMidi());
   SetBytes(pack->Reminders()->Data()->DataStream(), std::string(800, '\0'));
 }
 

@@ -123,6 +123,15 @@ TEST(ClockPackFile, WrittenPackReadsBackEqual) {
   EXPECT_EQ(back->Sound()->Data()->FileName(), u"tune.mid");
   EXPECT_EQ(back->Reminders()->Data()->DataStream()->Size(), 800);
   EXPECT_TRUE(back->CheckPictures());
+  EXPECT_EQ(back->ClockMap()->ClockX(), 5);
+  EXPECT_EQ(back->ClockMap()->GetImageWidth(), 20);
+  ASSERT_EQ(back->Sprites()->Count(), 1);
+  EXPECT_EQ(back->Sprites()->GetItem(0)->Frames(), nullptr);
+  back->BindSpriteImages();
+  EXPECT_EQ(back->Sprites()->GetItem(0)->Frames(), back->Images()->Boxes()->GetItem(0)->Images());
+  back->Sprites()->GetItem(0)->SetImagesName(u"Moon");
+  back->BindSpriteImages();
+  EXPECT_EQ(back->Sprites()->GetItem(0)->Frames(), nullptr);
 }
 
 // Every damaged or foreign package is refused with the read error.
@@ -226,6 +235,18 @@ TEST(ClockPack, PicturesOutsideTheLimitsFailTheCheck) {
   image->SetWidth(100000);
   image->SetHeight(100000);
   EXPECT_FALSE(pack->CheckPictures());
+}
+
+TEST(ClockPack, MusicNamesThatCouldLeaveTheFolderFailTheCheck) {
+  auto pack = rtl::MakeOwned<TXClockPack>(nullptr);
+  FillSmallPack(pack.get(), u"../../.config/autostart/x.desktop");
+  EXPECT_FALSE(pack->CheckSound());
+  EXPECT_FALSE(pack->Check());
+  pack->Sound()->Data()->SetFileName(u"..\\music\\tune.mid");
+  EXPECT_TRUE(pack->Check());
+  // A tune without a name is not written at all: the skin is silent, not refused.
+  pack->Sound()->Data()->SetFileName(u"");
+  EXPECT_TRUE(pack->Check());
 }
 
 }  // namespace
