@@ -4,6 +4,7 @@
 #include "catalogue/netprotocol.h"
 #include "clock/core/register.h"
 #include "clock/skin/register.h"
+#include "clock/ui/register.h"
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
 #include "platform/ui/media/register.h"
@@ -15,6 +16,7 @@ void RegisterAllClasses() {
   vl::RegisterPersistenceClasses();
   zentick::RegisterClockCoreClasses();
   zentick::RegisterClockSkinClasses();
+  zentick::RegisterClockUiClasses();
   ui::RegisterWidgetClasses();
   ui::RegisterMediaClasses();
   vl::RegisterNetDataClasses();

@@ -1,0 +1,23 @@
+#include "tests/support/registration.h"
+
+#include "clock/core/register.h"
+#include "clock/ui/register.h"
+#include "framework/core/register.h"
+#include "framework/visual/register.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/widgets/register.h"
+
+namespace zt::test {
+ui::TApplicationKind TestApplicationKind() {
+  ui::InstallWidgetsApplication();
+  return ui::TApplicationKind::Widgets;
+}
+void RegisterAllClasses() {
+  vl::RegisterCoreClasses();
+  ui::RegisterWidgetClasses();
+  vl::RegisterVisualClasses();
+  zentick::RegisterClockCoreClasses();
+  zentick::RegisterClockUiClasses();
+  ui::StartWidgets();
+}
+}  // namespace zt::test
