@@ -21,20 +21,31 @@ TXAlphaImageForm::TXAlphaImageForm(rtl::TComponent* owner) : TXCustomForm(owner)
 }
 
 void TXAlphaImageForm::SetImage(TXImageObject* image) {
-  if (!image) return;
-  auto picture = rtl::MakeOwned<ui::TPicture>();
-  ImageObjectToPicture(image)->Convert(*picture);
-  if (picture->Graphic()) SetGraphic(*picture->Graphic());
+  auto bitmap = rtl::MakeOwned<ui::TBitmap>();
+  if (LayeredBitmap(image, *bitmap)) UpdateLayered(*bitmap);
 }
 
 void TXAlphaImageForm::SetGraphic(const ui::TGraphic& graphic) {
   auto bitmap = rtl::MakeOwned<ui::TBitmap>();
-  if (auto* png = dynamic_cast<const ui::TPngImage*>(&graphic))
-    PngToBitmap32(*bitmap, *png);
-  else
-    DrawGraphicToBitmap(*bitmap, graphic);
-  PremultiplyAlpha(*bitmap);
+  LayeredBitmap(graphic, *bitmap);
   UpdateLayered(*bitmap);
+}
+
+bool TXAlphaImageForm::LayeredBitmap(TXImageObject* image, ui::TBitmap& bitmap) {
+  if (!image) return false;
+  auto picture = rtl::MakeOwned<ui::TPicture>();
+  ImageObjectToPicture(image)->Convert(*picture);
+  if (!picture->Graphic()) return false;
+  LayeredBitmap(*picture->Graphic(), bitmap);
+  return true;
+}
+
+void TXAlphaImageForm::LayeredBitmap(const ui::TGraphic& graphic, ui::TBitmap& bitmap) {
+  if (auto* png = dynamic_cast<const ui::TPngImage*>(&graphic))
+    PngToBitmap32(bitmap, *png);
+  else
+    DrawGraphicToBitmap(bitmap, graphic);
+  PremultiplyAlpha(bitmap);
 }
 
 void TXAlphaImageForm::UpdateLayered(const ui::TBitmap& bitmap) { ui::TCustomForm::UpdateLayered(bitmap); }
@@ -363,6 +374,8 @@ bool TXSpriteItem::HasFrames() const { return frames_ && frames_->Count() > 0; }
 
 void TXSpriteItem::SetImages(TXImagesBox* box) {
   frames_ = box ? box->Images() : nullptr;
+  shownFrames_.clear();
+  shownFrames_.resize(frames_ ? static_cast<size_t>(frames_->Count()) : 0);
   animation_->SetFrameCount(frames_ ? frames_->Count() : 0);
   // Nothing to show: the window stays hidden even while the sprite is shown.
   if (!HasFrames()) window_->Hide();
@@ -370,8 +383,14 @@ void TXSpriteItem::SetImages(TXImagesBox* box) {
 
 void TXSpriteItem::ShowFrame(int frame) {
   if (!HasFrames()) return;
-  TXImageItem* item = frames_->GetItem(frame >= 0 && frame < frames_->Count() ? frame : 0);
-  window_->SetImage(item->Data());
+  const int index = frame >= 0 && frame < frames_->Count() ? frame : 0;
+  if (static_cast<size_t>(index) >= shownFrames_.size()) shownFrames_.resize(static_cast<size_t>(index) + 1);
+  rtl::Owned<ui::TBitmap>& shown = shownFrames_[static_cast<size_t>(index)];
+  if (!shown) {
+    shown = rtl::MakeOwned<ui::TBitmap>();
+    if (!TXAlphaImageForm::LayeredBitmap(frames_->GetItem(index)->Data(), *shown)) shown->SetSize(0, 0);
+  }
+  if (!shown->Empty()) window_->UpdateLayered(*shown);
 }
 
 void TXSpriteItem::MoveTo(int x, int y) { window_->SetBounds(x, y, window_->Width(), window_->Height()); }

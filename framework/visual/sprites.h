@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "framework/core/collections.h"
 #include "framework/core/notifications.h"
@@ -24,6 +25,9 @@ class TXAlphaImageForm : public TXCustomForm {
 
   // The image object's picture; an image without a picture leaves the window as it was.
   void SetImage(TXImageObject* image);
+  // The 32-bit bitmap, premultiplied, that SetImage shows for the image object; false when it has no picture.
+  static bool LayeredBitmap(TXImageObject* image, ui::TBitmap& bitmap);
+  static void LayeredBitmap(const ui::TGraphic& graphic, ui::TBitmap& bitmap);
   // The client size becomes the graphic's; its pixels, premultiplied by their alpha, are the window.
   void SetGraphic(const ui::TGraphic& graphic);
   void UpdateLayered(const ui::TBitmap& bitmap);
@@ -212,7 +216,9 @@ class TXSpriteItem : public TXCollectionItem {
   String imagesName_;
   rtl::Owned<TXSpriteAnimation> animation_;
   rtl::Owned<TXCustomSpriteMovement> movement_;
-  TXImageCollection* frames_ = nullptr;       // not owned: the images of a skin's box
+  TXImageCollection* frames_ = nullptr;  // not owned: the images of a skin's box
+  // The frames as the window shows them, made on first show: an animation shows each many times.
+  std::vector<rtl::Owned<ui::TBitmap>> shownFrames_;
   TXAlphaImageActionForm* window_ = nullptr;  // owned; freed in BeforeDestruction
   bool shown_ = false;
 };

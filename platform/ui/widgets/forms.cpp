@@ -107,9 +107,16 @@ void TCustomForm::UpdateLayered(const TBitmap& bitmap) {
 void TCustomForm::ApplyLayered() {
   QWidget* w = Peer();
   if (!w || !layered_) return;
-  const TRegion shape =
-      RegionOfAlpha(*layered_, layeredMode_ == TLayeredMode::Shape ? kShapeAlphaThreshold : 1);
-  SetWindowRgn(Handle(), &shape, true);
+  if (!shapes_ || shapes_->size() > 64) shapes_ = std::make_unique<std::map<int64_t, TRegion>>();
+  // The key names the picture's pixels as they are now, and the mode its shape was cut for.
+  const int64_t key = layered_->cacheKey() * 2 + (layeredMode_ == TLayeredMode::Shape ? 1 : 0);
+  auto it = shapes_->find(key);
+  if (it == shapes_->end())
+    it = shapes_
+             ->emplace(key, RegionOfAlpha(*layered_,
+                                          layeredMode_ == TLayeredMode::Shape ? kShapeAlphaThreshold : 1))
+             .first;
+  SetWindowRgn(Handle(), &it->second, true);
 }
 
 void TCustomForm::PaintLayered(TCanvas& canvas) {

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,8 @@ class TCustomForm : public TScrollingWinControl {
   TModalResult modalResult_ = mrNone;
   std::unique_ptr<QImage> layered_;
   TLayeredMode layeredMode_ = TLayeredMode::PerPixelAlpha;
+  // The shapes of the pictures shown lately, by picture: an animation shows the same few again and again.
+  std::unique_ptr<std::map<int64_t, TRegion>> shapes_;
   rtl::Owned<TIcon> icon_;
 };
 
