@@ -20,6 +20,7 @@ bool TXClockMap::DoAssign(rtl::TPersistent* source) {
 RTL_DEFINE_CLASS(TXClockPack) {
   b.Object(u"Links", &TXClockPack::Links, &TXClockPack::SetLinks);
   b.Object(u"ClockMap", &TXClockPack::ClockMap, &TXClockPack::SetClockMap);
+  b.Object(u"ClockStyle", &TXClockPack::ClockStyle, &TXClockPack::SetClockStyle);
   b.Object(u"Sprites", &TXClockPack::Sprites, &TXClockPack::SetSprites);
   b.Object(u"Images", &TXClockPack::Images, &TXClockPack::SetImages);
   b.Object(u"Sound", &TXClockPack::Sound, &TXClockPack::SetSound);
@@ -30,10 +31,12 @@ TXClockPack::TXClockPack(rtl::TComponent* owner)
     : rtl::TComponent(owner),
       links_(rtl::MakeOwned<TXNameValueCollection>(this)),
       clockMap_(rtl::MakeOwned<TXClockMap>()),
+      clockStyle_(rtl::MakeOwned<TXClockStyle>(nullptr)),
       sprites_(rtl::MakeOwned<vl::TXSpriteCollection>(this)),
       images_(rtl::MakeOwned<vl::TXImagesBoxes>(nullptr)),
       sound_(rtl::MakeOwned<TXSoundBox>(nullptr)),
       reminders_(rtl::MakeOwned<vl::TXStreamBox<>>(nullptr)) {
+  clockStyle_->SetName(u"ClockStyle");
   images_->SetName(u"Images");
   sound_->SetName(u"Sound");
   reminders_->SetName(u"Reminders");
@@ -66,6 +69,7 @@ void TXClockPack::BindSpriteImages() {
 std::vector<vl::TXImageObject*> TXClockPack::AllImages() const {
   std::vector<vl::TXImageObject*> out;
   AddImages(clockMap_->Images(), out);
+  AddImages(clockStyle_->Images(), out);
   vl::TXImagesBoxCollection* boxes = images_->Boxes();
   for (int i = 0; i < boxes->Count(); ++i) AddImages(boxes->GetItem(i)->Images(), out);
   return out;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "clock/skin/containers.h"
+#include "clock/ui/clockcontrol.h"
 #include "framework/core/streamobjects.h"
 #include "framework/visual/images.h"
 #include "framework/visual/maps.h"
@@ -43,6 +44,8 @@ class TXClockPack : public rtl::TComponent {
   void SetLinks(TXNameValueCollection* value) { links_->Assign(value); }
   TXClockMap* ClockMap() const { return clockMap_.get(); }
   void SetClockMap(TXClockMap* value) { clockMap_->Assign(value); }
+  TXClockStyle* ClockStyle() const { return clockStyle_.get(); }
+  void SetClockStyle(TXClockStyle* value) { clockStyle_->Assign(value); }
   vl::TXSpriteCollection* Sprites() const { return sprites_.get(); }
   void SetSprites(vl::TXSpriteCollection* value) { sprites_->Assign(value); }
   vl::TXImagesBoxes* Images() const { return images_.get(); }
@@ -68,6 +71,7 @@ class TXClockPack : public rtl::TComponent {
  private:
   rtl::Owned<TXNameValueCollection> links_;
   rtl::Owned<TXClockMap> clockMap_;
+  rtl::Owned<TXClockStyle> clockStyle_;
   rtl::Owned<vl::TXSpriteCollection> sprites_;
   rtl::Owned<vl::TXImagesBoxes> images_;
   rtl::Owned<TXSoundBox> sound_;

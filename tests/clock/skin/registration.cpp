@@ -2,9 +2,11 @@
 
 #include "clock/core/register.h"
 #include "clock/skin/register.h"
+#include "clock/ui/register.h"
 #include "framework/core/register.h"
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
+#include "platform/ui/media/register.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/register.h"
 
@@ -19,6 +21,8 @@ void RegisterAllClasses() {
   ui::RegisterWidgetClasses();
   vl::RegisterVisualClasses();
   zentick::RegisterClockCoreClasses();
+  zentick::RegisterClockUiClasses();
+  ui::RegisterMediaClasses();
   zentick::RegisterClockSkinClasses();
   ui::StartWidgets();
 }
