@@ -2,6 +2,7 @@
 
 #include "catalogue/netdata.h"
 #include "catalogue/netprotocol.h"
+#include "clock/app/register.h"
 #include "clock/core/register.h"
 #include "clock/skin/register.h"
 #include "clock/ui/register.h"
@@ -16,6 +17,7 @@ void RegisterAllClasses() {
   vl::RegisterPersistenceClasses();
   zentick::RegisterClockCoreClasses();
   zentick::RegisterClockSkinClasses();
+  zentick::RegisterClockAppClasses();
   zentick::RegisterClockUiClasses();
   ui::RegisterWidgetClasses();
   ui::RegisterMediaClasses();
