@@ -26,10 +26,10 @@ namespace {
 TUniQ* gUniQ = nullptr;
 
 // Text ids of the captions taken from the language.
-constexpr uint32_t kTextExit = 0x81008C1F;
-constexpr uint32_t kTextAbout = 0x81008CFE;
-constexpr uint32_t kTextNewReminder = 0x8100EE08;
-constexpr uint32_t kTextRunDisable = 0x81009A08;
+constexpr uint32_t kTxtExit = 0x81008C1F;
+constexpr uint32_t kTxtAbout = 0x81008CFE;
+constexpr uint32_t kTxtNewReminder = 0x8100EE08;
+constexpr uint32_t kTxtRunDisable = 0x81009A08;
 
 // Runs a handler from the event loop: nothing may escape into it.
 template <class F>
@@ -191,15 +191,15 @@ void TUniQ::BeforeDestruction() {
 
 void TUniQ::LanguageChanged() {
   const vl::TXLg& lg = vl::CurrentLg();
-  actExit->SetCaption(lg.GetText(kTextExit));
+  actExit->SetCaption(lg.GetText(kTxtExit));
   actShowClock->SetCaption(u"Show Clock");
   actHideClock->SetCaption(u"Hide Clock");
   actPlayMusic->SetCaption(u"Play Music");
   actStopMusic->SetCaption(u"Stop Music");
-  actAbout->SetCaption(lg.GetText(kTextAbout));
-  actNewReminder->SetCaption(lg.GetText(kTextNewReminder));
+  actAbout->SetCaption(lg.GetText(kTxtAbout));
+  actNewReminder->SetCaption(lg.GetText(kTxtNewReminder));
   actDeleteAllReminders->SetCaption(u"Delete All Reminders");
-  actRunDisable->SetCaption(lg.GetText(kTextRunDisable));
+  actRunDisable->SetCaption(lg.GetText(kTxtRunDisable));
   actRunOpen->SetCaption(u"Show Clock");
   actRunTray->SetCaption(u"Tray Only");
   act24Time->SetCaption(u"24 Hour Clock Display");
