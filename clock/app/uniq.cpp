@@ -46,7 +46,10 @@ TUniQ* UniQ() { return gUniQ; }
 
 RTL_DEFINE_CLASS(TUniQ) {}
 
-TUniQ::TUniQ(rtl::TComponent* owner) : rtl::TComponent(owner), programPath_(os::ProgramPath()) {
+TUniQ::TUniQ(rtl::TComponent* owner)
+    : rtl::TComponent(owner),
+      programPath_(os::ProgramPath()),
+      trayAvailable_(&ui::TXTrayIcon::TrayAvailable) {
   SetName(u"UniQ");
   AppWiz = rtl::New<vl::TXAppWizard>(this);
   AppWiz->SetAllowReadOnly(false);
@@ -258,7 +261,9 @@ void TUniQ::AppWizLoadData(rtl::TObject*) {
   reminders_->Clear();
   Guarded("loading the reminders",
           [&] { reminders_->LoadFromFile(vl::ExpandPathMacros(u"<data>clockrem.dat")); });
-  if (!(vl::VLParams().IsAutoStart() && ZentickIni()->RunAtStartupTray())) actShowClock->Execute();
+  // Without a tray the window is the only way in: it shows whatever the start asked for.
+  const bool trayOnly = vl::VLParams().IsAutoStart() && ZentickIni()->RunAtStartupTray();
+  if (!trayOnly || !trayAvailable_()) actShowClock->Execute();
   ClockGear->Start();
 }
 

@@ -3,6 +3,8 @@
 // skin engine that shows it, and the user's and the skin's reminders.
 #pragma once
 
+#include <functional>
+
 #include "clock/core/clocksource.h"
 #include "clock/core/reminders.h"
 #include "clock/skin/engine.h"
@@ -97,6 +99,8 @@ class TUniQ : public rtl::TComponent {
   // The program path written into the autostart entry (the running program unless a test sets another).
   const String& ProgramPath() const { return programPath_; }
   void SetProgramPath(const String& value) { programPath_ = value; }
+  // Whether the desktop has a tray (asked of the tray icon unless a test answers).
+  void SetTrayProbe(std::function<bool()> probe) { trayAvailable_ = std::move(probe); }
 
  private:
   ui::TAction* NewAction(const char16_t* name, void (TUniQ::*execute)(rtl::TObject*));
@@ -108,6 +112,7 @@ class TUniQ : public rtl::TComponent {
   rtl::Owned<TReminderList> sponsored_;
   TClockForm* clockForm_ = nullptr;
   String programPath_;
+  std::function<bool()> trayAvailable_;
 };
 
 // The module the main block made; null before and after.

@@ -138,18 +138,21 @@ TEST_F(UniQTest, TrayOnlyRewritesTheEntryAndSavesOnce) {
 // Whether the clock shows at start, and whether the tune starts with it.
 TEST_F(UniQTest, StartModes) {
   struct Case {
-    bool autoStart, trayOnly, autoPlay;
+    bool autoStart, trayOnly, autoPlay, tray;
     bool shown, playing;
   } cases[] = {
-      {true, true, true, false, false},
-      {true, false, false, true, false},
-      {false, true, true, true, true},
-      {false, true, false, true, false},
+      {true, true, true, true, false, false},
+      {true, false, false, true, true, false},
+      {false, true, true, true, true, true},
+      {false, true, false, true, true, false},
+      // Without a tray to show the icon in, the window is the way in.
+      {true, true, false, false, true, false},
   };
   for (const Case& c : cases) {
     SetParams(c.autoStart ? std::initializer_list<const char16_t*>{u"/a"}
                           : std::initializer_list<const char16_t*>{});
     Start();
+    uniq_->SetTrayProbe([&] { return c.tray; });
     ZentickIni()->SetRunAtStartupTray(c.trayOnly);
     ZentickIni()->SetAutoPlayMusic(c.autoPlay);
     uniq_->AppWizLoadData(nullptr);
