@@ -1,8 +1,13 @@
 #include "clock/app/startup.h"
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "clock/app/register.h"
 #include "clock/app/uniq.h"
@@ -18,6 +23,7 @@
 #include "framework/visual/register.h"
 #include "framework/visual/windowutils.h"
 #include "platform/os/shell.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/media/register.h"
 #include "platform/ui/startup.h"
 #include "platform/ui/widgets/forms.h"
@@ -38,6 +44,44 @@ class TFixedTimeSource : public rtl::TimeSource {
  private:
   rtl::TDateTime local_;
   const rtl::TimeSource& real_ = rtl::CurrentTimeSource();
+};
+
+// A session that ends sends SIGTERM (a terminal SIGINT, a closed one SIGHUP): the program then ends as on
+// the close request, cleanly, instead of dying with its music file left behind. The signals are taken by a
+// thread of their own (they are blocked everywhere else), which hands the request to the message window.
+class TSignalWatch {
+ public:
+  // Before any other thread starts, so that all of them inherit the mask.
+  TSignalWatch() {
+    sigemptyset(&set_);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set_, sig);
+    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+  }
+  ~TSignalWatch() { Stop(); }
+
+  void Start(ui::HWND window) {
+    window_ = window;
+    thread_ = std::thread([this] {
+      for (;;) {
+        int sig = 0;
+        if (sigwait(&set_, &sig) != 0) continue;
+        if (stopping_) return;
+        ui::PostMessage(window_, ui::RegisterWindowMessage(u"VLMActivateApplication"), 2, 0);
+      }
+    });
+  }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    stopping_ = true;
+    pthread_kill(thread_.native_handle(), SIGTERM);
+    thread_.join();
+  }
+
+ private:
+  sigset_t set_;
+  ui::HWND window_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
 };
 
 void RegisterClasses() {
@@ -69,6 +113,7 @@ std::optional<rtl::TDateTime> ParseFixedTime(const char* text) {
 int RunZentick(int argc, char** argv) {
   // Absolute placement and staying on top need X11; Qt picks Wayland otherwise where both exist.
   if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  TSignalWatch signals;
   ui::InstallWidgetsApplication();
   ui::StartApplication(argc, argv, ui::TApplicationKind::Widgets);
   RegisterClasses();
@@ -107,8 +152,10 @@ int RunZentick(int argc, char** argv) {
     uniq->BindClockEngine(clockForm.get());
     vl::SetDataRoot(os::SpecialFolderPath(os::CSIDL_APPDATA) + u"Velmora/Zentick/");
     uniq->AppWiz->StartApp();
+    signals.Start(uniq->AppWiz->Handle());
     // 8.
     app->Run();
+    signals.Stop();
     // The module first: its engine draws into the window and removes the music file.
     uniq.reset();
     clockForm.reset();
