@@ -1,15 +1,8 @@
 #include "tests/support/registration.h"
 
 #include "clock/app/register.h"
-#include "clock/core/register.h"
-#include "clock/skin/register.h"
-#include "clock/ui/register.h"
-#include "framework/core/register.h"
-#include "framework/persistence/register.h"
-#include "framework/visual/register.h"
-#include "platform/ui/media/register.h"
 #include "platform/ui/widgets/forms.h"
-#include "platform/ui/widgets/register.h"
+#include "tests/clock/skin/skin_classes.h"
 
 namespace zt::test {
 ui::TApplicationKind TestApplicationKind() {
@@ -17,14 +10,7 @@ ui::TApplicationKind TestApplicationKind() {
   return ui::TApplicationKind::Widgets;
 }
 void RegisterAllClasses() {
-  vl::RegisterCoreClasses();
-  vl::RegisterPersistenceClasses();
-  ui::RegisterWidgetClasses();
-  ui::RegisterMediaClasses();
-  vl::RegisterVisualClasses();
-  zentick::RegisterClockCoreClasses();
-  zentick::RegisterClockUiClasses();
-  zentick::RegisterClockSkinClasses();
+  RegisterSkinClasses();
   zentick::RegisterClockAppClasses();
   ui::StartWidgets();
 }

@@ -1,14 +1,7 @@
 #include "tests/support/registration.h"
 
-#include "clock/core/register.h"
-#include "clock/skin/register.h"
-#include "clock/ui/register.h"
-#include "framework/core/register.h"
-#include "framework/persistence/register.h"
-#include "framework/visual/register.h"
-#include "platform/ui/media/register.h"
 #include "platform/ui/widgets/forms.h"
-#include "platform/ui/widgets/register.h"
+#include "tests/clock/skin/skin_classes.h"
 
 namespace zt::test {
 ui::TApplicationKind TestApplicationKind() {
@@ -16,14 +9,7 @@ ui::TApplicationKind TestApplicationKind() {
   return ui::TApplicationKind::Widgets;
 }
 void RegisterAllClasses() {
-  vl::RegisterCoreClasses();
-  vl::RegisterPersistenceClasses();
-  ui::RegisterWidgetClasses();
-  vl::RegisterVisualClasses();
-  zentick::RegisterClockCoreClasses();
-  zentick::RegisterClockUiClasses();
-  ui::RegisterMediaClasses();
-  zentick::RegisterClockSkinClasses();
+  RegisterSkinClasses();
   ui::StartWidgets();
 }
 }  // namespace zt::test
