@@ -22,7 +22,11 @@ TXClockPackEngine::TXClockPackEngine() : pack_(rtl::MakeOwned<TXClockPack>(nullp
 
 TXClockPackEngine::~TXClockPackEngine() {
   if (player_) player_->SetOnNotify(nullptr);
+  StopMusic();
   DeleteMusicFile();
+  // The controls let go of the pack's map and style before the pack goes.
+  if (map_) map_->SetMapData(nullptr);
+  if (clock_) clock_->SetStyle(nullptr);
   // The folder goes with the engine (musicFolder_), the pack after it.
 }
 

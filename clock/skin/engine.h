@@ -45,6 +45,7 @@ class TXClockPackEngine : public vl::TXEngine {
   // The music file written for the current pack; empty when there is none.
   const String& MusicFileName() const { return musicFileName_; }
 
+  // Not owned: the window and what it holds outlive the engine.
   void Bind(ui::TCustomForm* clockForm, vl::TXMap* map, TXClock* clock, ui::TMediaPlayer* mediaPlayer,
             ui::TMenuItem* linkMenuItem, ui::TMenuItem* sponsoredMenuItem, TReminderCallback callback);
 

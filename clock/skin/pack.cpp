@@ -1,5 +1,7 @@
 #include "clock/skin/pack.h"
 
+#include <cstring>
+
 #include "clock/skin/musicfile.h"
 
 namespace zentick {
@@ -75,19 +77,34 @@ std::vector<vl::TXImageObject*> TXClockPack::AllImages() const {
   return out;
 }
 
+namespace {
+// A PNG's size is in its header, which is all the check needs: the pixels are decoded once, when the picture
+// is first drawn, by a decoder that refuses damage by itself. Other picture classes are decoded here.
+bool PictureAllowed(vl::TXImageObject* image) {
+  rtl::TMemoryStream* data = image->DataStream();
+  if (image->DataClass() == u"TPngImage") {
+    static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const uint8_t* p = data->Memory();
+    if (data->Size() < 24 || std::memcmp(p, kSignature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0)
+      return false;
+    auto be32 = [](const uint8_t* q) {
+      return uint32_t(q[0]) << 24 | uint32_t(q[1]) << 16 | q[2] << 8 | q[3];
+    };
+    const int64_t width = be32(p + 16), height = be32(p + 20);
+    return width > 0 && height > 0 && ui::PictureSizeAllowed(width, height);
+  }
+  data->SetPosition(0);
+  auto probe = rtl::MakeOwned<vl::TXImageObject>();
+  const bool ok = probe->LoadFromStream(image->DataClass(), *data);
+  data->SetPosition(0);
+  return ok;
+}
+}  // namespace
+
 bool TXClockPack::CheckPictures(String* why) const {
   for (vl::TXImageObject* image : AllImages()) {
-    rtl::TMemoryStream* data = image->DataStream();
-    if (data->Size() == 0) continue;
-    if (!ui::PictureSizeAllowed(image->Width(), image->Height())) {
-      if (why) *why = u"picture size out of bounds";
-      return false;
-    }
-    data->SetPosition(0);
-    auto probe = rtl::MakeOwned<vl::TXImageObject>();
-    bool ok = probe->LoadFromStream(image->DataClass(), *data);
-    data->SetPosition(0);
-    if (!ok) {
+    if (image->DataStream()->Size() == 0) continue;
+    if (!ui::PictureSizeAllowed(image->Width(), image->Height()) || !PictureAllowed(image)) {
       if (why) *why = u"picture damaged or too large";
       return false;
     }

@@ -59,8 +59,8 @@ class TXClockPack : public rtl::TComponent {
   void BindSpriteImages();
   // Every image object the pack holds, wherever it is.
   std::vector<vl::TXImageObject*> AllImages() const;
-  // Whether the pack can be used as it is: every picture decodes within the picture limits and its class
-  // is known. False names the first fault in why.
+  // Whether every picture lies within the picture limits, by its stored size and by its file's own (a PNG's
+  // header; pictures of other classes are decoded), and has a known class. False names the fault in why.
   bool CheckPictures(String* why = nullptr) const;
   // Whether the tune, when there is one, comes with a file name that may be written: a base name with a
   // sound extension (SafeMusicFileName).
