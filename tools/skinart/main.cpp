@@ -88,10 +88,11 @@ int main(int argc, char** argv) {
       {"clockY", kClockPos.y()},
       {"areas",
        QJsonArray{
-           QJsonObject{{"hit", "caption"}, {"rect", Rect(QRect(0, 0, kMapWidth, kMapHeight))}},
-           QJsonObject{{"hit", "custom"}, {"command", "menu"}, {"hint", "Menu"}, {"rect", Rect(kMenuArea)}},
+           QJsonObject{{"hit", "xhtCaption"}, {"rect", Rect(QRect(0, 0, kMapWidth, kMapHeight))}},
            QJsonObject{
-               {"hit", "web"}, {"args", kWebAddress}, {"hint", kWebAddress}, {"rect", Rect(kWebArea)}}}}};
+               {"hit", "xhtCustom"}, {"command", "menu"}, {"hint", "Menu"}, {"rect", Rect(kMenuArea)}},
+           QJsonObject{
+               {"hit", "xhtWeb"}, {"args", kWebAddress}, {"hint", kWebAddress}, {"rect", Rect(kWebArea)}}}}};
 
   const int cells[] = {1, 10, 2, 7, 31, 12};
   QJsonArray faceImages;
@@ -101,18 +102,28 @@ int main(int argc, char** argv) {
   }
   QJsonArray points;
   for (const QPoint& pt : FacePoints()) points.append(QJsonObject{{"x", pt.x()}, {"y", pt.y()}});
-  manifest["clockStyle"] = QJsonObject{{"mode", "digital"},
+  manifest["clockStyle"] = QJsonObject{{"mode", "clkDigital"},
                                        {"width", kFaceWidth},
                                        {"height", kFaceHeight},
                                        {"points", points},
                                        {"images", faceImages}};
 
-  // Where each sprite lives: the bee roams the screen, the butterfly drifts around, the sparkle sits on the
-  // clock's top right corner and follows it.
+  // Where each sprite lives (the movement's published properties): the bee roams the screen, the butterfly
+  // drifts around, the sparkle sits on the clock's top right corner and follows it.
   const QJsonObject movements[] = {
-      {{"interval", 60}, {"posType", "random"}, {"moveX", 2}, {"moveY", 1}, {"bounce", true}},
-      {{"interval", 80}, {"posType", "random"}, {"moveX", -1}, {"moveY", 1}, {"bounce", false}},
-      {{"interval", 0}, {"posType", "ctrlRightTop"}, {"posX", -16}, {"posY", -8}},
+      {{"Interval", 60},
+       {"PosType", "xpoRandom"},
+       {"MoveX", 2},
+       {"MoveY", 1},
+       {"BounceVert", true},
+       {"BounceHorz", true}},
+      {{"Interval", 80},
+       {"PosType", "xpoRandom"},
+       {"MoveX", -1},
+       {"MoveY", 1},
+       {"BounceVert", false},
+       {"BounceHorz", false}},
+      {{"Interval", 0}, {"PosType", "xpoCtrlRightTop"}, {"PosX", -16}, {"PosY", -8}},
   };
   const int frameIntervals[] = {70, 160, 220};
   QJsonArray spriteList;
@@ -136,13 +147,21 @@ int main(int argc, char** argv) {
       QJsonObject{{"name", "Write to Us"}, {"value", "mailto:hello@zentick.example"}},
   };
   manifest["sound"] = QJsonObject{{"fileName", "zentick.mid"}, {"dataClass", ".mid"}};
+  // The fields of the reminder record: a yearly reminder (repeat kind 5) on 21 June at 09:00, which plays
+  // the skin's music; its first date is a Sunday (day of the week 1 in the record's counting).
   manifest["reminders"] = QJsonArray{
-      QJsonObject{{"title", "Summer starts today"},
+      QJsonObject{{"id", 1},
+                  {"title", "Summer starts today"},
                   {"note", "The longest days of the year are here: https://zentick.example/summer"},
-                  {"schedule", "yearly"},
+                  {"year", 2026},
                   {"month", 6},
                   {"day", 21},
-                  {"time", "09:00"}}};
+                  {"dayOfWeek", 1},
+                  {"hour", 9},
+                  {"minute", 0},
+                  {"enabled", true},
+                  {"playMusic", true},
+                  {"repeatKind", 5}}};
 
   QJsonArray icons;
   for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {

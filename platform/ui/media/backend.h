@@ -30,6 +30,8 @@ constexpr uint64_t kMaxSoundFileSize = 64ull << 20;
 
 // Whether the bytes start a standard MIDI file.
 bool IsMidi(const std::string& head);
+// Whether the chunks of a MIDI file are whole: the header and every track it announces inside the data.
+bool WellFormedMidi(const std::string& data);
 // MIDI through the synthesiser; raises EMCIDeviceError when the data is refused or no sound font exists.
 std::unique_ptr<Backend> OpenMidi(std::string data, Output output);
 // Any other format through Qt Multimedia.

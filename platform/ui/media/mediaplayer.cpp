@@ -151,7 +151,7 @@ void TMediaPlayer::CheckEnd() {
   if (!std::exchange(notify_, false)) return;
   notifyValue_ = nvSuccessful;
   // The handler may play again (and so restart the watch) or free the player: nothing is touched after it.
-  if (onNotify_) onNotify_(this);
+  if (TNotifyEvent handler = onNotify_) handler(this);
 }
 
 }  // namespace ui

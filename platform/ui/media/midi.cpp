@@ -43,26 +43,6 @@ uint32_t Be32(const std::string& d, size_t at) {
          (uint32_t(uint8_t(d[at + 2])) << 8) | uint8_t(d[at + 3]);
 }
 
-// The chunk structure of a standard MIDI file: a header of six bytes (format 0 to 2, at least one track, a
-// time division) and as many track chunks as it announces, each inside the file. The synthesiser reads the
-// events only while it plays; a file refused here never starts.
-bool WellFormedMidi(const std::string& d) {
-  if (d.size() < 14 || d.compare(0, 4, "MThd") != 0 || Be32(d, 4) != 6) return false;
-  const unsigned format = (uint8_t(d[8]) << 8) | uint8_t(d[9]);
-  const unsigned tracks = (uint8_t(d[10]) << 8) | uint8_t(d[11]);
-  const unsigned division = (uint8_t(d[12]) << 8) | uint8_t(d[13]);
-  if (format > 2 || tracks == 0 || division == 0) return false;
-  size_t at = 14;
-  unsigned found = 0;
-  while (found < tracks && d.size() - at >= 8) {
-    const uint64_t len = Be32(d, at + 4);
-    if (len > d.size() - at - 8) return false;
-    if (d.compare(at, 4, "MTrk") == 0) ++found;
-    at += 8 + len;
-  }
-  return found == tracks;
-}
-
 // Whether a driver is worth trying: a sound server that is not running costs seconds of waiting, and a
 // machine found without a device stays so for the run.
 std::atomic<bool> g_noDevice{false};
@@ -216,6 +196,26 @@ class MidiBackend final : public Backend {
 };
 
 }  // namespace
+
+// The chunk structure of a standard MIDI file: a header of six bytes (format 0 to 2, at least one track, a
+// time division) and as many track chunks as it announces, each inside the file. The synthesiser reads the
+// events only while it plays; a file refused here never starts.
+bool WellFormedMidi(const std::string& d) {
+  if (d.size() < 14 || d.compare(0, 4, "MThd") != 0 || Be32(d, 4) != 6) return false;
+  const unsigned format = (uint8_t(d[8]) << 8) | uint8_t(d[9]);
+  const unsigned tracks = (uint8_t(d[10]) << 8) | uint8_t(d[11]);
+  const unsigned division = (uint8_t(d[12]) << 8) | uint8_t(d[13]);
+  if (format > 2 || tracks == 0 || division == 0) return false;
+  size_t at = 14;
+  unsigned found = 0;
+  while (found < tracks && d.size() - at >= 8) {
+    const uint64_t len = Be32(d, at + 4);
+    if (len > d.size() - at - 8) return false;
+    if (d.compare(at, 4, "MTrk") == 0) ++found;
+    at += 8 + len;
+  }
+  return found == tracks;
+}
 
 std::unique_ptr<Backend> OpenMidi(std::string data, Output output) {
   return std::make_unique<MidiBackend>(std::move(data), output);

@@ -101,7 +101,8 @@ void TAction::SetHint(const rtl::String& value) {
 bool TAction::Execute() {
   if (!enabled_) return false;
   if (autoCheck_) SetChecked(groupIndex_ > 0 ? true : !checked_);
-  if (onExecute_) onExecute_(this);
+  // A copy: the handler may free this action and with it the event.
+  if (TNotifyEvent handler = onExecute_) handler(this);
   return true;
 }
 

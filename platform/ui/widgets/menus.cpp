@@ -12,9 +12,7 @@
 
 namespace ui {
 
-namespace {
-QString ToQt(const rtl::String& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-}  // namespace
+namespace {}  // namespace
 
 RTL_DEFINE_CLASS(TMenuItem) {
   b.Text(u"Caption", &TMenuItem::Caption, &TMenuItem::SetCaption);
@@ -169,7 +167,8 @@ void TMenuItem::Click() {
     return;
   }
   if (autoCheck_) SetChecked(radioItem_ ? true : !checked_);
-  if (onClick_) onClick_(this);
+  // A copy: the handler may free this item and with it the event.
+  if (TNotifyEvent handler = onClick_) handler(this);
 }
 
 QAction* TMenuItem::QtAction() {
@@ -203,7 +202,7 @@ void TMenuItem::SyncQtAction() {
   QAction* a = qtAction_.get();
   a->setSeparator(IsLine());
   // A separator with a text would show it beside the line.
-  a->setText(IsLine() ? QString() : ToQt(caption_));
+  a->setText(IsLine() ? QString() : ToQString(caption_));
   a->setEnabled(enabled_);
   a->setVisible(visible_);
   a->setCheckable(checked_ || autoCheck_ || radioItem_);

@@ -60,6 +60,11 @@ void HandleHandlerException(std::exception_ptr e);
 using TExceptionSink = std::function<void(std::exception_ptr)>;
 void SetHandlerExceptionSink(TExceptionSink sink);
 
+// Our text as Qt's.
+inline QString ToQString(rtl::StringView s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
 // A Qt cursor for a cursor id (the screen's table, crDefault giving the arrow).
 QCursor CursorOf(TCursor id);
 

@@ -1,5 +1,6 @@
 #include "platform/ui/widgets/trayicon.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -15,7 +16,6 @@ namespace ui {
 namespace {
 std::atomic<bool> g_noTrayLogged{false};
 
-QString ToQt(const rtl::String& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
 RTL_DEFINE_CLASS(TXTrayIcon) {
@@ -38,7 +38,7 @@ void TXTrayIcon::BeforeDestruction() {
 
 bool TXTrayIcon::TrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-bool TXTrayIcon::Shown() const { return tray_ && tray_->isVisible(); }
+bool TXTrayIcon::Shown() const { return tray_ && tray_->isVisible() && TrayAvailable(); }
 
 void TXTrayIcon::SetIcon(TIcon* value) {
   if (value)
@@ -76,11 +76,11 @@ void TXTrayIcon::Notification(rtl::TComponent* component, rtl::TOperation operat
 }
 
 void TXTrayIcon::Click() {
-  if (onClick_) onClick_(this);
+  if (TNotifyEvent handler = onClick_) handler(this);
 }
 
 void TXTrayIcon::DblClick() {
-  if (onDblClick_) onDblClick_(this);
+  if (TNotifyEvent handler = onDblClick_) handler(this);
 }
 
 void TXTrayIcon::Update() {
@@ -88,11 +88,15 @@ void TXTrayIcon::Update() {
     if (tray_) tray_->hide();
     return;
   }
-  if (!TrayAvailable()) {
-    if (!g_noTrayLogged.exchange(true))
-      std::fprintf(stderr, "No system tray on this desktop: the tray icon is not shown\n");
-    return;
-  }
+  // On X the icon is made even without a tray: Qt puts it there as soon as a tray appears (a panel that
+  // starts after the program, as at log-in). Other platforms never get one later.
+  const bool available = TrayAvailable();
+  const bool mayAppear = QGuiApplication::platformName() == u"xcb";
+  if (!available && !g_noTrayLogged.exchange(true))
+    std::fprintf(stderr, mayAppear
+                             ? "No system tray on this desktop yet: the tray icon shows when one appears\n"
+                             : "No system tray on this desktop: the tray icon is not shown\n");
+  if (!available && !mayAppear) return;
   if (!tray_) {
     tray_ = std::make_unique<QSystemTrayIcon>();
     QObject::connect(tray_.get(), &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
@@ -107,9 +111,10 @@ void TXTrayIcon::Update() {
     });
     if (popupMenu_) tray_->setContextMenu(popupMenu_->QtMenu());
   }
-  const QImage pixels = icon_->Empty() ? QImage() : icon_->Pixels();
-  tray_->setIcon(QIcon(QPixmap::fromImage(pixels)));
-  tray_->setToolTip(ToQt(hint_));
+  tray_->setToolTip(ToQString(hint_));
+  // Nothing to show before the icon is set.
+  if (icon_->Empty()) return;
+  tray_->setIcon(QIcon(QPixmap::fromImage(icon_->Pixels())));
   tray_->show();
 }
 

@@ -1,6 +1,6 @@
 // The notification-area (tray) icon: a picture, a hint, a popup menu on the context click, and click and
-// double-click events. A desktop without a tray is told once in the log; the icon then simply does not show
-// and the program stays reachable through its own windows.
+// double-click events. A desktop without a tray is told once in the log; the icon then shows as soon as a
+// tray appears, and meanwhile the program stays reachable through its own windows.
 #pragma once
 
 #include <functional>

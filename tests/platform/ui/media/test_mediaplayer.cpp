@@ -179,6 +179,19 @@ TEST_F(MediaPlayerTest, OtherFormatsWithoutASoundDevicePlaySilentlyAndNeverEnd) 
   EXPECT_EQ(player->Mode(), mpStopped);
 }
 
+TEST_F(MediaPlayerTest, AHandlerMayFreeThePlayerThatNotifiesIt) {
+  auto player = OpenPlayer(Write("tune.mid", Tune(1)));
+  std::string said;
+  player->SetOnNotify([&, words = std::string("the end of the tune")](rtl::TObject*) {
+    player.reset();
+    said = words;
+  });
+  player->SetNotify(true);
+  player->Play();
+  ASSERT_TRUE(RunUntil([&] { return !player; }, 10000));
+  EXPECT_EQ(said, "the end of the tune");
+}
+
 TEST_F(MediaPlayerTest, FreeingAPlayingPlayerStopsIt) {
   media::SetOutput(media::Output::Silent);
   auto player = OpenPlayer(Write("long.mid", Tune(120)));

@@ -117,9 +117,11 @@ TEST(Menus, AnItemFreedByItsOwnClickIsNotTouchedAfterwardsAndAnItemFreedBeforeIt
   auto menu = rtl::MakeOwned<TPopupMenu>(nullptr);
   int clicks = 0;
   TMenuItem* self = NewItem(menu->Items(), u"Remove me");
-  self->SetOnClick([&](rtl::TObject* sender) {
+  std::string said;
+  self->SetOnClick([&, words = std::string("freed by its own click")](rtl::TObject* sender) {
     ++clicks;
     rtl::Free(sender);
+    said = words;  // the handler's own state outlives the item it was stored in
   });
   TMenuItem* other = NewItem(menu->Items(), u"Gone first");
   other->SetOnClick([&](rtl::TObject*) { ++clicks; });
@@ -129,6 +131,7 @@ TEST(Menus, AnItemFreedByItsOwnClickIsNotTouchedAfterwardsAndAnItemFreedBeforeIt
   rtl::Free(other);
   RunUntilIdle();
   EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(said, "freed by its own click");
   EXPECT_EQ(menu->Items()->Count(), 0);
 }
 
