@@ -19,6 +19,7 @@
 #include "clock/skin/pack.h"
 #include "clock/skin/register.h"
 #include "framework/core/register.h"
+#include "framework/core/system.h"
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
 #include "platform/ui/startup.h"
@@ -33,6 +34,15 @@ using rtl::String;
 String Str(const QJsonValue& v) { return v.toString().toStdU16String(); }
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+// A published property from a JSON value: numbers in decimal, Booleans and enumerations by name.
+void SetProperty(rtl::TObject* obj, const QString& name, const QJsonValue& v) {
+  String text = v.isBool()     ? String(v.toBool() ? u"True" : u"False")
+                : v.isDouble() ? rtl::Utf8ToString(std::to_string(v.toInt()))
+                               : Str(v);
+  if (!vl::SetPropertyText(obj, name.toStdU16String(), text))
+    Fail("the property " + name.toStdString() + " cannot take " + rtl::StringToUtf8(text));
+}
 
 std::string Path(const std::string& dir, const QString& name, const char* ext) {
   return dir + "/" + name.toStdString() + ext;
@@ -53,19 +63,12 @@ ui::TRect RectOf(const QJsonObject& r) {
   return ui::Rect(x, y, x + r["width"].toInt(), y + r["height"].toInt());
 }
 
-vl::TXHitType HitOf(const QString& name) {
-  if (name == "caption") return vl::xhtCaption;
-  if (name == "custom") return vl::xhtCustom;
-  if (name == "web") return vl::xhtWeb;
-  Fail("unknown hit kind " + name.toStdString());
-}
-
 void FillMap(TXClockMap* map, const QJsonObject& m, const std::string& dir) {
   for (const QJsonValue& name : m["images"].toArray()) AddImage(map->Images(), dir, name.toString());
   for (const QJsonValue& v : m["areas"].toArray()) {
     const QJsonObject a = v.toObject();
     vl::TXHitAreaItem* area = map->Areas()->Add();
-    area->SetHit(HitOf(a["hit"].toString()));
+    SetProperty(area, "Hit", a["hit"]);
     area->SetCommand(Str(a["command"]));
     area->SetArgs(Str(a["args"]));
     area->SetHint(Str(a["hint"]));
@@ -76,8 +79,7 @@ void FillMap(TXClockMap* map, const QJsonObject& m, const std::string& dir) {
 }
 
 void FillStyle(TXClockStyle* style, const QJsonObject& s, const std::string& dir) {
-  if (s["mode"].toString() != "digital") Fail("only digital faces are packed");
-  style->SetClockMode(clkDigital);
+  SetProperty(style, "ClockMode", s["mode"]);
   style->SetWidth(s["width"].toInt());
   style->SetHeight(s["height"].toInt());
   for (const QJsonValue& v : s["points"].toArray()) {
@@ -87,15 +89,6 @@ void FillStyle(TXClockStyle* style, const QJsonObject& s, const std::string& dir
   }
   for (const QJsonValue& v : s["images"].toArray())
     AddImage(style->Images(), dir, v.toObject()["name"].toString());
-}
-
-vl::TXSpritePosition PositionOf(const QString& name) {
-  if (name == "random") return vl::xpoRandom;
-  if (name == "ctrlRightTop") return vl::xpoCtrlRightTop;
-  if (name == "ctrlLeftTop") return vl::xpoCtrlLeftTop;
-  if (name == "ctrlCenter") return vl::xpoCtrlCenter;
-  if (name == "screenCenter") return vl::xpoScreenCenter;
-  return vl::xpoNone;
 }
 
 void FillSprites(TXClockPack* pack, const QJsonArray& sprites, const std::string& dir) {
@@ -108,16 +101,7 @@ void FillSprites(TXClockPack* pack, const QJsonArray& sprites, const std::string
     sprite->SetImagesName(Str(s["images"]));
     sprite->Animation()->SetInterval(uint32_t(s["frameInterval"].toInt()));
     const QJsonObject m = s["movement"].toObject();
-    auto* movement = dynamic_cast<vl::TXLinearSpriteMovement*>(sprite->Movement());
-    if (!movement) Fail("the sprite's movement is not linear");
-    movement->SetInterval(uint32_t(m["interval"].toInt()));
-    movement->SetPosType(PositionOf(m["posType"].toString()));
-    movement->SetPosX(m["posX"].toInt());
-    movement->SetPosY(m["posY"].toInt());
-    movement->SetMoveX(m["moveX"].toInt());
-    movement->SetMoveY(m["moveY"].toInt());
-    movement->SetBounceVert(m["bounce"].toBool());
-    movement->SetBounceHorz(m["bounce"].toBool());
+    for (auto it = m.begin(); it != m.end(); ++it) SetProperty(sprite->Movement(), it.key(), it.value());
   }
 }
 
@@ -126,18 +110,18 @@ void FillReminders(TXClockPack* pack, const QJsonArray& reminders) {
   for (const QJsonValue& v : reminders) {
     const QJsonObject r = v.toObject();
     TReminderData data;
-    const QString schedule = r["schedule"].toString();
-    data.RepeatKind = schedule == "yearly" ? rrYearly : schedule == "monthly" ? rrMonthly : rrOnce;
+    data.RepeatKind = uint8_t(r["repeatKind"].toInt());
     data.Title = Str(r["title"]);
     data.Note = Str(r["note"]);
+    data.Year = uint16_t(r["year"].toInt());
     data.Month = uint16_t(r["month"].toInt());
     data.Day = uint16_t(r["day"].toInt());
-    const QStringList hm = r["time"].toString().split(':');
-    if (hm.size() != 2) Fail("a reminder's time is not HH:MM");
-    data.Hour = uint16_t(hm[0].toInt());
-    data.Minute = uint16_t(hm[1].toInt());
-    data.FlagB = 1;
-    list->AddReminder(data);
+    data.DayOfWeek = uint16_t(r["dayOfWeek"].toInt());
+    data.Hour = uint16_t(r["hour"].toInt());
+    data.Minute = uint16_t(r["minute"].toInt());
+    data.PlayMusic = r["playMusic"].toBool();
+    const uint16_t id = list->AddReminder(data);
+    list->SetBoolean(list->IndexOfID(id), rfEnabled, r["enabled"].toBool());
   }
   rtl::TMemoryStream* out = pack->Reminders()->Data()->DataStream();
   out->Clear();
