@@ -294,12 +294,18 @@ void TUniQ::actHideClockExecute(rtl::TObject*) {
 void TUniQ::actPlayMusicExecute(rtl::TObject*) {
   actStopMusic->SetVisible(true);
   actPlayMusic->SetVisible(false);
-  engine_->PlayMusic();
+  // The tune starts once the clock has shown its face: loading the synthesiser must not hold up the first
+  // paint.
+  if (clockForm_ && clockForm_->Visible())
+    clockForm_->AfterPainted([this] { engine_->PlayMusic(); });
+  else
+    engine_->PlayMusic();
 }
 
 void TUniQ::actStopMusicExecute(rtl::TObject*) {
   actPlayMusic->SetVisible(true);
   actStopMusic->SetVisible(false);
+  if (clockForm_) clockForm_->CancelAfterPainted();
   engine_->StopMusic();
 }
 

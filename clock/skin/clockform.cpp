@@ -1,18 +1,35 @@
 #include "clock/skin/clockform.h"
 
 #include <thread>
+#include <utility>
 
 #include "clock/ui/clockcontrol.h"
 #include "framework/core/io.h"
 #include "framework/visual/bitmaputils.h"
 #include "framework/visual/images.h"
 #include "framework/visual/maps.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/media/mediaplayer.h"
 #include "platform/ui/widgets/menus.h"
-#include "platform/ui/widgets/mouse.h"
 #include "platform/ui/widgets/toplevel.h"
+#include "platform/ui/widgets/windowstate.h"
 
 namespace zentick {
+
+namespace {
+// Milliseconds from the first paint on the screen to the work that waits for it: the loop goes idle once
+// in between, which is when what was drawn is handed to the window system.
+constexpr uint32_t kAfterPaintDelay = 20;
+}  // namespace
+
+RTL_DEFINE_CLASS(TXClockMapControl) {}
+
+TXClockMapControl::TXClockMapControl(rtl::TComponent* owner) : vl::TXMap(owner) {}
+
+void TXClockMapControl::Paint() {
+  vl::TXMap::Paint();
+  if (OnPainted) OnPainted();
+}
 
 RTL_DEFINE_CLASS(TClockForm) { b.Implements<IXClockForm>(); }
 
@@ -23,7 +40,9 @@ TClockForm::TClockForm(rtl::TComponent* owner) : vl::TXCustomForm(owner) {
   SetPosition(ui::poScreenCenter);
   SetClientSize(241, 192);
 
-  Map = rtl::New<vl::TXMap>(this);
+  auto* map = rtl::New<TXClockMapControl>(this);
+  map->OnPainted = [this] { MapPainted(); };
+  Map = map;
   Map->SetName(u"Map");
   Map->SetParent(this);
   Map->OnHitCommand = [this](rtl::TObject* sender, int, vl::TXHitType, const String&, const String& command,
@@ -51,6 +70,8 @@ TClockForm::TClockForm(rtl::TComponent* owner) : vl::TXCustomForm(owner) {
 }
 
 void TClockForm::BeforeDestruction() {
+  afterPainted_ = nullptr;
+  if (timerWindow_) ui::DeallocateHWnd(std::exchange(timerWindow_, 0));
   StopAndRemoveMusic(false);
   vl::TXCustomForm::BeforeDestruction();
 }
@@ -72,6 +93,40 @@ void TClockForm::UpdateWindowRegion() {
 void TClockForm::BeforeShow() {
   vl::TXCustomForm::BeforeShow();
   UpdateWindowRegion();
+}
+
+void TClockForm::BeforeHide() {
+  vl::TXCustomForm::BeforeHide();
+  painted_ = false;
+}
+
+void TClockForm::AfterPainted(std::function<void()> work) {
+  // A map without a picture never paints.
+  if (painted_ || Map->Width() == 0 || Map->Height() == 0) {
+    work();
+    return;
+  }
+  afterPainted_ = std::move(work);
+}
+
+void TClockForm::MapPainted() {
+  // A paint before the window system shows the window (Qt paints ahead of the first expose) is not yet
+  // on the screen.
+  if (painted_ || !Visible() || !ui::WindowExposed(*this)) return;
+  painted_ = true;
+  if (!afterPainted_) return;
+  if (!timerWindow_) timerWindow_ = ui::AllocateHWnd([this](ui::TMessage& m) { TimerMessage(m); });
+  ui::SetTimer(timerWindow_, 1, kAfterPaintDelay, ui::TimerKind::OneShot);
+}
+
+void TClockForm::TimerMessage(ui::TMessage& message) {
+  if (message.Msg != ui::WM_TIMER) return;
+  if (auto work = std::exchange(afterPainted_, nullptr)) {
+    try {
+      work();
+    } catch (const std::exception&) {
+    }
+  }
 }
 
 void TClockForm::MapHitCommand(rtl::TObject*, const String& command) {

@@ -3,7 +3,10 @@
 // face and the media player that plays the skin's tune.
 #pragma once
 
+#include <functional>
 #include "clock/skin/engine.h"
+
+#include "framework/visual/maps.h"
 #include "framework/visual/visualforms.h"
 
 namespace ui {
@@ -11,13 +14,20 @@ class TMediaPlayer;
 class TPopupMenu;
 }  // namespace ui
 
-namespace vl {
-class TXMap;
-}
-
 namespace zentick {
 
 class TXClock;
+
+// The clock window's map: a hit map that tells when it has painted.
+class TXClockMapControl : public vl::TXMap {
+  RTL_CLASS(TXClockMapControl, vl::TXMap)
+ public:
+  explicit TXClockMapControl(rtl::TComponent* owner);
+  std::function<void()> OnPainted;
+
+ protected:
+  void Paint() override;
+};
 
 class TClockForm : public vl::TXCustomForm, public virtual IXClockForm {
   RTL_CLASS(TClockForm, vl::TXCustomForm)
@@ -33,6 +43,12 @@ class TClockForm : public vl::TXCustomForm, public virtual IXClockForm {
   ui::TPopupMenu* TrayMenu() const { return trayMenu_; }
   void SetTrayMenu(ui::TPopupMenu* value) { trayMenu_ = value; }
 
+  // Runs work once the window has shown its face since it was last shown: the first paint waits for
+  // nothing slow (starting the tune loads a sound font). At once when the face has been painted already;
+  // a second request replaces the first.
+  void AfterPainted(std::function<void()> work);
+  void CancelAfterPainted() { afterPainted_ = nullptr; }
+
   // IXClockForm
   void UpdateWindowRegion() override;
 
@@ -42,13 +58,20 @@ class TClockForm : public vl::TXCustomForm, public virtual IXClockForm {
 
  protected:
   void BeforeShow() override;
+  void BeforeHide() override;
   void DoClose(ui::TCloseAction& action) override;
 
  private:
   // Stops the player and deletes the file it plays.
   void StopAndRemoveMusic(bool pause);
 
+  void MapPainted();
+  void TimerMessage(ui::TMessage& message);
+
   ui::TPopupMenu* trayMenu_ = nullptr;
+  bool painted_ = false;
+  std::function<void()> afterPainted_;
+  ui::HWND timerWindow_ = 0;
 };
 
 }  // namespace zentick

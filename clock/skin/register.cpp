@@ -12,6 +12,6 @@ void RegisterClockSkinClasses() {
                         &TXSoundObject::StaticClass(), &TXSoundBox::StaticClass(), &TXClockMap::StaticClass(),
                         &TXClockPack::StaticClass(), &TXClockPackFilerGroup::StaticClass(),
                         &TXClockPackFiler::StaticClass(), &TXClockPackEngine::StaticClass(),
-                        &TClockForm::StaticClass()});
+                        &TClockForm::StaticClass(), &TXClockMapControl::StaticClass()});
 }
 }  // namespace zentick

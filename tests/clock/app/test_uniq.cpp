@@ -12,6 +12,7 @@
 #include "framework/core/app.h"
 #include "framework/visual/appwizard.h"
 #include "platform/os/autostart.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/media/mediaplayer.h"
 #include "platform/ui/widgets/actions.h"
 #include "platform/ui/widgets/forms.h"
@@ -51,8 +52,17 @@ class UniQTest : public ::testing::Test {
     form_ = rtl::MakeOwned<TClockForm>(nullptr);
     uniq_->BindClockEngine(form_.get());
     saves_ = 0;
+    loaded_ = false;
     uniq_->AppWiz->SetOnSaveIni([this](rtl::TObject*) { ++saves_; });
+    uniq_->AppWiz->SetOnLoadData([this](rtl::TObject* sender) {
+      uniq_->AppWizLoadData(sender);
+      loaded_ = true;
+    });
     ASSERT_TRUE(uniq_->AppWiz->StartApp());
+  }
+  // The wizard's own loading of the data, a moment after the start.
+  void LoadData() {
+    ASSERT_TRUE(ui::RunUntil([&] { return loaded_; }, 5000));
   }
   void SetParams(std::initializer_list<const char16_t*> args) {
     rtl::TStringList* p = vl::VLParams().Params();
@@ -66,6 +76,15 @@ class UniQTest : public ::testing::Test {
     return out;
   }
   std::string SettingsFile() const { return rtl::StringToUtf8(vl::VLApp().DataFolder()) + "zentick.ini"; }
+  // Whether the tune plays once the face has been painted: waits for it when expected, else handles what
+  // is waiting.
+  bool Playing(bool expected = true) const {
+    if (expected)
+      ui::RunUntil([&] { return form_->MediaPlayer1->Mode() == ui::mpPlaying; }, 2000);
+    else
+      ui::RunUntilIdle();
+    return form_->MediaPlayer1->Mode() == ui::mpPlaying;
+  }
   int LinkItems() const {
     ui::TMenuItem* root = uniq_->TrayMenu->Items();
     return root->Count() - 1 - root->IndexOf(uniq_->LinkMenuItem);
@@ -77,6 +96,7 @@ class UniQTest : public ::testing::Test {
   rtl::Owned<TUniQ> uniq_;
   rtl::Owned<TClockForm> form_;
   int saves_ = 0;
+  bool loaded_ = false;
 };
 
 TEST_F(UniQTest, TheTrayMenuHasItsSeventeenEntries) {
@@ -155,9 +175,10 @@ TEST_F(UniQTest, StartModes) {
     uniq_->SetTrayProbe([&] { return c.tray; });
     ZentickIni()->SetRunAtStartupTray(c.trayOnly);
     ZentickIni()->SetAutoPlayMusic(c.autoPlay);
-    uniq_->AppWizLoadData(nullptr);
+    LoadData();
     EXPECT_EQ(form_->Visible(), c.shown) << c.autoStart << c.trayOnly;
-    EXPECT_EQ(form_->MediaPlayer1->Mode() == ui::mpPlaying, c.playing) << c.autoStart << c.autoPlay;
+    // The tune starts once the face has been painted.
+    EXPECT_EQ(Playing(c.playing), c.playing) << c.autoStart << c.autoPlay;
     EXPECT_EQ(uniq_->actHideClock->Visible(), c.shown);
   }
 }
@@ -165,15 +186,15 @@ TEST_F(UniQTest, StartModes) {
 TEST_F(UniQTest, TheBuiltInSkinShowsAndShowingAgainDoesNotRestartTheTune) {
   Start();
   ZentickIni()->SetAutoPlayMusic(true);
-  uniq_->AppWizLoadData(nullptr);
+  LoadData();
   EXPECT_EQ(form_->ClientWidth(), 207);
   EXPECT_EQ(form_->ClientHeight(), 61);
   EXPECT_EQ(form_->Clock->Left(), 5);
   EXPECT_EQ(LinkItems(), 4);
-  ASSERT_EQ(form_->MediaPlayer1->Mode(), ui::mpPlaying);
+  ASSERT_TRUE(Playing());
   uniq_->actStopMusic->Execute();
   uniq_->actShowClock->Execute();
-  EXPECT_NE(form_->MediaPlayer1->Mode(), ui::mpPlaying);
+  EXPECT_FALSE(Playing(false));
   uniq_->actHideClock->Execute();
   EXPECT_FALSE(form_->Visible());
   EXPECT_TRUE(uniq_->actShowClock->Visible());
@@ -184,7 +205,7 @@ TEST_F(UniQTest, ASavedSkinThatDoesNotLoadGivesWayToTheBuiltInOne) {
   std::ofstream(broken) << "XXFQ but nothing else";
   Start();
   ZentickIni()->SetSkinFileName(rtl::Utf8ToString(broken));
-  uniq_->AppWizLoadData(nullptr);
+  LoadData();
   EXPECT_EQ(form_->ClientWidth(), 207);
   EXPECT_EQ(LinkItems(), 4);
   EXPECT_TRUE(uniq_->Engine()->SkinFileName().empty());
@@ -194,7 +215,8 @@ TEST_F(UniQTest, TheCloseRequestEndsTheProgramCleanly) {
   zt::test::InFreshProcess([&] {
     Start();
     ZentickIni()->SetAutoPlayMusic(true);
-    uniq_->AppWizLoadData(nullptr);
+    LoadData();
+    EXPECT_TRUE(Playing());
     const std::string tune = rtl::StringToUtf8(uniq_->Engine()->MusicFileName());
     EXPECT_TRUE(fs::exists(tune));
     uniq_->AppWizTerminate(uniq_->AppWiz);
