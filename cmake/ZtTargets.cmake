@@ -36,3 +36,7 @@ function(zt_test name dir)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props}")
 endfunction()
+
+# The environment of our tools that run during the build. In the sanitizer builds they are sanitized too: leaks
+# at exit do not matter to a tool, and ThreadSanitizer reports races inside Qt, which is not built with it.
+set(ZT_TOOL_ENV ASAN_OPTIONS=detect_leaks=0 TSAN_OPTIONS=report_bugs=0)

@@ -146,6 +146,7 @@ class TXImagesBoxItem : public TXCollectionItem {
   ~TXImagesBoxItem() override;
   TXImageCollection* Images() const { return box_->Images(); }
   void SetImages(TXImageCollection* value) { box_->SetImages(value); }
+  TXImagesBox* Box() const { return box_.get(); }
   int32_t Tag() const { return tag_; }
   void SetTag(int32_t value) { tag_ = value; }
 

@@ -2,7 +2,9 @@
 
 #include "catalogue/netdata.h"
 #include "catalogue/netprotocol.h"
+#include "clock/app/register.h"
 #include "clock/core/register.h"
+#include "clock/skin/register.h"
 #include "clock/ui/register.h"
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
@@ -14,6 +16,8 @@ namespace zt::test {
 void RegisterAllClasses() {
   vl::RegisterPersistenceClasses();
   zentick::RegisterClockCoreClasses();
+  zentick::RegisterClockSkinClasses();
+  zentick::RegisterClockAppClasses();
   zentick::RegisterClockUiClasses();
   ui::RegisterWidgetClasses();
   ui::RegisterMediaClasses();

@@ -1,0 +1,363 @@
+#include "clock/app/uniq.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "clock/app/defaultskin.h"
+#include "clock/core/zentickini.h"
+#include "clock/skin/clockform.h"
+#include "clock/ui/clockcontrol.h"
+#include "framework/core/app.h"
+#include "framework/core/io.h"
+#include "framework/core/language.h"
+#include "framework/core/registry.h"
+#include "framework/visual/appwizard.h"
+#include "framework/visual/skins.h"
+#include "platform/os/process.h"
+#include "platform/ui/widgets/actions.h"
+#include "platform/ui/widgets/menus.h"
+#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/widgets/trayicon.h"
+#include "resources/languages.h"
+
+namespace zentick {
+
+namespace {
+TUniQ* gUniQ = nullptr;
+
+// Text ids of the captions taken from the language.
+constexpr uint32_t kTxtExit = 0x81008C1F;
+constexpr uint32_t kTxtAbout = 0x81008CFE;
+constexpr uint32_t kTxtNewReminder = 0x8100EE08;
+constexpr uint32_t kTxtRunDisable = 0x81009A08;
+
+// Runs a handler from the event loop: nothing may escape into it.
+template <class F>
+void Guarded(const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "zentick: %s failed: %s\n", what, e.what());
+  }
+}
+}  // namespace
+
+TUniQ* UniQ() { return gUniQ; }
+
+RTL_DEFINE_CLASS(TUniQ) {}
+
+TUniQ::TUniQ(rtl::TComponent* owner)
+    : rtl::TComponent(owner),
+      programPath_(os::ProgramPath()),
+      trayAvailable_(&ui::TXTrayIcon::TrayAvailable) {
+  SetName(u"UniQ");
+  AppWiz = rtl::New<vl::TXAppWizard>(this);
+  AppWiz->SetAllowReadOnly(false);
+  AppWiz->SetOnTerminate([this](rtl::TObject* s) { AppWizTerminate(s); });
+  AppWiz->SetOnInitApp([this](rtl::TObject* s) { AppWizInitApp(s); });
+  AppWiz->SetOnLoadIni([this](rtl::TObject* s) { AppWizLoadIni(s); });
+  AppWiz->SetOnLoadData([this](rtl::TObject* s) { AppWizLoadData(s); });
+
+  ActionList1 = rtl::New<ui::TActionList>(this);
+  actExit = NewAction(u"actExit", &TUniQ::actExitExecute);
+  actShowClock = NewAction(u"actShowClock", &TUniQ::actShowClockExecute);
+  actHideClock = NewAction(u"actHideClock", &TUniQ::actHideClockExecute);
+  actHideClock->SetVisible(false);
+  actPlayMusic = NewAction(u"actPlayMusic", &TUniQ::actPlayMusicExecute);
+  actStopMusic = NewAction(u"actStopMusic", &TUniQ::actStopMusicExecute);
+  actStopMusic->SetVisible(false);
+  actAbout = NewAction(u"actAbout", nullptr);
+  actNewReminder = NewAction(u"actNewReminder", nullptr);
+  actDeleteAllReminders = NewAction(u"actDeleteAllReminders", nullptr);
+  actRunDisable = NewAction(u"actRunDisable", &TUniQ::actRunDisableExecute);
+  actRunOpen = NewAction(u"actRunOpen", &TUniQ::actRunOpenExecute);
+  actRunTray = NewAction(u"actRunTray", &TUniQ::actRunTrayExecute);
+  for (ui::TAction* a : {actRunDisable, actRunOpen, actRunTray}) {
+    a->SetAutoCheck(true);
+    a->SetGroupIndex(1);
+  }
+  act24Time = NewAction(u"act24Time", &TUniQ::act24TimeExecute);
+  actChangeSkin = NewAction(u"actChangeSkin", nullptr);
+  actAutoPlayMusicEnabled = NewAction(u"actAutoPlayMusicEnabled", &TUniQ::actAutoPlayMusicEnabledExecute);
+  actAutoPlayMusicDisabled = NewAction(u"actAutoPlayMusicDisabled", &TUniQ::actAutoPlayMusicDisabledExecute);
+  for (ui::TAction* a : {actAutoPlayMusicEnabled, actAutoPlayMusicDisabled}) {
+    a->SetAutoCheck(true);
+    a->SetGroupIndex(2);
+  }
+  actDownloadNewSkins = NewAction(u"actDownloadNewSkins", nullptr);
+  // The reminder, skin, catalogue and about commands are not part of this program yet.
+  for (ui::TAction* a : {actAbout, actNewReminder, actDeleteAllReminders, actChangeSkin, actDownloadNewSkins})
+    a->SetEnabled(false);
+
+  TrayMenu = rtl::New<ui::TPopupMenu>(this);
+  TrayMenu->SetName(u"TrayMenu");
+  TrayMenu->SetOnPopup([this](rtl::TObject* s) { TrayMenuPopup(s); });
+  BuildTrayMenu();
+
+  Tray = rtl::New<ui::TXTrayIcon>(this);
+  Tray->SetName(u"Tray");
+  Tray->SetPopupMenu(TrayMenu);
+  Tray->SetOnClick([this](rtl::TObject* s) { TrayClick(s); });
+  Tray->SetOnDblClick([this](rtl::TObject* s) { TrayClick(s); });
+  if (rtl::Owned<ui::TIcon> icon = vl::LoadIconResource(u"MAINICON", 32)) Tray->SetIcon(icon.get());
+  Tray->SetHint(kZentickTitle);
+  Tray->SetVisible(true);
+
+  ClockGear = rtl::New<TXClockGear>(this);
+  ClockGear->SetName(u"ClockGear");
+
+  DefaultSkin = rtl::New<vl::TXStreamBox<>>(this);
+  DefaultSkin->SetName(u"DefaultSkin");
+  std::string_view skin = DefaultSkinPackage();
+  DefaultSkin->Data()->SetDataClass(u".skn");
+  DefaultSkin->Data()->SetVersion(u"0.0.0.0");
+  DefaultSkin->Data()->DataStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
+  DefaultSkin->Data()->SetSize(int64_t(skin.size()));
+}
+
+TUniQ::~TUniQ() = default;
+
+ui::TAction* TUniQ::NewAction(const char16_t* name, void (TUniQ::*execute)(rtl::TObject*)) {
+  auto* action = rtl::New<ui::TAction>(this);
+  action->SetName(name);
+  action->SetActionList(ActionList1);
+  if (execute)
+    action->SetOnExecute([this, execute, name](rtl::TObject* sender) {
+      Guarded(rtl::StringToUtf8(name).c_str(), [&] { (this->*execute)(sender); });
+    });
+  return action;
+}
+
+void TUniQ::BuildTrayMenu() {
+  ui::TMenuItem* root = TrayMenu->Items();
+  auto add = [this](ui::TMenuItem* parent, ui::TAction* action, const char16_t* caption = nullptr) {
+    auto* item = rtl::New<ui::TMenuItem>(this);
+    if (action) item->SetAction(action);
+    if (caption) item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+  };
+  add(root, actHideClock);
+  add(root, actShowClock);
+  add(root, actPlayMusic);
+  add(root, actStopMusic);
+  add(root, nullptr, u"-");
+  add(root, actNewReminder);
+  add(root, actDeleteAllReminders);
+  EditRemindersMenuItem = add(root, nullptr, u"Edit Reminders");
+  SponsoredRemindersMenuItem = add(root, nullptr, u"Sponsored Reminders");
+  SponsoredRemindersMenuItem->SetEnabled(false);
+  add(root, nullptr, u"-");
+  ui::TMenuItem* run = add(root, nullptr, u"Run at Startup Options");
+  for (ui::TAction* a : {actRunDisable, actRunOpen, actRunTray}) add(run, a)->SetRadioItem(true);
+  ui::TMenuItem* options = add(root, nullptr, u"Options");
+  add(options, actChangeSkin);
+  add(options, actDownloadNewSkins);
+  add(options, nullptr, u"-");
+  ui::TMenuItem* autoPlay = add(options, nullptr, u"Auto Play Music");
+  for (ui::TAction* a : {actAutoPlayMusicEnabled, actAutoPlayMusicDisabled})
+    add(autoPlay, a)->SetRadioItem(true);
+  add(options, act24Time);
+  add(root, nullptr, u"-");
+  add(root, actAbout);
+  add(root, nullptr, u"-");
+  add(root, actExit);
+  LinkMenuItem = add(root, nullptr, u"-");
+}
+
+void TUniQ::AfterConstruction() {
+  rtl::TComponent::AfterConstruction();
+  gUniQ = this;
+  engine_ = rtl::MakeOwned<TXClockPackEngine>();
+  reminders_ = rtl::MakeOwned<TReminderList>();
+  sponsored_ = rtl::MakeOwned<TReminderList>();
+  vl::AddLanguageChangedProc(vl::TXAnyProcedure::FromMethod<&TUniQ::LanguageChanged>(this));
+  AppWiz->SetLgAppID(5000);
+  AppWiz->SetLgAppVer(300);
+  std::string_view english = res::EnglishLanguage();
+  std::shared_ptr<rtl::TMemoryStream> lg(rtl::New<rtl::TMemoryStream>(), rtl::FreeDeleter{});
+  lg->WriteBuffer(english.data(), int64_t(english.size()));
+  lg->SetPosition(0);
+  AppWiz->AddLanguage(lg);
+  AppWiz->SelectCurrentLanguage();
+}
+
+void TUniQ::BeforeDestruction() {
+  vl::RemoveLanguageChangedProc(vl::TXAnyProcedure::FromMethod<&TUniQ::LanguageChanged>(this));
+  // The engine goes before the window it draws into and the menu items it added.
+  engine_.reset();
+  reminders_.reset();
+  sponsored_.reset();
+  if (gUniQ == this) gUniQ = nullptr;
+  rtl::TComponent::BeforeDestruction();
+}
+
+void TUniQ::LanguageChanged() {
+  const vl::TXLg& lg = vl::CurrentLg();
+  actExit->SetCaption(lg.GetText(kTxtExit));
+  actShowClock->SetCaption(u"Show Clock");
+  actHideClock->SetCaption(u"Hide Clock");
+  actPlayMusic->SetCaption(u"Play Music");
+  actStopMusic->SetCaption(u"Stop Music");
+  actAbout->SetCaption(lg.GetText(kTxtAbout));
+  actNewReminder->SetCaption(lg.GetText(kTxtNewReminder));
+  actDeleteAllReminders->SetCaption(u"Delete All Reminders");
+  actRunDisable->SetCaption(lg.GetText(kTxtRunDisable));
+  actRunOpen->SetCaption(u"Show Clock");
+  actRunTray->SetCaption(u"Tray Only");
+  act24Time->SetCaption(u"24 Hour Clock Display");
+  actChangeSkin->SetCaption(u"Change Skin");
+  actAutoPlayMusicEnabled->SetCaption(u"Enabled");
+  actAutoPlayMusicDisabled->SetCaption(u"Disabled");
+  actDownloadNewSkins->SetCaption(u"Download New Skins");
+}
+
+void TUniQ::BindClockEngine(TClockForm* clockForm) {
+  clockForm_ = clockForm;
+  clockForm->SetTrayMenu(TrayMenu);
+  engine_->Bind(clockForm, clockForm->Map, clockForm->Clock, clockForm->MediaPlayer1, LinkMenuItem,
+                SponsoredRemindersMenuItem, [this](rtl::TObject* r) { LoadSponsoredReminders(r); });
+}
+
+void TUniQ::AppWizInitApp(rtl::TObject*) {
+  AppWiz->SetAppID(u"");
+  AppWiz->SetAppRelease(u"vl");
+  AppWiz->SetRegKey(u"Velmora\\Zentick");
+  AppWiz->SetCompress(true);
+  ZentickIni()->SetFileName(u"<data>zentick.ini");
+  AppWiz->SetIni(ZentickIni());
+}
+
+void TUniQ::AppWizLoadIni(rtl::TObject*) {
+  TXZentickIni* ini = ZentickIni();
+  if (!vl::FileOrFolderExists(vl::ExpandPathMacros(ini->FileName()))) {
+    try {
+      vl::UpdateAutorun(ini->RunAtStartup(), kZentickTitle, programPath_, u"");
+      AppWiz->SaveIni();
+    } catch (const std::exception&) {
+    }
+  }
+  if (!ini->RunAtStartup())
+    actRunDisable->SetChecked(true);
+  else if (ini->RunAtStartupTray())
+    actRunTray->SetChecked(true);
+  else
+    actRunOpen->SetChecked(true);
+  actAutoPlayMusicEnabled->SetChecked(ini->AutoPlayMusic());
+  actAutoPlayMusicDisabled->SetChecked(!ini->AutoPlayMusic());
+  act24Time->SetChecked(ini->ISO24Time());
+  if (clockForm_) clockForm_->Clock->SetISO24Time(ini->ISO24Time());
+}
+
+void TUniQ::AppWizLoadData(rtl::TObject*) {
+  // A saved skin that does not load gives way to the built-in one, so the clock is never left bare.
+  const String& skinFile = ZentickIni()->SkinFileName();
+  bool loaded = !skinFile.empty() && vl::FileOrFolderExists(skinFile) && engine_->LoadFromFile(skinFile);
+  if (!loaded) {
+    rtl::TMemoryStream* builtIn = DefaultSkin->Data()->DataStream();
+    builtIn->SetPosition(0);
+    if (!engine_->LoadFromStream(*builtIn)) std::fprintf(stderr, "zentick: the built-in skin did not load\n");
+  }
+  reminders_->Clear();
+  Guarded("loading the reminders",
+          [&] { reminders_->LoadFromFile(vl::ExpandPathMacros(u"<data>clockrem.dat")); });
+  // Without a tray the window is the only way in: it shows whatever the start asked for.
+  const bool trayOnly = vl::VLParams().IsAutoStart() && ZentickIni()->RunAtStartupTray();
+  if (!trayOnly || !trayAvailable_()) actShowClock->Execute();
+  ClockGear->Start();
+}
+
+void TUniQ::AppWizTerminate(rtl::TObject*) { actExit->Execute(); }
+
+void TUniQ::TrayClick(rtl::TObject*) { actShowClock->Execute(); }
+
+void TUniQ::TrayMenuPopup(rtl::TObject*) {
+  // Editing reminders is not part of this program yet: the entries stay disabled.
+  EditRemindersMenuItem->SetEnabled(false);
+}
+
+void TUniQ::actShowClockExecute(rtl::TObject*) {
+  const bool wasVisible = clockForm_ && clockForm_->Visible();
+  actHideClock->SetVisible(true);
+  actShowClock->SetVisible(false);
+  engine_->ShowClock();
+  if (ZentickIni()->AutoPlayMusic() && !wasVisible) actPlayMusic->Execute();
+}
+
+void TUniQ::actHideClockExecute(rtl::TObject*) {
+  actShowClock->SetVisible(true);
+  actHideClock->SetVisible(false);
+  engine_->HideClock();
+  actStopMusic->Execute();
+}
+
+void TUniQ::actPlayMusicExecute(rtl::TObject*) {
+  actStopMusic->SetVisible(true);
+  actPlayMusic->SetVisible(false);
+  // The tune starts once the clock has shown its face: loading the synthesiser must not hold up the first
+  // paint.
+  if (clockForm_ && clockForm_->Visible())
+    clockForm_->AfterPainted([this] { engine_->PlayMusic(); });
+  else
+    engine_->PlayMusic();
+}
+
+void TUniQ::actStopMusicExecute(rtl::TObject*) {
+  actPlayMusic->SetVisible(true);
+  actStopMusic->SetVisible(false);
+  if (clockForm_) clockForm_->CancelAfterPainted();
+  engine_->StopMusic();
+}
+
+void TUniQ::SetRunAtStartup(bool run, bool tray) {
+  TXZentickIni* ini = ZentickIni();
+  ini->SetRunAtStartup(run);
+  if (run) ini->SetRunAtStartupTray(tray);
+  ini->BeginUpdate();
+  try {
+    vl::RemoveAutorun(programPath_);
+    if (run) vl::SetAutorun(true, kZentickTitle, programPath_, u"");
+  } catch (...) {
+    ini->EndUpdate();
+    throw;
+  }
+  ini->EndUpdate();
+}
+
+void TUniQ::actRunDisableExecute(rtl::TObject*) { SetRunAtStartup(false, false); }
+void TUniQ::actRunOpenExecute(rtl::TObject*) { SetRunAtStartup(true, false); }
+void TUniQ::actRunTrayExecute(rtl::TObject*) { SetRunAtStartup(true, true); }
+
+void TUniQ::actAutoPlayMusicEnabledExecute(rtl::TObject*) {
+  ZentickIni()->SetAutoPlayMusic(true);
+  AppWiz->SaveIni();
+}
+
+void TUniQ::actAutoPlayMusicDisabledExecute(rtl::TObject*) {
+  ZentickIni()->SetAutoPlayMusic(false);
+  AppWiz->SaveIni();
+}
+
+void TUniQ::act24TimeExecute(rtl::TObject*) {
+  TXZentickIni* ini = ZentickIni();
+  ini->SetISO24Time(!ini->ISO24Time());
+  act24Time->SetChecked(ini->ISO24Time());
+  if (clockForm_) clockForm_->Clock->SetISO24Time(ini->ISO24Time());
+  AppWiz->SaveIni();
+}
+
+void TUniQ::actExitExecute(rtl::TObject*) {
+  actHideClock->Execute();
+  ui::Application()->Terminate();
+}
+
+void TUniQ::LoadSponsoredReminders(rtl::TObject* reminders) {
+  sponsored_->Clear();
+  auto* box = dynamic_cast<vl::TXStreamBox<>*>(reminders);
+  if (!box) return;
+  rtl::TMemoryStream* data = box->Data()->DataStream();
+  data->SetPosition(0);
+  Guarded("reading the sponsored reminders", [&] { sponsored_->LoadFromRecordStream(*data); });
+}
+
+}  // namespace zentick

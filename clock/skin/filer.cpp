@@ -1,0 +1,140 @@
+#include "clock/skin/filer.h"
+
+#include "clock/skin/pack.h"
+#include "framework/core/errors.h"
+#include "framework/persistence/xmldoc.h"
+
+namespace zentick {
+
+namespace {
+
+[[noreturn]] void FailLoad() {
+  vl::SetErrorIfClear(vl::errRead);
+  throw vl::EXError(vl::errRead);
+}
+[[noreturn]] void FailSave() {
+  vl::SetErrorIfClear(vl::errWrite);
+  throw vl::EXError(vl::errWrite);
+}
+
+// A memory stream that refuses to grow past its cap, so that an inflating entry stops at the cap instead of
+// taking what memory there is.
+class TCappedStream : public rtl::TStream {
+ public:
+  explicit TCappedStream(int64_t cap) : cap_(cap) {}
+  int64_t Read(void* buffer, int64_t count) override {
+    return rtl::detail::BufferRead(data_, pos_, buffer, count);
+  }
+  int64_t Write(const void* buffer, int64_t count) override {
+    if (count > 0 && (pos_ < 0 || pos_ > cap_ || count > cap_ - pos_)) {
+      overflow_ = true;
+      return 0;
+    }
+    return rtl::detail::BufferWrite(data_, pos_, buffer, count);
+  }
+  int64_t Seek(int64_t offset, rtl::TSeekOrigin origin) override {
+    int64_t base = origin == rtl::TSeekOrigin::soBeginning ? 0
+                   : origin == rtl::TSeekOrigin::soCurrent ? pos_
+                                                           : static_cast<int64_t>(data_.size());
+    pos_ = base + offset;
+    return pos_;
+  }
+  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+  void SetSize(int64_t newSize) override {
+    if (newSize > cap_) {
+      overflow_ = true;
+      return;
+    }
+    rtl::detail::BufferSetSize(data_, pos_, newSize);
+  }
+  bool Overflow() const { return overflow_; }
+
+ private:
+  std::vector<uint8_t> data_;
+  int64_t pos_ = 0;
+  int64_t cap_;
+  bool overflow_ = false;
+};
+
+}  // namespace
+
+vl::TXRStreamHeader ClockSkinHeader() {
+  vl::TXRStreamHeader h;
+  h.Version = 1;
+  h.Kind = 5000;
+  h.AppID = 5000;
+  h.AppVersion = 300;
+  h.Name = "ClockSkin";
+  return h;
+}
+
+RTL_DEFINE_CLASS(TXClockPackFilerGroup) {}
+
+void TXClockPackFilerGroup::Create() {
+  vl::TXRStreamFilerGroup::Create();
+  SetName(u"Skin");
+  SetObjectKind(vl::hkObject);
+  SetObjectDataBase(2);
+}
+
+bool TXClockPackFilerGroup::LoadGroup(vl::TXRStream* container, vl::IXProgress* progress) {
+  if (Obj() && container && !container->FindGroup(Name())) FailLoad();
+  return vl::TXRStreamFilerGroup::LoadGroup(container, progress);
+}
+
+bool TXClockPackFilerGroup::LoadObject(vl::TXRStream* container, vl::IXProgress* progress) {
+  if (!Obj()) return true;
+  const int h = ObjectHeader(container);
+  if (h < 0) FailLoad();
+  TCappedStream doc(kMaxClockPackDocument);
+  {
+    vl::TXProgressSection s(progress, 50);
+    if (!container->ReadItem(Name(), h, false, s.Get(), doc, 0) || doc.Overflow()) FailLoad();
+  }
+  readEntryCount_ = container->LastEntryCount();
+  doc.SetPosition(0);
+  if (!CheckLoadStream(doc)) FailLoad();
+  try {
+    vl::xCompactXMLObjectFiler reader;
+    doc.SetPosition(0);
+    if (!reader.LoadFromStream(Obj(), doc)) FailLoad();
+  } catch (const vl::EXError&) {
+    throw;
+  } catch (const std::exception&) {
+    FailLoad();
+  }
+  return AfterLoadObject();
+}
+
+bool TXClockPackFilerGroup::SaveObject(vl::TXRStream* container, vl::IXProgress* progress) {
+  if (!Obj()) return vl::TXRStreamFilerGroup::SaveObject(container, progress);
+  rtl::TMemoryStream doc;
+  try {
+    vl::xCompactXMLObjectFiler writer;
+    if (!writer.SaveToStream(Obj(), doc)) FailSave();
+  } catch (const vl::EXError&) {
+    throw;
+  } catch (const std::exception&) {
+    FailSave();
+  }
+  vl::TXProgressSection s(progress, 100);
+  if (!container->BeginItems(Name(), ObjectKind(), false, s.Get(), 1) ||
+      !container->WriteItemFromStream(vl::eidObject, doc) || !container->EndItems())
+    FailSave();
+  return true;
+}
+
+RTL_DEFINE_CLASS(TXClockPackFiler) {}
+
+void TXClockPackFiler::Create() {
+  vl::TXRStreamFiler::Create();
+  SetContainerClass(&vl::TXQStream::StaticClass());
+  SetExpectedHeader(ClockSkinHeader());
+}
+
+void TXClockPackFiler::Init(rtl::TObject* obj, uint32_t mode, const vl::TXFilerParams& params) {
+  vl::TXRStreamFiler::Init(obj, mode, params);
+  if (dynamic_cast<TXClockPack*>(obj)) AddNamedGroup<TXClockPackFilerGroup>(obj, nullptr, u"Skin");
+}
+
+}  // namespace zentick

@@ -1,0 +1,110 @@
+#include "clock/skin/musicfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <vector>
+
+#include "platform/os/filesystem.h"
+#include "platform/os/shell.h"
+
+namespace zentick {
+
+namespace {
+
+// clang-format off
+constexpr const char16_t* kSoundExtensions[] = {u".mid", u".midi", u".rmi", u".kar", u".wav", u".mp3", u".ogg",
+                                                u".oga", u".flac", u".wma"};
+// clang-format on
+
+bool WriteAll(int fd, const uint8_t* data, int64_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<int64_t>(size, 1 << 20)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsSoundFileExtension(StringView ext) {
+  for (const char16_t* known : kSoundExtensions)
+    if (rtl::CompareText(ext, known) == 0) return true;
+  return false;
+}
+
+String SafeMusicFileName(StringView name) {
+  size_t cut = name.find_last_of(u"/\\");
+  StringView base = cut == StringView::npos ? name : name.substr(cut + 1);
+  if (base.empty() || base == u"." || base == u"..") return {};
+  for (char16_t c : base)
+    if (c < 0x20 || c == 0x7F || c == u':') return {};
+  size_t dot = base.rfind(u'.');
+  if (dot == StringView::npos || dot == 0 || !IsSoundFileExtension(base.substr(dot))) return {};
+  return String(base);
+}
+
+TXPrivateFolder::~TXPrivateFolder() { Remove(); }
+
+String TXPrivateFolder::Path() {
+  if (native_.empty()) {
+    std::string parent = rtl::StringToUtf8(os::TempFolder());
+    std::random_device rd;
+    std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^ static_cast<uint64_t>(::getpid()));
+    for (int attempt = 0; attempt < 16 && native_.empty(); ++attempt) {
+      char tail[32];
+      std::snprintf(tail, sizeof tail, "zentick-%016llx", static_cast<unsigned long long>(gen()));
+      std::string path = parent + tail;
+      int err = os::CurrentFileSystem().MakeFolder(path, 0700);
+      if (err == 0) {
+        // The umask may have taken bits away, never added any; the folder is ours alone either way.
+        native_ = path + "/";
+      } else if (err != EEXIST) {
+        break;
+      }
+    }
+  }
+  return rtl::Utf8ToString(native_);
+}
+
+String TXPrivateFolder::WriteNewFile(StringView baseName, const uint8_t* data, int64_t size) {
+  if (Path().empty() || baseName.empty() || size < 0) return {};
+  std::string base = rtl::StringToUtf8(String(baseName));
+  size_t dot = base.rfind('.');
+  std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
+  std::string ext = dot == std::string::npos ? std::string() : base.substr(dot);
+  os::FileSystem& fs = os::CurrentFileSystem();
+  for (int i = 0; i < 1000; ++i) {
+    std::string path = native_ + (i == 0 ? base : stem + std::to_string(i) + ext);
+    int fd = -1;
+    int err = fs.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, fd);
+    if (err == EEXIST) continue;
+    if (err != 0) return {};
+    bool ok = WriteAll(fd, data, size);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+      fs.RemoveFile(path);
+      return {};
+    }
+    return rtl::Utf8ToString(path);
+  }
+  return {};
+}
+
+void TXPrivateFolder::Remove() {
+  if (native_.empty()) return;
+  os::FileSystem& fs = os::CurrentFileSystem();
+  std::string folder = native_.substr(0, native_.size() - 1);
+  std::vector<std::string> names;
+  if (fs.List(folder, names) == 0)
+    for (const std::string& n : names) fs.RemoveFile(native_ + n);
+  fs.RemoveFolder(folder);
+  native_.clear();
+}
+
+}  // namespace zentick

@@ -1,0 +1,234 @@
+// The clock program's main data module: its tray menu, its start-up sequence and its commands.
+#include "clock/app/uniq.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "clock/core/zentickini.h"
+#include "clock/skin/clockform.h"
+#include "clock/ui/clockcontrol.h"
+#include "framework/core/app.h"
+#include "framework/visual/appwizard.h"
+#include "platform/os/autostart.h"
+#include "platform/ui/loop.h"
+#include "platform/ui/media/mediaplayer.h"
+#include "platform/ui/widgets/actions.h"
+#include "platform/ui/widgets/forms.h"
+#include "platform/ui/widgets/menus.h"
+#include "tests/support/config_home.h"
+#include "tests/support/fresh_process.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace zentick;
+namespace fs = std::filesystem;
+
+constexpr const char16_t* kProgram = u"/opt/zentick/bin/zentick";
+
+class UniQTest : public ::testing::Test {
+ protected:
+  UniQTest() {
+    env_.Set("TMPDIR", data_.Path());
+    ui::media::SetOutput(ui::media::Output::Silent);
+    vl::SetDataRoot(rtl::Utf8ToString(data_.Path("root")) + u"/");
+    InitializeZentickIni();
+  }
+  ~UniQTest() override {
+    SetParams({});
+    uniq_.reset();
+    form_.reset();
+    FinalizeZentickIni();
+    ui::media::SetOutput(ui::media::Output::Device);
+  }
+
+  // The module and the window as the main block makes them, started up to (not including) loading data.
+  void Start() {
+    uniq_ = rtl::MakeOwned<TUniQ>(nullptr);
+    uniq_->SetProgramPath(kProgram);
+    form_ = rtl::MakeOwned<TClockForm>(nullptr);
+    uniq_->BindClockEngine(form_.get());
+    saves_ = 0;
+    loaded_ = false;
+    uniq_->AppWiz->SetOnSaveIni([this](rtl::TObject*) { ++saves_; });
+    uniq_->AppWiz->SetOnLoadData([this](rtl::TObject* sender) {
+      uniq_->AppWizLoadData(sender);
+      loaded_ = true;
+    });
+    ASSERT_TRUE(uniq_->AppWiz->StartApp());
+  }
+  // The wizard's own loading of the data, a moment after the start.
+  void LoadData() {
+    ASSERT_TRUE(ui::RunUntil([&] { return loaded_; }, 5000));
+  }
+  void SetParams(std::initializer_list<const char16_t*> args) {
+    rtl::TStringList* p = vl::VLParams().Params();
+    while (p->Count() > 1) p->Delete(p->Count() - 1);
+    for (const char16_t* a : args) p->Add(a);
+  }
+  std::vector<os::TAutostartEntry> OurAutostart() const {
+    std::vector<os::TAutostartEntry> out;
+    for (const os::TAutostartEntry& e : os::ListAutostartEntries())
+      if (e.CommandLine.find(kProgram) != rtl::String::npos) out.push_back(e);
+    return out;
+  }
+  std::string SettingsFile() const { return rtl::StringToUtf8(vl::VLApp().DataFolder()) + "zentick.ini"; }
+  // Whether the tune plays once the face has been painted: waits for it when expected, else handles what
+  // is waiting.
+  bool Playing(bool expected = true) const {
+    if (expected)
+      ui::RunUntil([&] { return form_->MediaPlayer1->Mode() == ui::mpPlaying; }, 2000);
+    else
+      ui::RunUntilIdle();
+    return form_->MediaPlayer1->Mode() == ui::mpPlaying;
+  }
+  int LinkItems() const {
+    ui::TMenuItem* root = uniq_->TrayMenu->Items();
+    return root->Count() - 1 - root->IndexOf(uniq_->LinkMenuItem);
+  }
+
+  zt::test::ScopedConfigHome config_;
+  zt::test::TempDir data_{"zt-zentick-data"};
+  zt::test::ScopedEnv env_;
+  rtl::Owned<TUniQ> uniq_;
+  rtl::Owned<TClockForm> form_;
+  int saves_ = 0;
+  bool loaded_ = false;
+};
+
+TEST_F(UniQTest, TheTrayMenuHasItsSeventeenEntries) {
+  Start();
+  ui::TMenuItem* root = uniq_->TrayMenu->Items();
+  std::vector<std::string> captions;
+  for (int i = 0; i < root->Count(); ++i) captions.push_back(rtl::StringToUtf8(root->Items(i)->Caption()));
+  EXPECT_EQ(captions, (std::vector<std::string>{"Hide Clock", "Show Clock", "Play Music", "Stop Music", "-",
+                                                captions[5], "Delete All Reminders", "Edit Reminders",
+                                                "Sponsored Reminders", "-", "Run at Startup Options",
+                                                "Options", "-", captions[13], "-", captions[15], "-"}));
+  EXPECT_FALSE(captions[5].empty());   // from the language: New Reminder
+  EXPECT_FALSE(captions[13].empty());  // About
+  EXPECT_FALSE(captions[15].empty());  // Exit
+  EXPECT_EQ(root->Items(16), uniq_->LinkMenuItem);
+  EXPECT_EQ(root->Items(10)->Count(), 3);
+  EXPECT_EQ(root->Items(11)->Count(), 5);
+  // Commands of what the program does not do yet are there, and disabled.
+  for (ui::TAction* a : {uniq_->actNewReminder, uniq_->actDeleteAllReminders, uniq_->actChangeSkin,
+                         uniq_->actDownloadNewSkins, uniq_->actAbout})
+    EXPECT_FALSE(a->Enabled()) << rtl::StringToUtf8(a->Name());
+  uniq_->TrayMenuPopup(nullptr);
+  EXPECT_FALSE(uniq_->EditRemindersMenuItem->Enabled());
+}
+
+TEST_F(UniQTest, TheFirstStartWritesTheAutostartEntryAndTheSettings) {
+  Start();
+  EXPECT_TRUE(fs::exists(SettingsFile()));
+  auto entries = OurAutostart();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].Name, kZentickTitle);
+  EXPECT_NE(entries[0].CommandLine.find(u"/a"), rtl::String::npos);
+  EXPECT_TRUE(uniq_->actRunTray->Checked());
+  EXPECT_TRUE(uniq_->act24Time->Checked() == ZentickIni()->ISO24Time());
+
+  // The next start finds the settings: nothing is written.
+  fs::remove(entries[0].File);
+  Start();
+  EXPECT_TRUE(OurAutostart().empty());
+  EXPECT_EQ(saves_, 0);
+}
+
+TEST_F(UniQTest, TrayOnlyRewritesTheEntryAndSavesOnce) {
+  Start();
+  uniq_->actRunDisable->Execute();
+  EXPECT_TRUE(OurAutostart().empty());
+  EXPECT_FALSE(ZentickIni()->RunAtStartup());
+  saves_ = 0;
+  uniq_->actRunTray->Execute();
+  EXPECT_EQ(saves_, 1);
+  EXPECT_TRUE(ZentickIni()->RunAtStartup());
+  EXPECT_TRUE(ZentickIni()->RunAtStartupTray());
+  EXPECT_EQ(OurAutostart().size(), 1u);
+  auto back = rtl::MakeOwned<TXZentickIni>(nullptr);
+  ASSERT_TRUE(back->LoadFromFile(rtl::Utf8ToString(SettingsFile())));
+  EXPECT_TRUE(back->RunAtStartupTray());
+}
+
+// Whether the clock shows at start, and whether the tune starts with it.
+TEST_F(UniQTest, StartModes) {
+  struct Case {
+    bool autoStart, trayOnly, autoPlay, tray;
+    bool shown, playing;
+  } cases[] = {
+      {true, true, true, true, false, false},
+      {true, false, false, true, true, false},
+      {false, true, true, true, true, true},
+      {false, true, false, true, true, false},
+      // Without a tray to show the icon in, the window is the way in.
+      {true, true, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SetParams(c.autoStart ? std::initializer_list<const char16_t*>{u"/a"}
+                          : std::initializer_list<const char16_t*>{});
+    Start();
+    uniq_->SetTrayProbe([&] { return c.tray; });
+    ZentickIni()->SetRunAtStartupTray(c.trayOnly);
+    ZentickIni()->SetAutoPlayMusic(c.autoPlay);
+    LoadData();
+    EXPECT_EQ(form_->Visible(), c.shown) << c.autoStart << c.trayOnly;
+    // The tune starts once the face has been painted.
+    EXPECT_EQ(Playing(c.playing), c.playing) << c.autoStart << c.autoPlay;
+    EXPECT_EQ(uniq_->actHideClock->Visible(), c.shown);
+  }
+}
+
+TEST_F(UniQTest, TheBuiltInSkinShowsAndShowingAgainDoesNotRestartTheTune) {
+  Start();
+  ZentickIni()->SetAutoPlayMusic(true);
+  LoadData();
+  EXPECT_EQ(form_->ClientWidth(), 207);
+  EXPECT_EQ(form_->ClientHeight(), 61);
+  EXPECT_EQ(form_->Clock->Left(), 5);
+  EXPECT_EQ(LinkItems(), 4);
+  ASSERT_TRUE(Playing());
+  uniq_->actStopMusic->Execute();
+  uniq_->actShowClock->Execute();
+  EXPECT_FALSE(Playing(false));
+  uniq_->actHideClock->Execute();
+  EXPECT_FALSE(form_->Visible());
+  EXPECT_TRUE(uniq_->actShowClock->Visible());
+}
+
+TEST_F(UniQTest, ASavedSkinThatDoesNotLoadGivesWayToTheBuiltInOne) {
+  const std::string broken = data_.Path("broken.skn");
+  std::ofstream(broken) << "XXFQ but nothing else";
+  Start();
+  ZentickIni()->SetSkinFileName(rtl::Utf8ToString(broken));
+  LoadData();
+  EXPECT_EQ(form_->ClientWidth(), 207);
+  EXPECT_EQ(LinkItems(), 4);
+  EXPECT_TRUE(uniq_->Engine()->SkinFileName().empty());
+}
+
+TEST_F(UniQTest, TheCloseRequestEndsTheProgramCleanly) {
+  zt::test::InFreshProcess([&] {
+    Start();
+    ZentickIni()->SetAutoPlayMusic(true);
+    LoadData();
+    EXPECT_TRUE(Playing());
+    const std::string tune = rtl::StringToUtf8(uniq_->Engine()->MusicFileName());
+    EXPECT_TRUE(fs::exists(tune));
+    uniq_->AppWizTerminate(uniq_->AppWiz);
+    EXPECT_TRUE(ui::Application()->Terminated());
+    EXPECT_FALSE(form_->Visible());
+    EXPECT_NE(form_->MediaPlayer1->Mode(), ui::mpPlaying);
+    uniq_.reset();
+    form_.reset();
+    EXPECT_FALSE(fs::exists(tune));
+    EXPECT_FALSE(fs::exists(fs::path(tune).parent_path()));
+    EXPECT_TRUE(fs::exists(SettingsFile()));
+  });
+}
+
+}  // namespace
