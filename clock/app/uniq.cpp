@@ -99,7 +99,10 @@ TUniQ::TUniQ(rtl::TComponent* owner)
   Tray->SetPopupMenu(TrayMenu);
   Tray->SetOnClick([this](rtl::TObject* s) { TrayClick(s); });
   Tray->SetOnDblClick([this](rtl::TObject* s) { TrayClick(s); });
-  if (rtl::Owned<ui::TIcon> icon = vl::LoadIconResource(u"MAINICON", 32)) Tray->SetIcon(icon.get());
+  if (rtl::Owned<ui::TIcon> icon = vl::LoadIconResource(u"MAINICON", 32)) {
+    Tray->SetIcon(icon.get());
+    ui::Application()->SetIcon(icon.get());
+  }
   Tray->SetHint(kZentickTitle);
   Tray->SetVisible(true);
 

@@ -433,6 +433,10 @@ void TApplication::SetTitle(const rtl::String& value) {
   QGuiApplication::setApplicationDisplayName(QString::fromStdU16String(value));
 }
 
+void TApplication::SetIcon(const TIcon* icon) {
+  QGuiApplication::setWindowIcon(icon && !icon->Empty() ? QIcon(QPixmap::fromImage(icon->Pixels())) : QIcon());
+}
+
 HWND TApplication::Handle() {
   if (!handle_) {
     handle_ = CreateMessageWindow(

@@ -203,6 +203,8 @@ class TApplication : public rtl::TComponent {
 
   const rtl::String& Title() const { return title_; }
   void SetTitle(const rtl::String& value);
+  // The icon of every window that has none of its own (the task bar shows it); taken as a copy.
+  void SetIcon(const TIcon* icon);
   // The application's own hidden window.
   HWND Handle();
   TCustomForm* MainForm() const { return mainForm_; }

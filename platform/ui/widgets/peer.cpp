@@ -12,6 +12,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/widgets/forms.h"
+#include "platform/ui/widgets/toplevel.h"
 
 namespace ui {
 
@@ -155,6 +156,11 @@ bool TControlPeer::event(QEvent* e) {
     switch (e->type()) {
       case QEvent::WindowActivate: Send(control_, WM_ACTIVATE, 1, 0); break;
       case QEvent::WindowDeactivate: Send(control_, WM_ACTIVATE, 0, 0); break;
+      case QEvent::Show:
+        // Before the window is mapped, so the window manager sees the state as it takes the window.
+        if (auto* form = dynamic_cast<TCustomForm*>(control_); form && isWindow() && !form->ShowInTaskBar())
+          KeepOutOfTaskBar(this);
+        break;
       default: break;
     }
   }

@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,19 +35,29 @@ int ScreenNumber() {
   return dot ? std::atoi(dot + 1) : 0;
 }
 
-bool X11CompositorRunning() {
+xcb_connection_t* X11Connection() {
   auto* app = qGuiApp;
   auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-  if (!c) return false;
-  const std::string name = "_NET_WM_CM_S" + std::to_string(ScreenNumber());
-  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(name.size()), name.c_str()),
-                            nullptr),
+  return x11 ? x11->connection() : nullptr;
+}
+
+// XCB_ATOM_NONE when the name is unknown and onlyIfExists.
+xcb_atom_t Atom(xcb_connection_t* c, const std::string& name, bool onlyIfExists) {
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+      xcb_intern_atom_reply(
+          c, xcb_intern_atom(c, onlyIfExists ? 1 : 0, static_cast<uint16_t>(name.size()), name.c_str()),
+          nullptr),
       &std::free);
-  if (!atom || atom->atom == XCB_ATOM_NONE) return false;
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+bool X11CompositorRunning() {
+  xcb_connection_t* c = X11Connection();
+  if (!c) return false;
+  const xcb_atom_t selection = Atom(c, "_NET_WM_CM_S" + std::to_string(ScreenNumber()), true);
+  if (selection == XCB_ATOM_NONE) return false;
   std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), &std::free);
+      xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr), &std::free);
   return owner && owner->owner != XCB_NONE;
 }
 
@@ -56,6 +67,29 @@ bool CompositorRunning() {
   if (Probe()) return Probe()();
   if (QGuiApplication::platformName() == QLatin1String("xcb")) return X11CompositorRunning();
   return true;
+}
+
+void KeepOutOfTaskBar(QWidget* window) {
+  if (!window || !window->isWindow() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  xcb_connection_t* c = X11Connection();
+  if (!c) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  const xcb_atom_t state = Atom(c, "_NET_WM_STATE", false);
+  std::vector<xcb_atom_t> atoms;
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr),
+      &std::free);
+  if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+    const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    atoms.assign(data, data + xcb_get_property_value_length(reply.get()) / sizeof(xcb_atom_t));
+  }
+  for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+    const xcb_atom_t a = Atom(c, name, false);
+    if (std::find(atoms.begin(), atoms.end(), a) == atoms.end()) atoms.push_back(a);
+  }
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                      static_cast<uint32_t>(atoms.size()), atoms.data());
+  xcb_flush(c);
 }
 
 TLayeredMode ChooseLayeredMode() {

@@ -12,6 +12,7 @@
 #include "platform/ui/widgets/region.h"
 
 class QImage;
+class QWidget;
 
 namespace ui {
 
@@ -42,6 +43,11 @@ class ScopedCompositorProbe {
  private:
   std::function<bool()> previous_;
 };
+
+// Asks the desktop to leave the top-level window out of its task bar and pager, as Windows leaves out a form
+// that the main form owns. Called as the window is about to be mapped: the window manager drops the state
+// whenever the window is withdrawn. Nothing outside X11.
+void KeepOutOfTaskBar(QWidget* window);
 
 // The pixels of a 32-bit bitmap whose alpha is at least minAlpha, as a region in bitmap coordinates.
 TRegion RegionOfAlpha(const TBitmap& bitmap, uint8_t minAlpha);
