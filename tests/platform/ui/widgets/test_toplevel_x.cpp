@@ -3,10 +3,17 @@
 // server; screenshots are compared by pixel statistics.
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/forms.h"
@@ -125,6 +132,62 @@ TEST(TopLevelOnX, AStayOnTopWindowStaysAboveANormalWindowBroughtForward) {
     ASSERT_TRUE(Shows(x, 145, 145, 185, 185, TRgb{0, 0, 255})) << Describe(x, 145, 145, 185, 185);
     // Where the two overlap the stay-on-top window is seen, even after the other was brought forward.
     EXPECT_TRUE(Shows(x, 95, 95, 135, 135, TRgb{255, 0, 0})) << Describe(x, 95, 95, 135, 135);
+  });
+}
+
+// The atom names of the window's _NET_WM_STATE.
+std::vector<std::string> NetWmState(QWidget* window) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+  if (!c) return {};
+  auto atom = [c](const char* name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> r(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                              nullptr),
+        &std::free);
+    return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+  };
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+      xcb_get_property_reply(c,
+                             xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()),
+                                              atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+                             nullptr),
+      &std::free);
+  std::vector<std::string> names;
+  if (!reply || reply->format != 32) return names;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  const int n = xcb_get_property_value_length(reply.get()) / 4;
+  for (int i = 0; i < n; ++i) {
+    std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> name(
+        xcb_get_atom_name_reply(c, xcb_get_atom_name(c, atoms[i]), nullptr), &std::free);
+    if (name)
+      names.emplace_back(xcb_get_atom_name_name(name.get()), xcb_get_atom_name_name_length(name.get()));
+  }
+  return names;
+}
+
+TEST(TopLevelOnX, AFormOutOfTheTaskBarStaysOutOfItAfterBeingShownAgain) {
+  XDesktop x({.Desktop = kDesktop});
+  if (!x.Ready()) GTEST_SKIP() << x.Why();
+  zt::test::InFreshProcess([&] {
+    auto inside = rtl::MakeOwned<TColourForm>(nullptr);
+    inside->SetBounds(20, 20, 50, 50);
+    auto outside = rtl::MakeOwned<TColourForm>(nullptr);
+    outside->SetShowInTaskBar(false);
+    outside->SetBounds(100, 20, 50, 50);
+    auto skips = [](TCustomForm& f) {
+      const auto state = NetWmState(f.Peer());
+      return std::find(state.begin(), state.end(), "_NET_WM_STATE_SKIP_TASKBAR") != state.end();
+    };
+    inside->Show();
+    outside->Show();
+    EXPECT_TRUE(RunUntil([&] { return skips(*outside); }, 5000));
+    EXPECT_FALSE(skips(*inside));
+    // The window manager drops the state when the window is withdrawn; the next show puts it back.
+    outside->Hide();
+    RunUntilIdle();
+    outside->Show();
+    EXPECT_TRUE(RunUntil([&] { return skips(*outside); }, 5000));
   });
 }
 
