@@ -63,17 +63,22 @@ void End(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-// Until the middle of the centred window is no longer the desktop's colour.
-bool WaitPainted(const zt::test::XDesktop& desktop) {
+// Until the middle of the centred window is (painted) or is no longer (cleared) covered by something other
+// than the desktop's colour.
+bool WaitCentre(const zt::test::XDesktop& desktop, bool painted, std::chrono::seconds patience) {
   const int left = (640 - 207) / 2, top = (480 - 61) / 2;
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  const auto deadline = Clock::now() + patience;
   while (Clock::now() < deadline) {
     auto shot = desktop.Shot();
-    if (shot && shot->ShareNear(left + 20, top + 10, left + 180, top + 50, {0, 160, 0}, 30) < 0.2)
-      return true;
+    const double desk =
+        shot ? shot->ShareNear(left + 20, top + 10, left + 180, top + 50, {0, 160, 0}, 30) : -1;
+    if (painted ? desk >= 0 && desk < 0.2 : desk > 0.8) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return false;
+}
+bool WaitPainted(const zt::test::XDesktop& desktop) {
+  return WaitCentre(desktop, true, std::chrono::seconds(20));
 }
 
 // User and system CPU time in clock ticks, and the resident set in KiB.
@@ -102,6 +107,12 @@ void StartUp(benchmark::State& state, const char* program) {
     return;
   }
   for (auto _ : state) {
+    // The compositor may still show the last run's window for a while after it ended; timing from there
+    // would measure nothing.
+    if (!WaitCentre(*desk.desktop, false, std::chrono::seconds(10))) {
+      state.SkipWithError("the last window never went away");
+      return;
+    }
     const auto start = Clock::now();
     pid_t pid = Spawn(program);
     const bool painted = WaitPainted(*desk.desktop);

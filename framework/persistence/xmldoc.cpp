@@ -1,5 +1,6 @@
 #include "framework/persistence/xmldoc.h"
 
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -103,29 +104,37 @@ std::string BytesToHexLines(const uint8_t* data, size_t size) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;  // not a digit: the byte comes out wrong, as documented for hand-edited payloads
-}
+// Each character's digit value; the separators that may stand between byte pairs are marked apart. Any
+// other character counts as 0: the byte comes out wrong, as documented for hand-edited payloads.
+constexpr uint8_t kHexSeparator = 0x10;
+constexpr std::array<uint8_t, 256> kHexDigits = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = '0'; c <= '9'; ++c) t[size_t(c)] = uint8_t(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) t[size_t(c)] = uint8_t(c - 'A' + 10);
+  for (int c = 'a'; c <= 'f'; ++c) t[size_t(c)] = uint8_t(c - 'a' + 10);
+  for (char c : {'\b', '\n', '\r', ' '}) t[static_cast<unsigned char>(c)] = kHexSeparator;
+  return t;
+}();
 
 // Backspace, line feed, carriage return and blank between byte pairs are skipped; an odd last digit is
-// dropped.
+// dropped. Pictures and sounds travel this way, so it runs once per payload byte pair without branching on
+// the digit's kind.
 std::vector<uint8_t> HexLinesToBytes(std::string_view text) {
-  std::vector<uint8_t> out;
-  out.reserve(text.size() / 2);
-  size_t i = 0;
-  while (i < text.size()) {
-    char c = text[i];
-    if (c == '\b' || c == '\n' || c == '\r' || c == ' ') {
-      ++i;
+  std::vector<uint8_t> out(text.size() / 2);
+  uint8_t* o = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  while (p < end) {
+    const uint8_t high = kHexDigits[*p];
+    if (high == kHexSeparator) {
+      ++p;
       continue;
     }
-    if (i + 1 >= text.size()) break;
-    out.push_back(static_cast<uint8_t>(HexDigit(c) << 4 | HexDigit(text[i + 1])));
-    i += 2;
+    if (end - p < 2) break;
+    *o++ = static_cast<uint8_t>(high << 4 | (kHexDigits[p[1]] & 0x0F));
+    p += 2;
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

@@ -43,6 +43,9 @@ std::string EncodePng(const Bgra& picture) {
   image.width = static_cast<png_uint_32>(picture.width);
   image.height = static_cast<png_uint_32>(picture.height);
   image.format = PNG_FORMAT_BGRA;
+  // Pictures are encoded while a program starts (the standard images, resampled sizes); a somewhat larger
+  // file made several times faster is the better trade there.
+  image.flags = PNG_IMAGE_FLAG_FAST;
   std::vector<uint8_t> rows;
   const void* pixels = picture.pixels.data();
   if (!picture.alpha) {

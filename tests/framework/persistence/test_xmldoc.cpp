@@ -522,8 +522,9 @@ TEST(XMLObjectDocument, BinaryPayloadsAreHexLinesOf32Bytes) {
 }
 
 TEST(XMLObjectDocument, HexReadingSkipsLineBreaksAndBlanksBetweenPairs) {
+  // The last text ends in an odd digit, which is dropped.
   const char* texts[] = {"0001020304", "00 01\r\n02\n03\r04", "\r\n00\b01 02  03\r\n\r\n04\r\n",
-                         "000102030 4"};
+                         "000102030 4", "00010203040"};
   for (const char* t : texts) {
     auto a = MakeOwned<TTestAll>(nullptr);
     // The definition's name is matched without case, on any of the three tags. Built in memory: a document
