@@ -1,9 +1,10 @@
 // MIDI through the FluidSynth software synthesiser and a General MIDI sound font from Debian. With a sound
 // device the player advances with the samples the synthesiser renders into the device's callback. Without
-// one nothing is synthesised and the sound font is never loaded: the tune plays by the clock alone, for the
-// length its tempo map and ticks give. Tests may ask for the synthesiser without a device, rendering as fast
-// as it can.
+// one nothing is synthesised and neither the synthesiser nor the sound font is loaded: the tune plays by the
+// clock alone, for the length its tempo map and ticks give. Tests may ask for the synthesiser without a
+// device, rendering as fast as it can.
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <unistd.h>
 
@@ -29,6 +30,62 @@ constexpr const char* kSoundFonts[] = {"/usr/share/sounds/sf2/FluidR3_GM.sf2",
                                        "/usr/share/sounds/sf2/TimGM6mb.sf2"};
 constexpr int kBlockFrames = 512;
 
+// The synthesiser's library is opened on first need: a clock without a sound device never maps it, nor the
+// dozen libraries it brings along (decoders, sound servers, toolkits).
+#define ZT_FLUID_FUNCTIONS(X)  \
+  X(new_fluid_settings)        \
+  X(delete_fluid_settings)     \
+  X(fluid_settings_setint)     \
+  X(fluid_settings_setstr)     \
+  X(fluid_settings_getnum)     \
+  X(new_fluid_synth)           \
+  X(delete_fluid_synth)        \
+  X(fluid_synth_sfload)        \
+  X(fluid_synth_process)       \
+  X(fluid_synth_all_notes_off) \
+  X(fluid_synth_system_reset)  \
+  X(new_fluid_player)          \
+  X(delete_fluid_player)       \
+  X(fluid_player_add_mem)      \
+  X(fluid_player_play)         \
+  X(fluid_player_stop)         \
+  X(fluid_player_get_status)   \
+  X(new_fluid_audio_driver2)   \
+  X(delete_fluid_audio_driver) \
+  X(fluid_set_log_function)
+
+struct FluidLibrary {
+#define ZT_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+  ZT_FLUID_FUNCTIONS(ZT_FLUID_MEMBER)
+#undef ZT_FLUID_MEMBER
+  // ALSA comes with the synthesiser: only its complaints are silenced.
+  decltype(&::snd_lib_error_set_handler) snd_lib_error_set_handler = nullptr;
+};
+
+// The library's functions once opened (they stay for the run); null before and when it cannot be opened.
+const FluidLibrary* F = nullptr;
+
+bool OpenFluidLibrary() {
+  static const FluidLibrary* const opened = []() -> const FluidLibrary* {
+    void* handle = nullptr;
+    for (const char* name : {"libfluidsynth.so.3", "libfluidsynth.so"})
+      if ((handle = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!handle) return nullptr;
+    static FluidLibrary library;
+    bool whole = true;
+#define ZT_FLUID_SYMBOL(name)                                                    \
+  library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name)); \
+  whole = whole && library.name;
+    ZT_FLUID_FUNCTIONS(ZT_FLUID_SYMBOL)
+#undef ZT_FLUID_SYMBOL
+    library.snd_lib_error_set_handler = reinterpret_cast<decltype(library.snd_lib_error_set_handler)>(
+        dlsym(handle, "snd_lib_error_set_handler"));
+    return whole ? &library : nullptr;
+  }();
+  F = opened;
+  return F != nullptr;
+}
+
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 void QuietFluid(int, const char*, void*) {}
 
@@ -37,9 +94,9 @@ void QuietFluid(int, const char*, void*) {}
 void QuietLibraries() {
   static std::once_flag once;
   std::call_once(once, [] {
-    snd_lib_error_set_handler(&QuietAlsa);
+    if (F->snd_lib_error_set_handler) F->snd_lib_error_set_handler(&QuietAlsa);
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, &QuietFluid, nullptr);
+      F->fluid_set_log_function(level, &QuietFluid, nullptr);
   });
 }
 
@@ -56,19 +113,29 @@ uint16_t Be16(const std::string& d, size_t at) {
 // so for the run.
 std::atomic<int> g_device{0};
 
+bool RuntimeFileExists(const char* name) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && access((std::string(runtime) + name).c_str(), F_OK) == 0;
+}
+
 // Whether a driver is worth trying: a sound server that is not running costs seconds of waiting.
 bool DriverMayWork(const std::string& driver) {
   if (driver != "pulseaudio") return true;
-  if (std::getenv("PULSE_SERVER")) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  return runtime && access((std::string(runtime) + "/pulse/native").c_str(), F_OK) == 0;
+  return std::getenv("PULSE_SERVER") || RuntimeFileExists("/pulse/native");
+}
+
+// Sound reaches a device through the kernel's sound devices or a sound server's socket: with none of them
+// there is nothing to try.
+bool MayHaveSoundDevice() {
+  return access("/dev/snd", F_OK) == 0 || std::getenv("PULSE_SERVER") || RuntimeFileExists("/pulse/native") ||
+         RuntimeFileExists("/pipewire-0");
 }
 
 fluid_audio_driver_t* OpenDriver(fluid_settings_t* settings, fluid_audio_func_t render, void* data) {
   for (const char* driver : {"pulseaudio", "alsa"}) {
     if (!DriverMayWork(driver)) continue;
-    fluid_settings_setstr(settings, "audio.driver", driver);
-    if (fluid_audio_driver_t* opened = new_fluid_audio_driver2(settings, render, data)) return opened;
+    F->fluid_settings_setstr(settings, "audio.driver", driver);
+    if (fluid_audio_driver_t* opened = F->new_fluid_audio_driver2(settings, render, data)) return opened;
   }
   return nullptr;
 }
@@ -82,11 +149,15 @@ int RenderSilence(void*, int len, int, float*[], int nout, float* out[]) {
 // Tried once per process with a driver that plays silence, before any sound font is loaded.
 bool SoundDevice() {
   if (const int known = g_device) return known > 0;
+  if (!MayHaveSoundDevice() || !OpenFluidLibrary()) {
+    g_device = -1;
+    return false;
+  }
   QuietLibraries();
-  fluid_settings_t* settings = new_fluid_settings();
+  fluid_settings_t* settings = F->new_fluid_settings();
   fluid_audio_driver_t* probe = settings ? OpenDriver(settings, &RenderSilence, nullptr) : nullptr;
-  if (probe) delete_fluid_audio_driver(probe);
-  if (settings) delete_fluid_settings(settings);
+  if (probe) F->delete_fluid_audio_driver(probe);
+  if (settings) F->delete_fluid_settings(settings);
   g_device = probe ? 1 : -1;
   return probe != nullptr;
 }
@@ -115,7 +186,7 @@ class MidiBackend final : public Backend {
     if (Playing()) return;
     paused_ = false;
     if (!synth_) return StartClock();
-    if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) fluid_player_play(player_);
+    if (F->fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) F->fluid_player_play(player_);
     StartOutput();
   }
   void Pause() override {
@@ -126,8 +197,8 @@ class MidiBackend final : public Backend {
       return;
     }
     StopOutput();
-    fluid_player_stop(player_);
-    fluid_synth_all_notes_off(synth_, -1);
+    F->fluid_player_stop(player_);
+    F->fluid_synth_all_notes_off(synth_, -1);
   }
   void Rewind() override {
     paused_ = false;
@@ -138,9 +209,9 @@ class MidiBackend final : public Backend {
     }
     StopOutput();
     // A player that reached its end does not start again: a fresh one reads the tune anew.
-    delete_fluid_player(player_);
+    F->delete_fluid_player(player_);
     player_ = nullptr;
-    fluid_synth_system_reset(synth_);
+    F->fluid_synth_system_reset(synth_);
     frames_ = 0;
     NewPlayer();
   }
@@ -149,7 +220,7 @@ class MidiBackend final : public Backend {
   // reached the end.
   bool AtEnd() const override {
     if (!synth_) return ran_ && ClockMs() >= lengthMs_;
-    return !paused_ && player_ && fluid_player_get_status(player_) == FLUID_PLAYER_DONE;
+    return !paused_ && player_ && F->fluid_player_get_status(player_) == FLUID_PLAYER_DONE;
   }
   void Idle() override {
     if (synth_)
@@ -168,17 +239,18 @@ class MidiBackend final : public Backend {
 
  private:
   void LoadSynthesiser() {
+    if (!OpenFluidLibrary()) throw EMCIDeviceError(u"The synthesiser cannot be loaded");
     QuietLibraries();
     const char* font = FindSoundFont();
     if (!font) throw EMCIDeviceError(u"No General MIDI sound font is installed");
-    settings_ = new_fluid_settings();
+    settings_ = F->new_fluid_settings();
     // Only the instruments a tune uses are loaded: the whole font is over a hundred megabytes.
-    fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setstr(settings_, "player.timing-source", "sample");
-    fluid_settings_setint(settings_, "synth.threadsafe-api", 1);
-    fluid_settings_getnum(settings_, "synth.sample-rate", &rate_);
-    synth_ = new_fluid_synth(settings_);
-    if (!synth_ || fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) {
+    F->fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+    F->fluid_settings_setstr(settings_, "player.timing-source", "sample");
+    F->fluid_settings_setint(settings_, "synth.threadsafe-api", 1);
+    F->fluid_settings_getnum(settings_, "synth.sample-rate", &rate_);
+    synth_ = F->new_fluid_synth(settings_);
+    if (!synth_ || F->fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) {
       Release();
       throw EMCIDeviceError(u"The sound font cannot be loaded");
     }
@@ -189,8 +261,8 @@ class MidiBackend final : public Backend {
   }
 
   bool NewPlayer() {
-    player_ = new_fluid_player(synth_);
-    return player_ && fluid_player_add_mem(player_, data_.data(), data_.size()) == FLUID_OK;
+    player_ = F->new_fluid_player(synth_);
+    return player_ && F->fluid_player_add_mem(player_, data_.data(), data_.size()) == FLUID_OK;
   }
 
   // Playing by the clock: the milliseconds played, up to the tune's length.
@@ -211,7 +283,7 @@ class MidiBackend final : public Backend {
 
   static int Render(void* self, int len, int nfx, float* fx[], int nout, float* out[]) {
     auto* me = static_cast<MidiBackend*>(self);
-    int r = fluid_synth_process(me->synth_, len, nfx, fx, nout, out);
+    int r = F->fluid_synth_process(me->synth_, len, nfx, fx, nout, out);
     me->frames_ += len;
     return r;
   }
@@ -237,7 +309,7 @@ class MidiBackend final : public Backend {
   }
 
   void StopOutput() {
-    if (driver_) delete_fluid_audio_driver(driver_);
+    if (driver_) F->delete_fluid_audio_driver(driver_);
     driver_ = nullptr;
     stop_ = true;
     if (thread_.joinable()) thread_.join();
@@ -248,15 +320,15 @@ class MidiBackend final : public Backend {
   void RenderIntoNothing() {
     float left[kBlockFrames], right[kBlockFrames];
     float* outs[2] = {left, right};
-    while (!stop_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING)
+    while (!stop_ && F->fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING)
       Render(this, kBlockFrames, 0, nullptr, 2, outs);
   }
 
   void Release() {
     StopOutput();
-    if (player_) delete_fluid_player(player_);
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
+    if (player_) F->delete_fluid_player(player_);
+    if (synth_) F->delete_fluid_synth(synth_);
+    if (settings_) F->delete_fluid_settings(settings_);
     player_ = nullptr;
     synth_ = nullptr;
     settings_ = nullptr;
