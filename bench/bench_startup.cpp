@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,10 @@ struct Desk {
     setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
     setenv("TMPDIR", home.Path().c_str(), 1);
     setenv("ZENTICK_FIXED_TIME", "2026-12-17 21:47", 1);
+    // A runtime folder of its own: a clock running elsewhere for this user would make ours a second instance.
+    const std::string runtime = home.Path("run");
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     desktop = std::make_unique<zt::test::XDesktop>(
         zt::test::TXDesktopOptions{.Width = 640, .Height = 480, .WindowManager = true, .Compositor = true});
   }
@@ -150,11 +155,18 @@ void BM_StartUpZentick(benchmark::State& state) { StartUp(state, ZT_ZENTICK); }
 void BM_StartUpMinimal(benchmark::State& state) { StartUp(state, ZT_MINIMAL_CLOCK); }
 void BM_IdleZentick(benchmark::State& state) { Idle(state, ZT_ZENTICK); }
 void BM_IdleMinimal(benchmark::State& state) { Idle(state, ZT_MINIMAL_CLOCK); }
+// The clock window alone: no sprites, no music.
+void BM_IdleZentickBare(benchmark::State& state) {
+  setenv("ZENTICK_BARE_CLOCK", "1", 1);
+  Idle(state, ZT_ZENTICK);
+  unsetenv("ZENTICK_BARE_CLOCK");
+}
 
 BENCHMARK(BM_StartUpZentick)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpMinimal)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 // Seconds of idling: the target speaks of 60.
 BENCHMARK(BM_IdleZentick)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleZentickBare)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleMinimal)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

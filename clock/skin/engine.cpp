@@ -1,6 +1,7 @@
 #include "clock/skin/engine.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "clock/skin/filer.h"
 #include "clock/ui/clockcontrol.h"
@@ -15,6 +16,14 @@
 #include "platform/ui/widgets/menus.h"
 
 namespace zentick {
+
+namespace {
+// A test switch for measuring the clock window alone: the sprites stay hidden and the tune silent.
+bool BareClock() {
+  static const bool bare = std::getenv("ZENTICK_BARE_CLOCK") != nullptr;
+  return bare;
+}
+}  // namespace
 
 RTL_DEFINE_CLASS(TXClockPackEngine) {}
 
@@ -168,7 +177,7 @@ void TXClockPackEngine::ShowClock() {
   clockForm_->Show();
   ui::ProcessMessages();
   TXClockPack* pack = pack_.get();
-  if (!pack) return;
+  if (!pack || BareClock()) return;
   for (int i = 0; i < pack->Sprites()->Count(); ++i) {
     vl::TXSpriteItem* sprite = pack->Sprites()->GetItem(i);
     sprite->Show();
@@ -188,7 +197,7 @@ void TXClockPackEngine::HideClock() {
 }
 
 void TXClockPackEngine::PlayMusic() {
-  if (!player_ || musicFileName_.empty()) return;
+  if (!player_ || musicFileName_.empty() || BareClock()) return;
   try {
     player_->SetFileName(musicFileName_);
     player_->SetEnabled(true);

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "platform/ui/media/backend.h"
@@ -56,6 +58,7 @@ namespace {
 constexpr uintptr_t kWatchTimer = 1;
 // How often a playing player looks for its end: the repeat of a tune follows within this.
 constexpr uint32_t kWatchMs = 50;
+constexpr uint64_t kLongestWaitMs = 3600 * 1000;
 }  // namespace
 
 RTL_DEFINE_CLASS(TMediaPlayer) {
@@ -127,7 +130,11 @@ uint64_t TMediaPlayer::Length() const { return backend_ ? backend_->LengthMs() :
 
 void TMediaPlayer::StartWatch() {
   if (!window_) window_ = AllocateHWnd([this](TMessage& m) { WndProc(m); });
-  if (!watching_) SetTimer(window_, kWatchTimer, kWatchMs);
+  // A player that knows when it ends is woken then, not every few milliseconds; a long wait is split.
+  uint32_t wait = kWatchMs;
+  if (std::optional<uint64_t> left = backend_->MsToEnd())
+    wait = static_cast<uint32_t>(std::clamp<uint64_t>(*left, 1, kLongestWaitMs));
+  SetTimer(window_, kWatchTimer, wait);
   watching_ = true;
 }
 
@@ -144,7 +151,11 @@ void TMediaPlayer::WndProc(TMessage& m) {
 }
 
 void TMediaPlayer::CheckEnd() {
-  if (!backend_ || !backend_->AtEnd()) return;
+  if (!backend_) return;
+  if (!backend_->AtEnd()) {
+    if (backend_->MsToEnd()) StartWatch();
+    return;
+  }
   if (window_) KillTimer(window_, kWatchTimer);
   watching_ = false;
   backend_->Idle();

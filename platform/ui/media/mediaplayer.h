@@ -21,9 +21,9 @@ RTL_ENUM(TMPNotifyValues, uint8_t, nvSuccessful, nvSuperseded, nvAborted, nvFail
 namespace media {
 class Backend;
 
-// Where the sound goes. Device: the machine's sound device when there is one, else silence paced in real
-// time. Silent: never a device, paced in real time. SilentFast: never a device, rendered as fast as the
-// machine can (tests: a tune of minutes ends in a moment).
+// Where the sound goes. Device: the machine's sound device when there is one, else silence. Silent: never a
+// device. Silence follows the timers' clock (a virtual clock in tests) and synthesises nothing.
+// SilentFast: never a device, MIDI synthesised as fast as the machine can (tests of the synthesiser).
 enum class Output { Device, Silent, SilentFast };
 // The output of players opened from now on (process-wide; Device unless changed).
 void SetOutput(Output output);

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/ui/loop.h"
+#include "platform/ui/media/backend.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -30,6 +32,28 @@ std::string Tune(int notes) {
   track += std::string("\x00\xFF\x2F\x00", 4);
   return "MThd" + Be(6, 4) + Be(0, 2) + Be(1, 2) + Be(480, 2) + "MTrk" + Be(track.size(), 4) + track;
 }
+
+// A MIDI file of the given format and time division with these track bodies.
+std::string Smf(int format, uint16_t division, const std::vector<std::string>& tracks) {
+  std::string file = "MThd" + Be(6, 4) + Be(format, 2) + Be(tracks.size(), 2) + Be(division, 2);
+  for (const std::string& t : tracks) file += "MTrk" + Be(t.size(), 4) + t;
+  return file;
+}
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+// A delta time of up to 14 bits, then the event bytes.
+std::string Ev(uint32_t delta, std::initializer_list<int> bytes) {
+  std::string s = delta >= 0x80 ? Bytes({int(0x80 | (delta >> 7)), int(delta & 0x7F)}) : Bytes({int(delta)});
+  return s + Bytes(bytes);
+}
+std::string TempoEv(uint32_t delta, uint32_t usPerQuarter) {
+  return Ev(delta, {0xFF, 0x51, 0x03, int(usPerQuarter >> 16), int((usPerQuarter >> 8) & 0xFF),
+                    int(usPerQuarter & 0xFF)});
+}
+const std::string kEnd = Ev(0, {0xFF, 0x2F, 0x00});
 
 // A mono 8-bit PCM WAV of silence.
 std::string Wav(int ms) {
@@ -92,6 +116,89 @@ TEST_F(MediaPlayerTest, AMidiTunePlaysToItsEndAndNotifiesOnceForEachRequest) {
   player->SetNotify(true);
   player->Play();
   ASSERT_TRUE(RunUntil([&] { return notified_ == 4; }, 20000));
+}
+
+TEST(MidiLength, FollowsTheTempoMapAcrossTracksAndRunningStatus) {
+  const std::string note = Ev(0, {0x90, 60, 100}) + Ev(480, {0x80, 60, 64});
+  // clang-format off
+  const struct { const char* name; std::string file; uint64_t ms; } cases[] = {
+    {"eight notes at the default tempo", Tune(8), 4000},
+    {"tempo halved, then four times as fast",
+     Smf(0, 480, {TempoEv(0, 1000000) + note + TempoEv(0, 250000) + note + note + kEnd}), 1500},
+    {"tempo map in the first track, the longest track decides",
+     Smf(1, 480, {TempoEv(0, 1000000) + TempoEv(960, 250000) + kEnd,
+                  note + note + kEnd,
+                  note + note + note + kEnd}), 2250},
+    {"running status over notes, program changes and a meta event",
+     Smf(0, 96, {Ev(0, {0xC0, 5}) + Ev(0, {7}) + Ev(0, {0x90, 60, 100}) + Ev(96, {60, 0}) +
+                 Ev(0, {0xFF, 0x01, 0x02, 'h', 'i'}) + Ev(96, {62, 100}) + Ev(96, {62, 0}) + kEnd}), 1500},
+    {"system exclusive with its length", Smf(0, 480, {Ev(480, {0xF0, 0x03, 1, 2, 0xF7}) + kEnd}), 500},
+    {"a tempo change at the end changes nothing", Smf(0, 480, {note + TempoEv(0, 100) + kEnd}), 500},
+    {"no end-of-track event: the last event ends it", Smf(0, 480, {note + note}), 1000},
+    {"bytes after the end of the track are not read", Smf(0, 480, {note + kEnd + Bytes({0xF2, 0xF2})}), 500},
+    {"SMPTE timing: 25 frames of 40 ticks a second", Smf(0, 0xE728, {Ev(2500, {0xFF, 0x2F, 0x00})}), 2500},
+    {"SMPTE ignores tempo", Smf(0, 0xE728, {TempoEv(0, 100) + Ev(10000, {0x90, 1, 1}) + kEnd}), 10000},
+    {"no events at all", Smf(0, 480, {""}), 0},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    uint64_t ms = 1;
+    EXPECT_TRUE(media::MidiLengthMs(c.file, ms)) << c.name;
+    EXPECT_EQ(ms, c.ms) << c.name;
+  }
+}
+
+TEST(MidiLength, RefusesDamagedEvents) {
+  // clang-format off
+  const struct { const char* name; std::string file; } cases[] = {
+    {"a data byte before any status", Smf(0, 480, {Ev(0, {60, 100}) + kEnd})},
+    {"a delta time of five bytes", Smf(0, 480, {Bytes({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1}) + kEnd})},
+    {"a meta event longer than its track", Smf(0, 480, {Ev(0, {0xFF, 0x01, 0x40, 'x'})})},
+    {"a note cut by the end of the track", Smf(0, 480, {Ev(0, {0x90, 60})})},
+    {"a delta time without its event", Smf(0, 480, {Ev(0, {0x90, 60, 1}) + Bytes({0x10})})},
+    {"a system common message", Smf(0, 480, {Ev(0, {0xF2, 0, 0}) + kEnd})},
+    {"SMPTE without ticks per frame", Smf(0, 0xE700, {kEnd})},
+    {"damaged chunks", Tune(2).substr(0, 30)},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    uint64_t ms = 0;
+    EXPECT_FALSE(media::MidiLengthMs(c.file, ms)) << c.name;
+  }
+}
+
+TEST_F(MediaPlayerTest, WithoutADeviceATuneEndsByTheClockAtItsLengthAndCanRepeat) {
+  media::SetOutput(media::Output::Silent);
+  VirtualClock clock;
+  auto player = OpenPlayer(Write("tune.mid", Tune(8)));
+  EXPECT_EQ(player->Length(), 4000u);
+  player->SetOnNotify([&](rtl::TObject*) {
+    ++notified_;
+    player->Play();
+    player->SetNotify(true);
+  });
+  player->SetNotify(true);
+  player->Play();
+  clock.Advance(1500);
+  EXPECT_EQ(player->Position(), 1500u);
+  EXPECT_EQ(player->Mode(), mpPlaying);
+  player->Pause();
+  clock.Advance(60000);
+  EXPECT_EQ(player->Position(), 1500u) << "paused time does not count";
+  EXPECT_EQ(player->Mode(), mpPaused);
+  player->Play();
+  clock.Advance(2499);
+  EXPECT_EQ(notified_, 0);
+  clock.Advance(1);
+  EXPECT_EQ(notified_, 1) << "the end is reported when the tune's time is up";
+  EXPECT_EQ(player->Mode(), mpPlaying) << "played again from the start";
+  EXPECT_EQ(player->Position(), 0u);
+  clock.Advance(4000);
+  EXPECT_EQ(notified_, 2);
+  player->Stop();
+  clock.Advance(10000);
+  EXPECT_EQ(notified_, 2);
+  EXPECT_EQ(player->Position(), 0u);
 }
 
 TEST_F(MediaPlayerTest, PauseKeepsThePositionAndStopRewindsAndDropsTheNotification) {
