@@ -434,7 +434,8 @@ void TApplication::SetTitle(const rtl::String& value) {
 }
 
 void TApplication::SetIcon(const TIcon* icon) {
-  QGuiApplication::setWindowIcon(icon && !icon->Empty() ? QIcon(QPixmap::fromImage(icon->Pixels())) : QIcon());
+  QGuiApplication::setWindowIcon(icon && !icon->Empty() ? QIcon(QPixmap::fromImage(icon->Pixels()))
+                                                        : QIcon());
 }
 
 HWND TApplication::Handle() {
