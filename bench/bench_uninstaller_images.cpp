@@ -4,28 +4,11 @@
 // Target: at most 1.5x the cached resampler; the difference is the maps built each time.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "bench/offscreen_app.h"
 #include "framework/visual/resample.h"
-#include "platform/ui/startup.h"
-#include "platform/ui/widgets/forms.h"
 #include "uninstaller/datamaps.h"
 
 namespace {
-
-void StartOnce() {
-  static const bool started = [] {
-    static int argc = 1;
-    static char name[] = "bench_uninstaller_images";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui::InstallWidgetsApplication();
-    ui::StartApplication(argc, argv, ui::TApplicationKind::Widgets);
-    ui::StartWidgets();
-    return true;
-  }();
-  (void)started;
-}
 
 rtl::Owned<ui::TPngImage> Picture(int w, int h) {
   auto png = rtl::MakeOwned<ui::TPngImage>();
@@ -51,7 +34,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 void BM_UninstallerResamplePng(benchmark::State& state) {
-  StartOnce();
+  bench::StartOffscreenWidgets();
   auto src = Picture(int(state.range(0)), int(state.range(1)));
   auto dst = rtl::MakeOwned<ui::TPngImage>();
   auto kernel = rtl::MakeOwned<xu::TXuLanczosKernel>();
@@ -63,7 +46,7 @@ void BM_UninstallerResamplePng(benchmark::State& state) {
 BENCHMARK(BM_UninstallerResamplePng)->Apply(Sizes);
 
 void BM_ClockResamplePngCached(benchmark::State& state) {
-  StartOnce();
+  bench::StartOffscreenWidgets();
   vl::InitializeFilters();
   auto src = Picture(int(state.range(0)), int(state.range(1)));
   auto dst = rtl::MakeOwned<ui::TPngImage>();
