@@ -1,5 +1,5 @@
 // Geometry, colours and the numbers of window messages, hit-test codes and cursors, with the meanings they
-// have on the platform the programs were designed for: stored files, logs and the Parts rely on them.
+// have on the platform the programs were designed for: stored files, logs and the code rely on them.
 #pragma once
 
 #include <algorithm>
