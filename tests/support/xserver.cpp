@@ -357,6 +357,18 @@ std::optional<TScreenshot> XDesktop::Shot() const {
   return TScreenshot(w, h, std::move(pixels));
 }
 
+bool XDesktop::DragLeft(int x, int y, int dx, int dy) const {
+  constexpr int kSteps = 20;
+  if (XDoTool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "mousedown", "1"}) != 0)
+    return false;
+  for (int step = 1; step <= kSteps; ++step) {
+    const std::string sx = std::to_string(x + dx * step / kSteps),
+                      sy = std::to_string(y + dy * step / kSteps);
+    if (XDoTool({"mousemove", "--sync", sx, sy}) != 0) return false;
+  }
+  return XDoTool({"mouseup", "1"}) == 0;
+}
+
 int XDesktop::XDoTool(const std::vector<std::string>& args) const {
   if (access("/usr/bin/xdotool", X_OK) != 0) return -1;
   std::vector<std::string> argv{"/usr/bin/xdotool"};

@@ -71,6 +71,9 @@ class XDesktop {
   // Runs xdotool with the arguments on this display and waits for it while the message loop runs; its exit
   // code, or -1 when it could not run.
   int XDoTool(const std::vector<std::string>& args) const;
+  // Presses the left button at (x, y), moves the pointer by (dx, dy) in 20 steps, as a hand would, while the
+  // program runs, and lets go. False when xdotool failed at any step.
+  bool DragLeft(int x, int y, int dx, int dy) const;
   // The top-left corner of a window's frame (the window manager's frame when it has one) in root coordinates.
   std::optional<std::pair<int, int>> FrameOrigin(uint32_t window) const;
 

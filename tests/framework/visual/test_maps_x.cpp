@@ -46,12 +46,7 @@ TEST(HitMapOnX, DraggingTheCaptionAreaOfAMapMovesItsWindow) {
     form->ShowForm();
     ASSERT_TRUE(Shows(x, 45, 45, 135, 95, TRgb{255, 0, 0}));
 
-    ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "70", "70", "mousedown", "1"}), 0);
-    for (int step = 1; step <= 20; ++step)
-      ASSERT_EQ(
-          x.XDoTool({"mousemove", "--sync", std::to_string(70 + 4 * step), std::to_string(70 + 3 * step)}),
-          0);
-    ASSERT_EQ(x.XDoTool({"mouseup", "1"}), 0);
+    ASSERT_TRUE(x.DragLeft(70, 70, 80, 60));
     ui::RunUntil([&] { return form->Left() == 120 && form->Top() == 100; }, 3000);
     EXPECT_EQ(form->Left(), 120);
     EXPECT_EQ(form->Top(), 100);

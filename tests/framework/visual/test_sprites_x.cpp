@@ -77,12 +77,7 @@ TEST(SpritesOnX, AHalfTransparentSpriteBlendsOverTheDesktopAndFollowsItsDraggedF
     EXPECT_TRUE(Shows(x, 52, 72, 88, 98, blend)) << Mean(x, 52, 72, 88, 98);
 
     // The user drags the form by 60 pixels right and 40 down; the sprite keeps its place next to it.
-    ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "60", "130", "mousedown", "1"}), 0);
-    for (int step = 1; step <= 20; ++step)
-      ASSERT_EQ(
-          x.XDoTool({"mousemove", "--sync", std::to_string(60 + 3 * step), std::to_string(130 + 2 * step)}),
-          0);
-    ASSERT_EQ(x.XDoTool({"mouseup", "1"}), 0);
+    ASSERT_TRUE(x.DragLeft(60, 130, 60, 40));
     ui::RunUntil([&] { return clock->Left() == 100 && clock->Top() == 160; }, 3000);
     EXPECT_EQ(clock->Left(), 100);
     EXPECT_EQ(clock->Top(), 160);

@@ -200,14 +200,8 @@ TEST(TopLevelOnX, DraggingTheCaptionAreaMovesTheWindow) {
     form->SetBounds(40, 40, 100, 80);
     form->ShowForm();
     ASSERT_TRUE(Shows(x, 45, 45, 135, 115, TRgb{255, 0, 0}));
-    ASSERT_EQ(x.XDoTool({"mousemove", "--sync", "60", "50", "mousedown", "1"}), 0);
-    // The window manager takes the drag over when the program asks it to; the pointer moves in steps, as a
-    // hand would, while the program runs.
-    for (int step = 1; step <= 20; ++step)
-      ASSERT_EQ(
-          x.XDoTool({"mousemove", "--sync", std::to_string(60 + 4 * step), std::to_string(50 + 4 * step)}),
-          0);
-    ASSERT_EQ(x.XDoTool({"mouseup", "1"}), 0);
+    // The window manager takes the drag over when the program asks it to.
+    ASSERT_TRUE(x.DragLeft(60, 50, 80, 80));
     RunUntil([&] { return form->Left() == 120 && form->Top() == 120; }, 3000);
     EXPECT_EQ(form->Left(), 120);
     EXPECT_EQ(form->Top(), 120);
