@@ -300,7 +300,7 @@ void TUniQ::actPlayMusicExecute(rtl::TObject*) {
   // The tune starts once the clock has shown its face: loading the synthesiser must not hold up the first
   // paint.
   if (clockForm_ && clockForm_->Visible())
-    clockForm_->AfterPainted([this] { engine_->PlayMusic(); });
+    clockForm_->AfterPainted(TAfterPaint::Music, [this] { engine_->PlayMusic(); });
   else
     engine_->PlayMusic();
 }
@@ -308,7 +308,7 @@ void TUniQ::actPlayMusicExecute(rtl::TObject*) {
 void TUniQ::actStopMusicExecute(rtl::TObject*) {
   actPlayMusic->SetVisible(true);
   actStopMusic->SetVisible(false);
-  if (clockForm_) clockForm_->CancelAfterPainted();
+  if (clockForm_) clockForm_->CancelAfterPainted(TAfterPaint::Music);
   engine_->StopMusic();
 }
 

@@ -70,7 +70,7 @@ TClockForm::TClockForm(rtl::TComponent* owner) : vl::TXCustomForm(owner) {
 }
 
 void TClockForm::BeforeDestruction() {
-  afterPainted_ = nullptr;
+  afterPainted_ = {};
   if (timerWindow_) ui::DeallocateHWnd(std::exchange(timerWindow_, 0));
   StopAndRemoveMusic(false);
   vl::TXCustomForm::BeforeDestruction();
@@ -100,13 +100,14 @@ void TClockForm::BeforeHide() {
   painted_ = false;
 }
 
-void TClockForm::AfterPainted(std::function<void()> work) {
+void TClockForm::AfterPainted(TAfterPaint kind, std::function<void()> work) {
   // A map without a picture never paints.
   if (painted_ || Map->Width() == 0 || Map->Height() == 0) {
+    afterPainted_[size_t(kind)] = nullptr;
     work();
     return;
   }
-  afterPainted_ = std::move(work);
+  afterPainted_[size_t(kind)] = std::move(work);
 }
 
 void TClockForm::MapPainted() {
@@ -114,17 +115,20 @@ void TClockForm::MapPainted() {
   // on the screen.
   if (painted_ || !Visible() || !ui::WindowExposed(*this)) return;
   painted_ = true;
-  if (!afterPainted_) return;
+  if (std::ranges::none_of(afterPainted_, [](const auto& work) { return bool(work); })) return;
   if (!timerWindow_) timerWindow_ = ui::AllocateHWnd([this](ui::TMessage& m) { TimerMessage(m); });
   ui::SetTimer(timerWindow_, 1, kAfterPaintDelay, ui::TimerKind::OneShot);
 }
 
 void TClockForm::TimerMessage(ui::TMessage& message) {
   if (message.Msg != ui::WM_TIMER) return;
-  if (auto work = std::exchange(afterPainted_, nullptr)) {
-    try {
-      work();
-    } catch (const std::exception&) {
+  // Each taken out before it runs: work may ask for more or cancel the rest.
+  for (std::function<void()>& slot : afterPainted_) {
+    if (auto work = std::exchange(slot, nullptr)) {
+      try {
+        work();
+      } catch (const std::exception&) {
+      }
     }
   }
 }

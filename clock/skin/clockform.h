@@ -3,6 +3,8 @@
 // face and the media player that plays the skin's tune.
 #pragma once
 
+#include <array>
+
 #include <functional>
 #include "clock/skin/engine.h"
 
@@ -43,14 +45,10 @@ class TClockForm : public vl::TXCustomForm, public virtual IXClockForm {
   ui::TPopupMenu* TrayMenu() const { return trayMenu_; }
   void SetTrayMenu(ui::TPopupMenu* value) { trayMenu_ = value; }
 
-  // Runs work once the window has shown its face since it was last shown: the first paint waits for
-  // nothing slow (starting the tune loads a sound font). At once when the face has been painted already;
-  // a second request replaces the first.
-  void AfterPainted(std::function<void()> work);
-  void CancelAfterPainted() { afterPainted_ = nullptr; }
-
   // IXClockForm
   void UpdateWindowRegion() override;
+  void AfterPainted(TAfterPaint kind, std::function<void()> work) override;
+  void CancelAfterPainted(TAfterPaint kind) override { afterPainted_[size_t(kind)] = nullptr; }
 
   void MapHitCommand(rtl::TObject* sender, const String& command);
   // The player stops and its file goes before the window closes.
@@ -70,7 +68,8 @@ class TClockForm : public vl::TXCustomForm, public virtual IXClockForm {
 
   ui::TPopupMenu* trayMenu_ = nullptr;
   bool painted_ = false;
-  std::function<void()> afterPainted_;
+  // By kind, run in this order: the sprites before the tune.
+  std::array<std::function<void()>, 2> afterPainted_;
   ui::HWND timerWindow_ = 0;
 };
 

@@ -31,6 +31,7 @@ TXClockPackEngine::TXClockPackEngine() : pack_(rtl::MakeOwned<TXClockPack>(nullp
 
 TXClockPackEngine::~TXClockPackEngine() {
   if (player_) player_->SetOnNotify(nullptr);
+  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_)) form->CancelAfterPainted(TAfterPaint::Sprites);
   StopMusic();
   DeleteMusicFile();
   // The controls let go of the pack's map and style before the pack goes.
@@ -176,8 +177,18 @@ void TXClockPackEngine::ShowClock() {
   if (!clockForm_) return;
   clockForm_->Show();
   ui::ProcessMessages();
+  if (!pack_ || BareClock()) return;
+  // Each sprite is a window of its own: making them waits for the window system, and the clock's face
+  // comes first.
+  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_))
+    form->AfterPainted(TAfterPaint::Sprites, [this] { ShowSprites(); });
+  else
+    ShowSprites();
+}
+
+void TXClockPackEngine::ShowSprites() {
   TXClockPack* pack = pack_.get();
-  if (!pack || BareClock()) return;
+  if (!pack || !clockForm_ || !clockForm_->Visible()) return;
   for (int i = 0; i < pack->Sprites()->Count(); ++i) {
     vl::TXSpriteItem* sprite = pack->Sprites()->GetItem(i);
     sprite->Show();
@@ -186,6 +197,7 @@ void TXClockPackEngine::ShowClock() {
 }
 
 void TXClockPackEngine::HideClock() {
+  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_)) form->CancelAfterPainted(TAfterPaint::Sprites);
   if (TXClockPack* pack = pack_.get()) {
     for (int i = 0; i < pack->Sprites()->Count(); ++i) {
       vl::TXSpriteItem* sprite = pack->Sprites()->GetItem(i);

@@ -23,11 +23,19 @@ namespace zentick {
 
 class TXClock;
 
+// Work that waits for the clock window's first paint, one request of each kind at a time.
+enum class TAfterPaint { Sprites, Music };
+
 // What the clock window does for the engine.
 struct IXClockForm : public virtual rtl::IInterface {
   RTL_INTERFACE(IXClockForm, "{E854D4B4-6B08-46C9-A974-2B60742C696D}")
   // The window's region follows the background picture of the map.
   virtual void UpdateWindowRegion() = 0;
+  // Runs work once the window has shown its face since it was last shown, so that the first paint waits for
+  // nothing slow. At once when the face has been painted already; a second request of the same kind
+  // replaces the first.
+  virtual void AfterPainted(TAfterPaint kind, std::function<void()> work) = 0;
+  virtual void CancelAfterPainted(TAfterPaint kind) = 0;
 };
 
 class TXClockPackEngine : public vl::TXEngine {
@@ -72,6 +80,7 @@ class TXClockPackEngine : public vl::TXEngine {
   void Withdraw();
   void Shape(TXClockPack* pack);
   void Complete();
+  void ShowSprites();
   void DeleteMusicFile();
   void WriteMusicFile();
 

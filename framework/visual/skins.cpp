@@ -247,14 +247,39 @@ void TxskWinData::LoadForm() {
     for (int size : {64, 48, 32, 16}) {
       TXImageItem* item = box->Images()->Add();
       item->SetDisplayName(rtl::IntToStr(size));
-      if (size == 64) {
-        item->Data()->LoadFrom(StandardPng(art, 64).get());
-      } else {
-        item->Data()->SetWidth(size);
-        item->Data()->SetHeight(size);
-      }
+      item->Data()->SetWidth(size);
+      item->Data()->SetHeight(size);
     }
   }
+}
+
+void TxskWinData::FillMessageBoxes() {
+  const std::pair<TXImagesBox*, const char*> boxes[] = {{infoImages_, "Info"},
+                                                        {questionImages_, "Question"},
+                                                        {errorImages_, "Error"},
+                                                        {warningImages_, "Warning"}};
+  auto kernel = rtl::MakeOwned<TXLanczosKernel>();
+  auto png = rtl::MakeOwned<ui::TPngImage>();
+  png->Resize(48, 48);
+  png->CreateAlpha();
+  for (const auto& [box, art] : boxes) {
+    TXImageCollection* images = box->Images();
+    if (images->Count() < 4) continue;
+    // Missing artwork leaves the box without pictures.
+    rtl::Owned<ui::TPngImage> source = StandardPng(art, 64);
+    if (source->Empty()) continue;
+    images->GetItem(0)->Data()->LoadFrom(source.get());
+    const int sizes[] = {48, 32, 16};
+    for (int i = 0; i < 3; ++i) {
+      xFilters::ResamplePng(*source, *png, sizes[i], *kernel, sizes[i]);
+      images->GetItem(i + 1)->Data()->LoadFrom(png.get());
+    }
+  }
+}
+
+void TxskWinData::BeforeDestruction() {
+  if (TXVLSkin* skin = g_vlSkin) skin->SetMessageBoxFiller(nullptr);
+  TXComponent::BeforeDestruction();
 }
 
 void TxskWinData::DataModuleCreate() {
@@ -272,27 +297,8 @@ void TxskWinData::DataModuleCreate() {
     item->Data()->LoadFrom(icon.get());
   }
 
-  auto kernel = rtl::MakeOwned<TXLanczosKernel>();
-  auto holder = rtl::MakeOwned<ui::TPicture>();
-  auto png = rtl::MakeOwned<ui::TPngImage>();
-  png->Resize(48, 48);
-  png->CreateAlpha();
-  for (TXImagesBox* box : {infoImages_, questionImages_, errorImages_, warningImages_}) {
-    TXImageCollection* images = box->Images();
-    if (images->Count() < 4) continue;
-    holder->SetGraphic(nullptr);
-    ImageObjectToPicture(images->GetItem(0)->Data())->Convert(*holder);
-    // Missing artwork leaves the smaller sizes without pictures.
-    auto* source = dynamic_cast<ui::TPngImage*>(holder->Graphic());
-    if (!source || source->Empty()) continue;
-    const int sizes[] = {48, 32, 16};
-    for (int i = 0; i < 3; ++i) {
-      xFilters::ResamplePng(*source, *png, sizes[i], *kernel, sizes[i]);
-      images->GetItem(i + 1)->Data()->LoadFrom(png.get());
-    }
-  }
-
   TXVLSkin* skin = VLSkin();
+  skin->SetMessageBoxFiller([this] { FillMessageBoxes(); });
   skin->SetApplicationBox(appImages_);
   skin->SetErrorBox(errorImages_);
   skin->SetInfoBox(infoImages_);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "framework/core/engine.h"
 #include "framework/visual/images.h"
@@ -127,10 +128,13 @@ class TXVLSkin : public TXComponent {
   // Not owned; a freed box leaves the list.
   TXImagesBoxList* ImagesBoxes() const { return imagesBoxes_.get(); }
   TXImagesBox* ApplicationBox() const { return applicationBox_; }
-  TXImagesBox* ErrorBox() const { return errorBox_; }
-  TXImagesBox* InfoBox() const { return infoBox_; }
-  TXImagesBox* QuestionBox() const { return questionBox_; }
-  TXImagesBox* WarningBox() const { return warningBox_; }
+  TXImagesBox* ErrorBox() const { return FilledBox(errorBox_); }
+  TXImagesBox* InfoBox() const { return FilledBox(infoBox_); }
+  TXImagesBox* QuestionBox() const { return FilledBox(questionBox_); }
+  TXImagesBox* WarningBox() const { return FilledBox(warningBox_); }
+  // Work that puts the pictures into the message boxes, run once when one of them is first asked for: most
+  // runs of a program show no message, and drawing them would hold up its first window.
+  void SetMessageBoxFiller(std::function<void()> fill) { messageBoxFiller_ = std::move(fill); }
   // Null stores the empty box.
   void SetApplicationBox(TXImagesBox* value) { SetBox(applicationBox_, value); }
   void SetErrorBox(TXImagesBox* value) { SetBox(errorBox_, value); }
@@ -145,6 +149,10 @@ class TXVLSkin : public TXComponent {
 
  private:
   void SetBox(TXImagesBox*& box, TXImagesBox* value);
+  TXImagesBox* FilledBox(TXImagesBox* const& box) const {
+    if (messageBoxFiller_) std::exchange(messageBoxFiller_, nullptr)();
+    return box;
+  }
 
   rtl::Owned<TXImagesBoxList> imagesBoxes_;
   TXImagesBox* applicationBox_ = nullptr;
@@ -152,6 +160,7 @@ class TXVLSkin : public TXComponent {
   TXImagesBox* infoBox_ = nullptr;
   TXImagesBox* questionBox_ = nullptr;
   TXImagesBox* warningBox_ = nullptr;
+  mutable std::function<void()> messageBoxFiller_;
 };
 
 // Loads an icon resource of the program at a size; null when it cannot.
@@ -175,12 +184,16 @@ class TxskWinData : public TXComponent {
   TXImagesBox* AppImages() const { return appImages_; }
 
  protected:
-  // Fills the application box, resamples each message picture and makes the boxes the standard ones.
+  // Fills the application box and makes the boxes the standard ones; the message pictures follow on first
+  // use of a message box.
   virtual void DataModuleCreate();
+  void BeforeDestruction() override;
 
  private:
   // The boxes as the module's stored form has them: items "64" (the picture), "48", "32" and "16" (sizes).
   void LoadForm();
+  // Draws each message picture at 64 pixels and resamples it to the smaller sizes.
+  void FillMessageBoxes();
 
   TXImagesBox* infoImages_;  // owned, as components
   TXImagesBox* questionImages_;

@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/ui/widgets/codecs.h"
 #include "platform/ui/widgets/pictures.h"
@@ -55,13 +56,13 @@ std::string EncodePng(const Bgra& picture) {
       std::memcpy(&rows[i * 3], &picture.pixels[i * 4], 3);
     pixels = rows.data();
   }
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, nullptr)) Fail("PNG encoding failed");
-  std::string bytes(size, '\0');
-  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels, 0, nullptr))
+  // One pass into a buffer of the largest size the picture can take; asking for the size first would encode
+  // it twice.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+  auto buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
+  if (!png_image_write_to_memory(&image, buffer.get(), &size, 0, pixels, 0, nullptr))
     Fail("PNG encoding failed");
-  bytes.resize(size);
-  return bytes;
+  return std::string(reinterpret_cast<const char*>(buffer.get()), size);
 }
 
 }  // namespace ui::codecs

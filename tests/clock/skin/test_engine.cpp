@@ -10,7 +10,9 @@
 #include "clock/skin/filer.h"
 #include "clock/ui/clockcontrol.h"
 #include "framework/visual/maps.h"
+#include "framework/visual/sprites.h"
 #include "platform/os/shell.h"
+#include "platform/ui/loop.h"
 #include "platform/ui/media/mediaplayer.h"
 #include "platform/ui/widgets/menus.h"
 #include "tests/clock/skin/skin_fixture.h"
@@ -235,6 +237,44 @@ TEST_F(SkinEngineTest, TheWindowTakesTheShapeOfItsBackground) {
   mask = form_->Peer()->mask();
   EXPECT_TRUE(mask.contains(QPoint(0, 0)));
   EXPECT_TRUE(mask.contains(QPoint(19, 9)));
+}
+
+// Work that waits for the face: each kind once, sprites before the tune, and a hidden window runs none.
+TEST_F(SkinEngineTest, WorkAfterTheFirstPaintWaitsForTheFace) {
+  ASSERT_TRUE(Load(Package({})));
+  std::vector<std::string> ran;
+  form_->Show();
+  form_->AfterPainted(TAfterPaint::Music, [&] { ran.push_back("music"); });
+  form_->AfterPainted(TAfterPaint::Sprites, [&] { ran.push_back("old sprites"); });
+  form_->AfterPainted(TAfterPaint::Sprites, [&] { ran.push_back("sprites"); });
+  EXPECT_TRUE(ran.empty());
+  ASSERT_TRUE(ui::RunUntil([&] { return ran.size() == 2; }, 2000));
+  EXPECT_EQ(ran, (std::vector<std::string>{"sprites", "music"}));
+  // Painted already: at once.
+  form_->AfterPainted(TAfterPaint::Music, [&] { ran.push_back("now"); });
+  EXPECT_EQ(ran.back(), "now");
+
+  ran.clear();
+  form_->Hide();
+  form_->Show();
+  form_->AfterPainted(TAfterPaint::Music, [&] { ran.push_back("music"); });
+  form_->AfterPainted(TAfterPaint::Sprites, [&] { ran.push_back("sprites"); });
+  form_->CancelAfterPainted(TAfterPaint::Music);
+  ASSERT_TRUE(ui::RunUntil([&] { return !ran.empty(); }, 2000));
+  ui::RunUntil([] { return false; }, 100);
+  EXPECT_EQ(ran, std::vector<std::string>{"sprites"});
+}
+
+TEST_F(SkinEngineTest, SpritesShowWithTheClockAndGoWithIt) {
+  ASSERT_TRUE(Load(Package({})));
+  vl::TXSpriteItem* sprite = engine_->Pack()->Sprites()->GetItem(0);
+  auto spriteShown = [&] { return sprite->Window() && sprite->Window()->Visible(); };
+  engine_->ShowClock();
+  EXPECT_TRUE(ui::RunUntil(spriteShown, 2000));
+  engine_->HideClock();
+  EXPECT_FALSE(spriteShown());
+  ui::RunUntil([] { return false; }, 100);
+  EXPECT_FALSE(spriteShown());
 }
 
 TEST_F(SkinEngineTest, MusicRepeatsAndStopsWithTheWindow) {

@@ -167,6 +167,24 @@ TEST(StandardImages, StartUpFillsEveryMessageBoxAtFourSizes) {
   EXPECT_EQ(app->GetItem(2)->Data()->Width(), 48);
 }
 
+// Drawing the message pictures waits for the first use of a message box.
+TEST(StandardImages, MessagePicturesAreDrawnOnFirstUse) {
+  FinalizeSkins();
+  InitializeSkins();
+  TXImageObject* info64 = SkinWinData()->InfoImages()->Images()->GetItem(0)->Data();
+  EXPECT_EQ(info64->DataStream()->Size(), 0);
+  EXPECT_EQ(GetApplicationImages()->Count(), 3);
+  EXPECT_EQ(info64->DataStream()->Size(), 0);
+  ASSERT_EQ(GetWarningImages()->Count(), 4);
+  EXPECT_GT(info64->DataStream()->Size(), 0);
+  // Finalised before their first use, the skins make the pictures again on the next.
+  FinalizeSkins();
+  InitializeSkins();
+  FinalizeSkins();
+  EXPECT_EQ(GetErrorImages()->Count(), 4);
+  EXPECT_GT(GetErrorImages()->GetItem(3)->Data()->DataStream()->Size(), 0);
+}
+
 TEST(StandardImages, AMissingIconResourceLeavesItsItemsOut) {
   FinalizeSkins();
   SetIconResourceLoader([](StringView, int) -> rtl::Owned<ui::TIcon> { return nullptr; });
