@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/media/mediaplayer.h"
 
@@ -41,8 +42,24 @@ bool WellFormedMidi(const std::string& data);
 bool MidiLengthMs(const std::string& data, uint64_t& ms);
 // MIDI through the synthesiser; raises EMCIDeviceError when the data is refused or no sound font exists.
 std::unique_ptr<Backend> OpenMidi(std::string data, Output output);
-// Any other format through Qt Multimedia.
+// Any other format through Qt Multimedia: silence without a sound device, else through the Qt Multimedia
+// module; raises EMCIDeviceError when the file is refused or the module cannot be loaded (said once in the
+// log).
 std::unique_ptr<Backend> OpenQtMedia(const std::string& path, Output output);
+// The same on a sound device through the module at `module`, which must be an absolute path.
+std::unique_ptr<Backend> OpenQtMediaModule(const std::string& module, const std::string& path);
+// Where the Qt Multimedia module of the program at the absolute path `program` may lie, in order: in the
+// installed layout, `installedDir` (relative) from the program's folder under the built module's file name;
+// for a program inside the build tree `buildDir`, also the built module. Nothing for a relative program path:
+// the module is never looked for from the current folder.
+std::vector<std::string> QtMediaModuleFiles(const std::string& program, const std::string& installedDir,
+                                            const std::string& buildDir, const std::string& builtModule);
+// The running program's Qt Multimedia module: the first of its QtMediaModuleFiles that exists, else the first
+// (which then fails to load, naming where it was looked for).
+std::string QtMediaModule();
+
+// Whether a sound device may exist: the kernel's sound devices or a sound server's socket.
+bool MayHaveSoundDevice();
 
 // Says once per process that there is no sound device, naming the player that found out.
 void LogNoSoundDevice(const char* what);

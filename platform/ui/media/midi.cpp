@@ -124,13 +124,6 @@ bool DriverMayWork(const std::string& driver) {
   return std::getenv("PULSE_SERVER") || RuntimeFileExists("/pulse/native");
 }
 
-// Sound reaches a device through the kernel's sound devices or a sound server's socket: with none of them
-// there is nothing to try.
-bool MayHaveSoundDevice() {
-  return access("/dev/snd", F_OK) == 0 || std::getenv("PULSE_SERVER") || RuntimeFileExists("/pulse/native") ||
-         RuntimeFileExists("/pipewire-0");
-}
-
 fluid_audio_driver_t* OpenDriver(fluid_settings_t* settings, fluid_audio_func_t render, void* data) {
   for (const char* driver : {"pulseaudio", "alsa"}) {
     if (!DriverMayWork(driver)) continue;
@@ -355,6 +348,13 @@ class MidiBackend final : public Backend {
 };
 
 }  // namespace
+
+// Sound reaches a device through the kernel's sound devices or a sound server's socket: with none of them
+// there is nothing to try.
+bool MayHaveSoundDevice() {
+  return access("/dev/snd", F_OK) == 0 || std::getenv("PULSE_SERVER") || RuntimeFileExists("/pulse/native") ||
+         RuntimeFileExists("/pipewire-0");
+}
 
 // The chunk structure of a standard MIDI file: a header of six bytes (format 0 to 2, at least one track, a
 // time division) and as many track chunks as it announces, each inside the file. The synthesiser reads the

@@ -1,14 +1,19 @@
 #include "platform/ui/media/mediaplayer.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ui/loop.h"
 #include "platform/ui/media/backend.h"
+#include "platform/ui/media/qtmodule.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -307,6 +312,67 @@ TEST_F(MediaPlayerTest, FreeingAPlayingPlayerStopsIt) {
   player.reset();
   RunUntilIdle();
   EXPECT_EQ(notified_, 0);
+}
+
+TEST(QtMediaModule, IsLookedForBesideTheInstalledProgramAndInTheBuildTreeOnlyFromIt) {
+  const std::string built = "/src/build/platform/libzt_qtmedia.so";
+  // clang-format off
+  const struct { const char* name; std::string program; std::vector<std::string> files; } cases[] = {
+    {"installed", "/opt/zt/bin/zentick", {"/opt/zt/lib/zentick/libzt_qtmedia.so"}},
+    {"in the build tree", "/src/build/clock/zentick",
+     {"/src/build/lib/zentick/libzt_qtmedia.so", built}},
+    {"a folder that only starts like the build tree", "/src/build2/zentick",
+     {"/src/lib/zentick/libzt_qtmedia.so"}},
+    {"climbing out of the build tree", "/src/build/../zentick", {"/lib/zentick/libzt_qtmedia.so"}},
+    {"a relative program path", "bin/zentick", {}},
+    {"no program path", "", {}},
+  };
+  // clang-format on
+  for (const auto& c : cases)
+    EXPECT_EQ(media::QtMediaModuleFiles(c.program, "../lib/zentick", "/src/build", built), c.files) << c.name;
+}
+
+// The test program lives in the build tree: it takes the module built beside it, which loads and opens a
+// sound file (silently when the machine has no sound device).
+TEST_F(MediaPlayerTest, TheBuiltQtMediaModuleLoadsAndOpensASoundFile) {
+  const std::string module = media::QtMediaModule();
+  ASSERT_TRUE(std::filesystem::is_regular_file(module)) << module;
+  const std::string wav = rtl::StringToUtf8(Write("beep.wav", Wav(300)));
+  std::unique_ptr<media::Backend> backend = media::OpenQtMediaModule(module, wav);
+  ASSERT_TRUE(backend);
+  backend->Play();
+  EXPECT_TRUE(backend->Playing());
+  backend->Pause();
+  EXPECT_FALSE(backend->Playing());
+}
+
+TEST_F(MediaPlayerTest, WithoutAUsableQtMediaModuleTheFileIsRefusedAndTheLogSaysWhyOnce) {
+  const std::string wav = rtl::StringToUtf8(Write("beep.wav", Wav(300)));
+  const std::string notALibrary = rtl::StringToUtf8(Write("libzt_qtmedia.so", "not a library"));
+  Dl_info libc{};
+  ASSERT_TRUE(dladdr(reinterpret_cast<void*>(&std::fflush), &libc) && libc.dli_fname);
+  // clang-format off
+  const struct { const char* name; std::string module; } cases[] = {
+    {"missing", dir_.Path("none/libzt_qtmedia.so")},
+    {"not a library", notALibrary},
+    {"a library without the entry point (another version)", libc.dli_fname},
+    {"a bare name, which the library path would find", "libzt_qtmedia.so"},
+    {"a path from the current folder", "./libzt_qtmedia.so"},
+    {"unknown", ""},
+  };
+  // clang-format on
+  testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    try {
+      media::OpenQtMediaModule(c.module, wav);
+      ADD_FAILURE() << c.name << ": opened";
+    } catch (const EMCIDeviceError& e) {
+      EXPECT_EQ(e.Message(), u"The sound file cannot be played") << c.name;
+    }
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find(dir_.Path("none/libzt_qtmedia.so")), std::string::npos) << log;
 }
 
 }  // namespace
