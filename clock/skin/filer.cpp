@@ -81,9 +81,10 @@ bool TXClockPackFilerGroup::LoadObject(vl::TXRStream* container, vl::IXProgress*
   doc.SetPosition(0);
   if (!CheckLoadStream(doc)) FailLoad();
   try {
-    vl::xCompactXMLObjectFiler reader;
-    doc.SetPosition(0);
-    if (!reader.LoadFromStream(Obj(), doc)) FailLoad();
+    // The compact document is read as xCompactXMLObjectFiler reads it, from the inflated bytes themselves.
+    std::vector<uint8_t> bytes = std::move(doc.Bytes());
+    doc.Clear();
+    vl::LoadObjectFromXMLBuffer(Obj(), std::move(bytes));
   } catch (const vl::EXError&) {
     throw;
   } catch (const std::exception&) {

@@ -820,10 +820,7 @@ void SaveToStream(TObject* obj, rtl::TStream& stream, bool indented, bool full) 
   stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
-void LoadFromBytes(TObject* obj, std::string_view bytes, bool full) {
-  if (bytes.empty()) return;
-  xml::TXMLDocument doc;
-  doc.LoadFromBytes(bytes);
+void ReadDocument(TObject* obj, const xml::TXMLDocument& doc, bool full) {
   TXMLObjectsType objects = GetObjects(doc);
   if (!objects) return;
   if (TXMLObjectType o = objects.O()) {
@@ -831,6 +828,13 @@ void LoadFromBytes(TObject* obj, std::string_view bytes, bool full) {
     reader.Read(obj, o.Node(), 0);
     if (reader.Failure()) std::rethrow_exception(reader.Failure());
   }
+}
+
+void LoadFromBytes(TObject* obj, std::string_view bytes, bool full) {
+  if (bytes.empty()) return;
+  xml::TXMLDocument doc;
+  doc.LoadFromBytes(bytes);
+  ReadDocument(obj, doc, full);
 }
 
 void LoadFromStream(TObject* obj, rtl::TStream& stream, bool full) {
@@ -856,6 +860,13 @@ void SaveObjectToXMLStream(TObject* obj, rtl::TStream& stream, bool indented) {
 }
 
 void LoadObjectFromXMLStream(TObject* obj, rtl::TStream& stream) { LoadFromStream(obj, stream, true); }
+
+void LoadObjectFromXMLBuffer(TObject* obj, std::vector<uint8_t>&& bytes) {
+  if (bytes.empty()) return;
+  xml::TXMLDocument doc;
+  doc.LoadFromBuffer(std::move(bytes));
+  ReadDocument(obj, doc, true);
+}
 
 bool WriteObjectToXML(TObject* obj, TXMLObjectType element) {
   return ObjectWriter(true).Write(obj, element.Node(), 0);

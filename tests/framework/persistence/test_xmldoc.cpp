@@ -226,13 +226,18 @@ TEST(XMLObjectDocument, ClockPackInBothForms) {
   EXPECT_EQ(SaveFull(pack.get()), kClockPack);
   EXPECT_EQ(SaveFull(pack.get(), true), kClockPackIndented);
 
-  for (const std::string* doc : {&kClockPack, &kClockPackIndented}) {
-    auto back = MakeOwned<TTestClockPack>(nullptr);
-    back->ClockStyle()->Points()->Add()->SetX(5);  // replaced, not added to
-    LoadFull(back.get(), *doc);
-    back->SetName(u"ClockPack");
-    EXPECT_EQ(SaveFull(back.get()), kClockPack);
-  }
+  // Read from a stream, and from bytes the load takes over and parses in place.
+  for (bool inPlace : {false, true})
+    for (const std::string* doc : {&kClockPack, &kClockPackIndented}) {
+      auto back = MakeOwned<TTestClockPack>(nullptr);
+      back->ClockStyle()->Points()->Add()->SetX(5);  // replaced, not added to
+      if (inPlace)
+        LoadObjectFromXMLBuffer(back.get(), std::vector<uint8_t>(doc->begin(), doc->end()));
+      else
+        LoadFull(back.get(), *doc);
+      back->SetName(u"ClockPack");
+      EXPECT_EQ(SaveFull(back.get()), kClockPack) << inPlace;
+    }
 }
 
 TEST(XMLObjectDocument, ObjectFilersWriteCompactOrIndented) {
