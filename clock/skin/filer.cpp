@@ -1,5 +1,7 @@
 #include "clock/skin/filer.h"
 
+#include <algorithm>
+
 #include "clock/skin/pack.h"
 #include "framework/core/errors.h"
 #include "framework/persistence/xmldoc.h"
@@ -18,40 +20,24 @@ namespace {
 }
 
 // A memory stream that refuses to grow past its cap, so that an inflating entry stops at the cap instead of
-// taking what memory there is.
-class TCappedStream : public rtl::TStream {
+// taking what memory there is. Being a memory stream, it is inflated into and parsed where its bytes lie.
+class TCappedStream : public rtl::TMemoryStream {
  public:
   explicit TCappedStream(int64_t cap) : cap_(cap) {}
-  int64_t Read(void* buffer, int64_t count) override {
-    return rtl::detail::BufferRead(data_, pos_, buffer, count);
-  }
   int64_t Write(const void* buffer, int64_t count) override {
-    if (count > 0 && (pos_ < 0 || pos_ > cap_ || count > cap_ - pos_)) {
+    const int64_t pos = Position();
+    if (count > 0 && (pos < 0 || pos > cap_ || count > cap_ - pos)) {
       overflow_ = true;
       return 0;
     }
-    return rtl::detail::BufferWrite(data_, pos_, buffer, count);
+    return rtl::TMemoryStream::Write(buffer, count);
   }
-  int64_t Seek(int64_t offset, rtl::TSeekOrigin origin) override {
-    int64_t base = origin == rtl::TSeekOrigin::soBeginning ? 0
-                   : origin == rtl::TSeekOrigin::soCurrent ? pos_
-                                                           : static_cast<int64_t>(data_.size());
-    pos_ = base + offset;
-    return pos_;
-  }
-  int64_t Size() override { return static_cast<int64_t>(data_.size()); }
-  void SetSize(int64_t newSize) override {
-    if (newSize > cap_) {
-      overflow_ = true;
-      return;
-    }
-    rtl::detail::BufferSetSize(data_, pos_, newSize);
-  }
+  // Stops at the cap: inflating into the stream grows it as far as the cap, and fails only when the
+  // document goes on past it.
+  void SetSize(int64_t newSize) override { rtl::TMemoryStream::SetSize(std::min(newSize, cap_)); }
   bool Overflow() const { return overflow_; }
 
  private:
-  std::vector<uint8_t> data_;
-  int64_t pos_ = 0;
   int64_t cap_;
   bool overflow_ = false;
 };
@@ -95,9 +81,10 @@ bool TXClockPackFilerGroup::LoadObject(vl::TXRStream* container, vl::IXProgress*
   doc.SetPosition(0);
   if (!CheckLoadStream(doc)) FailLoad();
   try {
-    vl::xCompactXMLObjectFiler reader;
-    doc.SetPosition(0);
-    if (!reader.LoadFromStream(Obj(), doc)) FailLoad();
+    // The compact document is read as xCompactXMLObjectFiler reads it, from the inflated bytes themselves.
+    std::vector<uint8_t> bytes = std::move(doc.Bytes());
+    doc.Clear();
+    vl::LoadObjectFromXMLBuffer(Obj(), std::move(bytes));
   } catch (const vl::EXError&) {
     throw;
   } catch (const std::exception&) {

@@ -238,10 +238,7 @@ void TXZCompressionStream::Finish() {
 // ---- TXZDecompressionStream ------------------------------------------------------------------------------
 
 TXZDecompressionStream::TXZDecompressionStream(rtl::TStream& source, int64_t limit)
-    : source_(source),
-      zs_(std::make_unique<z_stream>()),
-      in_(NewChunk()),
-      limit_(limit < 0 ? DecompressionLimit() : limit) {
+    : source_(source), zs_(std::make_unique<z_stream>()), limit_(limit < 0 ? DecompressionLimit() : limit) {
   int rc = inflateInit2(zs_.get(), kWindowBits);
   if (rc != Z_OK) throw EZDecompressionError(ZMessage(*zs_, rc));
   // Compressed bytes held in memory (a memory stream, alone or under a window) are read in place.
@@ -272,6 +269,7 @@ int64_t TXZDecompressionStream::Inflate(uint8_t* out, int64_t count) {
       zs_->next_in = memory_->Memory() + memoryPos_;
       zs_->avail_in = static_cast<uInt>(std::min<int64_t>(left, int64_t{1} << 30));
     } else if (zs_->avail_in == 0) {
+      if (!in_) in_ = NewChunk();  // only a stream that is not memory is read through a buffer
       int64_t n = source_.Read(in_.get(), kChunk);
       if (n <= 0) throw EZDecompressionError(kCutShort);
       zs_->next_in = in_.get();
@@ -336,22 +334,35 @@ int64_t TXZDecompressionStream::CopyTo(rtl::TStream& dest, IXProgress* progress,
 }
 
 // Inflates straight into the memory stream's bytes, which grow step by step just ahead of the output (the
-// caller's own target is the one place that holds the whole result).
+// caller's own target is the one place that holds the whole result). They grow through the stream's own
+// SetSize, so a memory stream with a cap grows only as far as it allows; output beyond that raises.
 int64_t TXZDecompressionStream::CopyToMemory(rtl::TMemoryStream& dest, IXProgress* progress, int64_t total) {
   // The step grows from 4 KiB, so small items do not pay for a large zero-filled buffer.
   constexpr size_t kMaxStep = 4 * kChunk;
+  constexpr int64_t kGuessRatio = 4;
   size_t step = 4096;
   std::vector<uint8_t>& bytes = dest.Bytes();
   const size_t oldSize = bytes.size();
   const auto begin = static_cast<size_t>(dest.Position());
   const int64_t start = static_cast<int64_t>(zs_->total_in);
   size_t pos = begin;
+  // A first guess at the size from the compressed bytes at hand, so that a typical item is inflated without
+  // moving (what is not used of it is never touched). Within the limit, and only from bytes that are there.
+  if (memory_) {
+    const int64_t packed = std::max<int64_t>(memoryEnd_ - memoryPos_, 0), room = limit_ - produced_;
+    const int64_t guess = packed > room / kGuessRatio ? room : packed * kGuessRatio;
+    if (guess > 0 && bytes.capacity() - begin < static_cast<size_t>(guess)) bytes.reserve(begin + guess);
+  }
   try {
     for (;;) {
       size_t want = pos + step;
       if (bytes.size() < want) {
-        if (bytes.capacity() < want) bytes.reserve(std::max(want, bytes.capacity() * 2));
-        bytes.resize(want);
+        dest.SetSize(static_cast<int64_t>(want));
+        if (bytes.size() <= pos) {
+          uint8_t probe;
+          if (Read(&probe, 1) > 0) throw EZDecompressionError(u"Decompressed data does not fit its target");
+          break;
+        }
       }
       auto room = static_cast<int64_t>(std::min(bytes.size() - pos, step));
       int64_t n = Read(bytes.data() + pos, room);

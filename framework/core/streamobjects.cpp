@@ -54,8 +54,15 @@ void TXStreamObject::DefineProperties(rtl::TFiler& filer) {
 // Readers hand over a stream positioned at the property's bytes; everything from there on is the payload.
 void TXStreamObject::ReadData(rtl::TStream& stream) {
   data_->Clear();
-  int64_t n = stream.Size() - stream.Position();
-  if (n > 0) data_->CopyFrom(stream, n);
+  const int64_t at = stream.Position();
+  int64_t n = stream.Size() - at;
+  if (auto* memory = dynamic_cast<rtl::TMemoryStream*>(&stream); memory && at >= 0 && n > 0) {
+    // Taken straight from where the bytes lie, without a buffer between.
+    data_->WriteBuffer(memory->Memory() + at, n);
+    memory->Seek(at + n, rtl::TSeekOrigin::soBeginning);
+  } else if (n > 0) {
+    data_->CopyFrom(stream, n);
+  }
   data_->SetPosition(0);
 }
 

@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/core/classes.h"
 #include "platform/rtl/format.h"
 
@@ -116,9 +120,36 @@ constexpr std::array<uint8_t, 256> kHexDigits = [] {
   return t;
 }();
 
+#if defined(__SSE2__)
+// The bytes of 32 hex digits at p, into 16 bytes at o; false, writing nothing, when any of the characters is
+// not a digit (which the table above then takes one by one).
+bool HexBlock(const unsigned char* p, uint8_t* o) {
+  auto nibbles = [](__m128i v, __m128i& ok) {
+    const __m128i digit =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    ok = _mm_or_si128(digit, letter);
+    return _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(v, _mm_set1_epi8('0'))),
+                        _mm_andnot_si128(digit, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+  };
+  __m128i ok0, ok1;
+  const __m128i n0 = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), ok0);
+  const __m128i n1 = nibbles(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), ok1);
+  if (_mm_movemask_epi8(_mm_and_si128(ok0, ok1)) != 0xFFFF) return false;
+  // Each 16-bit lane holds a pair: the high digit in its low byte.
+  const __m128i low = _mm_set1_epi16(0xFF);
+  const __m128i b0 = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(n0, low), 4), _mm_srli_epi16(n0, 8));
+  const __m128i b1 = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(n1, low), 4), _mm_srli_epi16(n1, 8));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(b0, b1));
+  return true;
+}
+#endif
+
 // Backspace, line feed, carriage return and blank between byte pairs are skipped; an odd last digit is
-// dropped. Pictures and sounds travel this way, so it runs once per payload byte pair without branching on
-// the digit's kind.
+// dropped. Pictures and sounds travel this way: runs of plain digits go 32 at a time, the rest once per
+// byte pair without branching on the digit's kind.
 std::vector<uint8_t> HexLinesToBytes(std::string_view text) {
   std::vector<uint8_t> out(text.size() / 2);
   uint8_t* o = out.data();
@@ -130,6 +161,13 @@ std::vector<uint8_t> HexLinesToBytes(std::string_view text) {
       ++p;
       continue;
     }
+#if defined(__SSE2__)
+    if (end - p >= 32 && HexBlock(p, o)) {
+      p += 32;
+      o += 16;
+      continue;
+    }
+#endif
     if (end - p < 2) break;
     *o++ = static_cast<uint8_t>(high << 4 | (kHexDigits[p[1]] & 0x0F));
     p += 2;
@@ -277,6 +315,19 @@ class TXMLWriter : public rtl::TFiler {
 
 // Hands each binary definition the bytes of the first child element that bears its name.
 class TXMLReader : public rtl::TFiler {
+  // Names of ASCII on both sides are compared in place; anything else as text, ignoring case.
+  static bool SameName(std::string_view utf8, rtl::StringView name) {
+    for (char c : utf8)
+      if (static_cast<unsigned char>(c) >= 0x80) return rtl::SameText(U16(utf8), name);
+    if (utf8.size() != name.size()) return false;
+    for (size_t k = 0; k < utf8.size(); ++k) {
+      char16_t a = static_cast<unsigned char>(utf8[k]), b = name[k];
+      if (b >= 0x80) return rtl::SameText(U16(utf8), name);
+      if (AsciiUpper(a) != AsciiUpper(b)) return false;
+    }
+    return true;
+  }
+
  public:
   explicit TXMLReader(xml::TXMLNode element) : element_(element) {}
 
@@ -285,7 +336,7 @@ class TXMLReader : public rtl::TFiler {
     for (xml::TXMLChildElements c(element_,
                                   xml::TXMLChildElements::kNameAttr | xml::TXMLChildElements::kText);
          c.Next();) {
-      if (!Tag(c.Tag()) || !rtl::SameText(U16(c.NameAttr()), name)) continue;
+      if (!Tag(c.Tag()) || !SameName(c.NameAttr(), name)) continue;
       std::string scratch;
       std::string_view text = c.Text(scratch);
       if (text.empty()) return;
@@ -820,10 +871,7 @@ void SaveToStream(TObject* obj, rtl::TStream& stream, bool indented, bool full) 
   stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
-void LoadFromBytes(TObject* obj, std::string_view bytes, bool full) {
-  if (bytes.empty()) return;
-  xml::TXMLDocument doc;
-  doc.LoadFromBytes(bytes);
+void ReadDocument(TObject* obj, const xml::TXMLDocument& doc, bool full) {
   TXMLObjectsType objects = GetObjects(doc);
   if (!objects) return;
   if (TXMLObjectType o = objects.O()) {
@@ -831,6 +879,13 @@ void LoadFromBytes(TObject* obj, std::string_view bytes, bool full) {
     reader.Read(obj, o.Node(), 0);
     if (reader.Failure()) std::rethrow_exception(reader.Failure());
   }
+}
+
+void LoadFromBytes(TObject* obj, std::string_view bytes, bool full) {
+  if (bytes.empty()) return;
+  xml::TXMLDocument doc;
+  doc.LoadFromBytes(bytes);
+  ReadDocument(obj, doc, full);
 }
 
 void LoadFromStream(TObject* obj, rtl::TStream& stream, bool full) {
@@ -856,6 +911,13 @@ void SaveObjectToXMLStream(TObject* obj, rtl::TStream& stream, bool indented) {
 }
 
 void LoadObjectFromXMLStream(TObject* obj, rtl::TStream& stream) { LoadFromStream(obj, stream, true); }
+
+void LoadObjectFromXMLBuffer(TObject* obj, std::vector<uint8_t>&& bytes) {
+  if (bytes.empty()) return;
+  xml::TXMLDocument doc;
+  doc.LoadFromBuffer(std::move(bytes));
+  ReadDocument(obj, doc, true);
+}
 
 bool WriteObjectToXML(TObject* obj, TXMLObjectType element) {
   return ObjectWriter(true).Write(obj, element.Node(), 0);

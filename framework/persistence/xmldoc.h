@@ -9,6 +9,8 @@
 // text; the plain generation (SavePublishedToXMLStream, ...) carries published properties only.
 #pragma once
 
+#include <vector>
+
 #include "platform/rtl/objects.h"
 #include "platform/rtl/streams.h"
 #include "platform/xml/xml.h"
@@ -132,6 +134,8 @@ void SaveObjectToXMLStream(rtl::TObject* obj, rtl::TStream& stream, bool indente
 // does nothing. Raises xml::EDOMParseError for a document that is not well-formed, and passes on the failure
 // of content that cannot be taken (a binary payload that does not unpack, say) once the rest is read.
 void LoadObjectFromXMLStream(rtl::TObject* obj, rtl::TStream& stream);
+// The same from document bytes that the load uses up: they are parsed where they lie, without a copy.
+void LoadObjectFromXMLBuffer(rtl::TObject* obj, std::vector<uint8_t>&& bytes);
 // The walkers; they never raise. The writer returns true when there is nothing to write, the reader false;
 // both return false when something other than a single property failed anywhere in the tree.
 bool WriteObjectToXML(rtl::TObject* obj, TXMLObjectType element);

@@ -146,7 +146,7 @@ SkipPlainFn ChooseSkipPlain() {
 
 class WellFormedScan {
  public:
-  // Copies the bytes to `copy` (of the same size) on the way.
+  // Copies the bytes to `copy` (of the same size) on the way; `copy` may be the bytes themselves.
   WellFormedScan(std::string_view bytes, char* copy)
       : b_(reinterpret_cast<const uint8_t*>(bytes.data())), n_(bytes.size()), copy_(copy) {}
 
@@ -181,7 +181,8 @@ class WellFormedScan {
   // Makes the copy whole up to `to`.
   void CopyTo(size_t to) {
     if (to <= copied_) return;
-    std::memcpy(copy_ + copied_, b_ + copied_, to - copied_);
+    if (reinterpret_cast<const uint8_t*>(copy_) != b_)
+      std::memcpy(copy_ + copied_, b_ + copied_, to - copied_);
     copied_ = to;
   }
 
@@ -530,14 +531,33 @@ bool TXMLChildElements::Next() {
 // ---- TXMLDocument ----------------------------------------------------------------------------------------
 
 struct TXMLDocument::Impl {
+  std::vector<uint8_t> buffer;  // the bytes a document parsed in place refers to; outlives the nodes
   pugi::xml_document doc;
+
+  void Reset() {
+    doc.reset();
+    buffer = {};
+  }
+  // Parses `size` bytes at `text`, which end in a NUL the parser may take for its end mark.
+  void Parse(char* text, size_t size, bool own) {
+    pugi::xml_parse_result r =
+        own ? doc.load_buffer_inplace_own(text, size + 1, kParseOptions, pugi::encoding_utf8)
+            : doc.load_buffer_inplace(text, size + 1, kParseOptions, pugi::encoding_utf8);
+    try {
+      if (!r) Refuse(r.description(), static_cast<size_t>(r.offset));
+      CheckTopLevel(doc);
+    } catch (...) {
+      Reset();
+      throw;
+    }
+  }
 };
 
 TXMLDocument::TXMLDocument() : impl_(std::make_unique<Impl>()) {}
 TXMLDocument::~TXMLDocument() = default;
 
 void TXMLDocument::LoadFromBytes(std::string_view bytes) {
-  impl_->doc.reset();
+  impl_->Reset();
   // The parser works in a copy of its own, which it frees; the check makes it. The copy ends in a NUL, as
   // the parser's own copies do: working in place, it takes the last byte for its end mark, which would lose
   // the last character of text after the root.
@@ -549,23 +569,32 @@ void TXMLDocument::LoadFromBytes(std::string_view bytes) {
   if (!copy) throw std::bad_alloc();
   WellFormedScan(bytes, copy.get()).Run();
   copy.get()[bytes.size()] = 0;
-  pugi::xml_parse_result r = impl_->doc.load_buffer_inplace_own(copy.release(), bytes.size() + 1,
-                                                                kParseOptions, pugi::encoding_utf8);
+  impl_->Parse(copy.release(), bytes.size(), true);
+}
+
+void TXMLDocument::LoadFromBuffer(std::vector<uint8_t>&& bytes) {
+  impl_->Reset();
+  std::vector<uint8_t>& buffer = impl_->buffer;
+  buffer = std::move(bytes);
+  bytes.clear();
+  const size_t size = buffer.size();
+  auto* text = reinterpret_cast<char*>(buffer.data());
   try {
-    if (!r) Refuse(r.description(), static_cast<size_t>(r.offset));
-    CheckTopLevel(impl_->doc);
+    WellFormedScan(std::string_view(text, size), text).Run();
   } catch (...) {
-    impl_->doc.reset();
+    impl_->Reset();
     throw;
   }
+  buffer.push_back(0);  // the end mark, as in the copies above
+  impl_->Parse(reinterpret_cast<char*>(buffer.data()), size, false);
 }
 
 TXMLNode TXMLDocument::CreateDocumentElement(const char* name) {
-  impl_->doc.reset();
+  impl_->Reset();
   return TXMLNode(Raw(impl_->doc.append_child(name)));
 }
 
-void TXMLDocument::Clear() { impl_->doc.reset(); }
+void TXMLDocument::Clear() { impl_->Reset(); }
 
 TXMLNode TXMLDocument::DocumentElement() const { return TXMLNode(Raw(impl_->doc.document_element())); }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/exceptions.h"
 
@@ -132,6 +133,9 @@ class TXMLDocument {
   // type's own are never expanded), duplicate attributes, and anything but blanks, comments and processing
   // instructions beside the one root element.
   void LoadFromBytes(std::string_view bytes);
+  // The same for bytes the document takes over: they are parsed where they lie instead of in a copy, and are
+  // held (and changed) by the document until it is cleared or loaded again.
+  void LoadFromBuffer(std::vector<uint8_t>&& bytes);
   // Empties the document and gives it a new document element.
   TXMLNode CreateDocumentElement(const char* name);
   void Clear();

@@ -156,15 +156,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rtl::TMemoryStream source;
   if (size > 0) source.WriteBuffer(data, static_cast<int64_t>(size));
   auto root = rtl::MakeOwned<TFuzzRoot>(nullptr);
+  bool refused = false;
   try {
     vl::LoadObjectFromXMLStream(root.get(), source);
   } catch (const xml::EDOMParseError&) {
-    return 0;
+    refused = true;
   }
+  // Parsed in place, the same bytes are refused or read alike.
+  auto inPlace = rtl::MakeOwned<TFuzzRoot>(nullptr);
+  try {
+    vl::LoadObjectFromXMLBuffer(inPlace.get(), std::vector<uint8_t>(data, data + size));
+    if (refused) __builtin_trap();
+  } catch (const xml::EDOMParseError&) {
+    if (!refused) __builtin_trap();
+  }
+  if (refused) return 0;
 
   // What was read must survive a round trip unchanged, through either form: the indentation must not
   // leak into values.
   std::string first = Save(root.get());
+  if (Save(inPlace.get()) != first) __builtin_trap();
   if (Reread(first, root->Name()) != first) __builtin_trap();
   if (Reread(Save(root.get(), true), root->Name()) != first) __builtin_trap();
   return 0;

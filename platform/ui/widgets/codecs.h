@@ -40,6 +40,10 @@ struct Bgra {
 };
 bool IsPng(const uint8_t* data, size_t size);
 bool DecodePng(const uint8_t* data, size_t size, Bgra& out);
+// The same pixels as planes: B, G, R bytes, and alpha bytes only when the file has alpha (or a transparent
+// colour); alpha is left empty otherwise.
+bool DecodePngPlanes(const uint8_t* data, size_t size, int& width, int& height, std::vector<uint8_t>& colour,
+                     std::vector<uint8_t>& alpha);
 std::string EncodePng(const Bgra& picture);
 
 // The decoded picture as Format_RGB32.

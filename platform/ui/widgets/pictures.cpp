@@ -24,8 +24,15 @@ constexpr int64_t kMaxFileBytes = int64_t{1} << 30;
 void Fail(const char* what) { throw EInvalidGraphic(rtl::S(what)); }
 
 std::string ReadRest(rtl::TStream& stream) {
-  const int64_t rest = stream.Size() - stream.Position();
+  const int64_t at = stream.Position();
+  const int64_t rest = stream.Size() - at;
   if (rest > kMaxFileBytes) Fail("Picture file too large");
+  if (auto* memory = dynamic_cast<rtl::TMemoryStream*>(&stream); memory && at >= 0 && rest > 0) {
+    // Copied once, from where the bytes lie.
+    std::string bytes(reinterpret_cast<const char*>(memory->Memory() + at), size_t(rest));
+    memory->Seek(at + rest, rtl::TSeekOrigin::soBeginning);
+    return bytes;
+  }
   std::string bytes(size_t(std::max<int64_t>(rest, 0)), '\0');
   stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   return bytes;
@@ -50,22 +57,11 @@ void TPngImage::LoadFromStream(rtl::TStream& stream) {
   alpha_.clear();
   bytes_.clear();
   std::string bytes = codecs::ReadRest(stream);
-  codecs::Bgra png;
-  if (!codecs::DecodePng(Bytes(bytes), bytes.size(), png)) codecs::Fail("PNG image is not valid");
-  const size_t n = size_t(png.width) * png.height;
-  colour_.resize(n * 3);
-  if (png.alpha) alpha_.resize(n);
-  const uint8_t* src = png.pixels.data();
-  uint8_t* c = colour_.data();
-  if (png.alpha) {
-    uint8_t* a = alpha_.data();
-    for (size_t i = 0; i < n; ++i, src += 4, c += 3)
-      c[0] = src[0], c[1] = src[1], c[2] = src[2], a[i] = src[3];
-  } else {
-    for (size_t i = 0; i < n; ++i, src += 4, c += 3) c[0] = src[0], c[1] = src[1], c[2] = src[2];
-  }
-  width_ = png.width;
-  height_ = png.height;
+  int width = 0, height = 0;
+  if (!codecs::DecodePngPlanes(Bytes(bytes), bytes.size(), width, height, colour_, alpha_))
+    codecs::Fail("PNG image is not valid");
+  width_ = width;
+  height_ = height;
   bytes_ = std::move(bytes);
   Changed();
 }

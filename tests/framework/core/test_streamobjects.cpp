@@ -125,6 +125,35 @@ TEST(StreamObject, PayloadRoundTripsAsDataAndCData) {
   }
 }
 
+// A reader's stream holds the payload from its position on, memory stream or not.
+TEST(StreamObject, ThePayloadIsWhatFollowsTheReadersPosition) {
+  class TPositionedReader : public rtl::TFiler {
+   public:
+    explicit TPositionedReader(rtl::TStream& s) : s_(s) {}
+    void DefineBinaryProperty(rtl::StringView name, StreamProc read, StreamProc, bool) override {
+      if (name != u"Data") return;
+      s_.SetPosition(3);
+      read(s_);
+    }
+
+   private:
+    rtl::TStream& s_;
+  };
+  const std::string stored = "abcPAYLOAD";
+  rtl::TMemoryStream memory;
+  memory.WriteBuffer(stored.data(), static_cast<int64_t>(stored.size()));
+  rtl::TStringStream text(stored);
+  for (rtl::TStream* s : {static_cast<rtl::TStream*>(&memory), static_cast<rtl::TStream*>(&text)}) {
+    auto dst = rtl::MakeOwned<TXStreamObject>();
+    SetPayload(*dst, "stale");
+    TPositionedReader reader(*s);
+    dst->DefineProperties(reader);
+    EXPECT_EQ(Payload(*dst), Bytes({'P', 'A', 'Y', 'L', 'O', 'A', 'D'}));
+    EXPECT_EQ(s->Position(), s->Size());
+    EXPECT_EQ(dst->DataStream()->Position(), 0);
+  }
+}
+
 TEST(StreamObject, BadCDataFailsWithTheUnpackingCode) {
   auto src = rtl::MakeOwned<TXStreamObject>();
   SetPayload(*src, std::string(50000, 'z'));

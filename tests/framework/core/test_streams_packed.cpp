@@ -226,6 +226,38 @@ TEST(Packing, DecompressionWritesAtTheTargetsPosition) {
   }
 }
 
+// A memory stream that grows no further than its cap, as the clock pack's document does.
+class TCappedMemory : public rtl::TMemoryStream {
+ public:
+  explicit TCappedMemory(int64_t cap) : cap_(cap) {}
+  void SetSize(int64_t newSize) override { rtl::TMemoryStream::SetSize(std::min(newSize, cap_)); }
+
+ private:
+  int64_t cap_;
+};
+
+// Inflating into memory grows the target through its own SetSize: a capped target takes output up to its
+// cap exactly and fails the unpacking beyond it, without growing past the cap.
+TEST(Packing, InflatingIntoMemoryGrowsOnlyAsFarAsTheTargetAllows) {
+  const Bytes plain = MixedBytes(300000, 12);
+  rtl::TMemoryStream packed;
+  int64_t start, stored;
+  ASSERT_TRUE(
+      vl::WriteBufferPacked(packed, start, stored, false, nullptr, vl::clDefault, 300000, plain.data()));
+  const int64_t size = 300000;
+  for (int64_t cap : {size + 100000, size + 1, size, size - 1, int64_t{4095}, int64_t{0}}) {
+    SCOPED_TRACE(cap);
+    TCappedMemory out(cap);
+    const bool fits = cap >= size;
+    EXPECT_EQ(vl::ReadStreamPacked(packed, out, true, false, nullptr, stored, start), fits);
+    EXPECT_LE(out.Size(), cap);
+    if (fits) {
+      EXPECT_TRUE(Contents(out) == plain);
+    }
+    vl::ClearError();
+  }
+}
+
 TEST(Packing, TextUnpacksAsAnsi) {
   rtl::TMemoryStream packed, plain;
   const std::string ansi = "caf\xE9 \x80 5";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "framework/core/errors.h"
 #include "framework/persistence/xmldoc.h"
@@ -18,6 +19,15 @@ std::string WithText(const std::string& text) {
 }
 std::string WithAttributes(const std::string& attributes) {
   return "<objects><o " + attributes + "><p name=\"Title\">t</p></o></objects>";
+}
+
+// Both ways of loading: from bytes the document copies, and from bytes it takes over and parses in place
+// (handed over as a temporary, so that a node still pointing into the caller's bytes would show).
+void Load(xml::TXMLDocument& doc, const std::string& bytes, bool inPlace) {
+  if (inPlace)
+    doc.LoadFromBuffer(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  else
+    doc.LoadFromBytes(bytes);
 }
 
 std::string TitleOf(const xml::TXMLDocument& doc) {
@@ -67,12 +77,14 @@ TEST(XMLWellFormedness, DocumentsThatAreNotWellFormedAreRefused) {
       {"NUL byte", std::string("<objects>\0</objects>", 20)},
       {"markup start inside an attribute value", "<objects><o name=\"<!--\"/>&foo;--></objects>"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    xml::TXMLDocument doc;
-    EXPECT_THROW(doc.LoadFromBytes(c.bytes), xml::EDOMParseError);
-    EXPECT_FALSE(doc.DocumentElement());
-  }
+  for (const Case& c : cases)
+    for (bool inPlace : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inPlace ? ", in place" : ""));
+      xml::TXMLDocument doc;
+      Load(doc, WithText("before"), inPlace);
+      EXPECT_THROW(Load(doc, c.bytes, inPlace), xml::EDOMParseError);
+      EXPECT_FALSE(doc.DocumentElement());
+    }
 }
 
 TEST(XMLWellFormedness, EveryWellFormedShapeIsTaken) {
@@ -102,31 +114,33 @@ TEST(XMLWellFormedness, EveryWellFormedShapeIsTaken) {
       {"document type with an internal subset",
        decl + "<!DOCTYPE objects [<!ENTITY a \"x>y&z;'\"><!-- ] > --><?p ]>?>]>" + WithText("v"), "v"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    xml::TXMLDocument doc;
-    ASSERT_NO_THROW(doc.LoadFromBytes(c.bytes));
-    EXPECT_EQ(doc.DocumentElement().NodeName(), "objects");
-    EXPECT_EQ(TitleOf(doc), c.title);
-  }
+  for (const Case& c : cases)
+    for (bool inPlace : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (inPlace ? ", in place" : ""));
+      xml::TXMLDocument doc;
+      ASSERT_NO_THROW(Load(doc, c.bytes, inPlace));
+      EXPECT_EQ(doc.DocumentElement().NodeName(), "objects");
+      EXPECT_EQ(TitleOf(doc), c.title);
+    }
 }
 
 // The bytes are looked at in steps of several at once: what needs a look is found wherever it stands.
 TEST(XMLWellFormedness, ChecksHoldWhereverTheBytesStand) {
-  for (size_t pad = 0; pad < 80; ++pad) {
-    SCOPED_TRACE(pad);
-    const std::string fill(pad, 'x');
-    xml::TXMLDocument doc;
-    EXPECT_THROW(doc.LoadFromBytes(WithText(fill + "&#0;")), xml::EDOMParseError);
-    EXPECT_THROW(doc.LoadFromBytes(WithText(fill + "\x01")), xml::EDOMParseError);
-    EXPECT_THROW(doc.LoadFromBytes(WithText(fill + "\xC3")), xml::EDOMParseError);
-    EXPECT_THROW(doc.LoadFromBytes(WithAttributes("type=\"" + fill + "\" name='a' name='b'")),
-                 xml::EDOMParseError);
-    EXPECT_THROW(doc.LoadFromBytes(WithAttributes("name=\"" + fill + "<!--\"")), xml::EDOMParseError);
-    EXPECT_THROW(doc.LoadFromBytes(WithText(fill) + "x"), xml::EDOMParseError);
-    ASSERT_NO_THROW(doc.LoadFromBytes(WithText(fill + "&lt;\xC3\xA9\" ") + "<!--&-->"));
-    EXPECT_EQ(TitleOf(doc), fill + "<\xC3\xA9\" ");
-  }
+  for (size_t pad = 0; pad < 80; ++pad)
+    for (bool inPlace : {false, true}) {
+      SCOPED_TRACE(std::to_string(pad) + (inPlace ? ", in place" : ""));
+      const std::string fill(pad, 'x');
+      xml::TXMLDocument doc;
+      EXPECT_THROW(Load(doc, WithText(fill + "&#0;"), inPlace), xml::EDOMParseError);
+      EXPECT_THROW(Load(doc, WithText(fill + "\x01"), inPlace), xml::EDOMParseError);
+      EXPECT_THROW(Load(doc, WithText(fill + "\xC3"), inPlace), xml::EDOMParseError);
+      EXPECT_THROW(Load(doc, WithAttributes("type=\"" + fill + "\" name='a' name='b'"), inPlace),
+                   xml::EDOMParseError);
+      EXPECT_THROW(Load(doc, WithAttributes("name=\"" + fill + "<!--\""), inPlace), xml::EDOMParseError);
+      EXPECT_THROW(Load(doc, WithText(fill) + "x", inPlace), xml::EDOMParseError);
+      ASSERT_NO_THROW(Load(doc, WithText(fill + "&lt;\xC3\xA9\" ") + "<!--&-->", inPlace));
+      EXPECT_EQ(TitleOf(doc), fill + "<\xC3\xA9\" ");
+    }
 }
 
 TEST(XMLWellFormedness, LoadersReportTheRefusal) {

@@ -226,13 +226,18 @@ TEST(XMLObjectDocument, ClockPackInBothForms) {
   EXPECT_EQ(SaveFull(pack.get()), kClockPack);
   EXPECT_EQ(SaveFull(pack.get(), true), kClockPackIndented);
 
-  for (const std::string* doc : {&kClockPack, &kClockPackIndented}) {
-    auto back = MakeOwned<TTestClockPack>(nullptr);
-    back->ClockStyle()->Points()->Add()->SetX(5);  // replaced, not added to
-    LoadFull(back.get(), *doc);
-    back->SetName(u"ClockPack");
-    EXPECT_EQ(SaveFull(back.get()), kClockPack);
-  }
+  // Read from a stream, and from bytes the load takes over and parses in place.
+  for (bool inPlace : {false, true})
+    for (const std::string* doc : {&kClockPack, &kClockPackIndented}) {
+      auto back = MakeOwned<TTestClockPack>(nullptr);
+      back->ClockStyle()->Points()->Add()->SetX(5);  // replaced, not added to
+      if (inPlace)
+        LoadObjectFromXMLBuffer(back.get(), std::vector<uint8_t>(doc->begin(), doc->end()));
+      else
+        LoadFull(back.get(), *doc);
+      back->SetName(u"ClockPack");
+      EXPECT_EQ(SaveFull(back.get()), kClockPack) << inPlace;
+    }
 }
 
 TEST(XMLObjectDocument, ObjectFilersWriteCompactOrIndented) {
@@ -540,6 +545,50 @@ TEST(XMLObjectDocument, HexReadingSkipsLineBreaksAndBlanksBetweenPairs) {
     } else {
       EXPECT_EQ(a->Data, Sequence(5)) << t;
     }
+  }
+}
+
+// Runs of plain digits are read many at a time: wherever a blank, a line break, a lower-case digit or a
+// character that is no digit stands among them, the bytes are those of the rule read pair by pair.
+TEST(XMLObjectDocument, HexReadingFollowsTheRuleWhereverCharactersStand) {
+  auto rule = [](const std::string& t) {
+    auto separator = [](char c) { return c == '\b' || c == '\n' || c == '\r' || c == ' '; };
+    auto digit = [](char c) {
+      return c >= '0' && c <= '9'   ? c - '0'
+             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                    : 0;
+    };
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < t.size();) {
+      if (separator(t[i])) {
+        ++i;
+        continue;
+      }
+      if (t.size() - i < 2) break;
+      out.push_back(static_cast<uint8_t>(digit(t[i]) << 4 | (separator(t[i + 1]) ? 0 : digit(t[i + 1]))));
+      i += 2;
+    }
+    return out;
+  };
+  const std::string digits = "0123456789ABCDEFabcdef", odd = "\r\n \bGg/:@`-~\x7F";
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string t;
+    const size_t length = 1 + next(160);
+    const uint32_t oddOneIn = 4 + next(80);  // from crowded to rare
+    while (t.size() < length) t += next(oddOneIn) == 0 ? odd[next(uint32_t(odd.size()))] : digits[next(22)];
+    auto a = MakeOwned<TTestAll>(nullptr);
+    xml::TXMLDocument doc;
+    xml::TXMLNode i = NewObjects(doc).AddO().Node().AppendElement("p");
+    i.SetAttribute("name", "Data");
+    i.SetText(t);
+    EXPECT_TRUE(ReadObjectFromXML(a.get(), GetObjects(doc).O()));
+    EXPECT_EQ(a->Data, rule(t)) << t;
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/rtl/strings.h"
+#include "platform/ui/widgets/codecs.h"
 #include "platform/ui/widgets/pictures.h"
 #include "tests/support/temp_dir.h"
 
@@ -183,6 +185,45 @@ TEST(Pictures, EachClassReadsWhatItWrites) {
     EXPECT_EQ(Load<TIcon>(bytes, {32, 32})->Pixels(), b.Image());
     EXPECT_EQ(Load<TIcon>(bytes, {256, 256})->Pixels(), c.Image());
   }
+}
+
+// Files of every colour type, as another writer makes them: the picture's colour and alpha rows hold what
+// the decoder gives as straight B, G, R, A pixels, and alpha rows exist when the file has alpha or a
+// transparent colour. Pixel counts around sixteen, which the rows are split by at a time.
+TEST(Pictures, PngRowsHoldTheDecodedPixelsOfEveryColourType) {
+  auto fileOf = [](const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes.toStdString();
+  };
+  const QImage::Format formats[] = {
+      QImage::Format_ARGB32,   QImage::Format_RGB32, QImage::Format_Grayscale8, QImage::Format_Grayscale16,
+      QImage::Format_Indexed8, QImage::Format_Mono,  QImage::Format_RGBA64,     QImage::Format_RGB888};
+  const QSize sizes[] = {{1, 1}, {15, 1}, {16, 1}, {17, 1}, {4, 4}, {7, 5}, {33, 3}};
+  for (QImage::Format format : formats)
+    for (QSize size : sizes) {
+      SCOPED_TRACE(std::to_string(format) + " " + std::to_string(size.width()) + "x" +
+                   std::to_string(size.height()));
+      const std::string file = fileOf(
+          Sample(size.width(), size.height()).convertToFormat(QImage::Format_ARGB32).convertToFormat(format));
+      codecs::Bgra want;
+      ASSERT_TRUE(codecs::DecodePng(reinterpret_cast<const uint8_t*>(file.data()), file.size(), want));
+      auto png = Load<TPngImage>(file);
+      ASSERT_EQ(png->Width(), want.width);
+      ASSERT_EQ(png->Height(), want.height);
+      EXPECT_EQ(png->HasAlpha(), want.alpha);
+      for (int y = 0; y < want.height; ++y)
+        for (int x = 0; x < want.width; ++x) {
+          const uint8_t* px = &want.pixels[(size_t(y) * want.width + x) * 4];
+          const uint8_t* c = png->Scanline(y) + x * 3;
+          ASSERT_TRUE(c[0] == px[0] && c[1] == px[1] && c[2] == px[2]) << x << "," << y;
+          if (want.alpha) {
+            ASSERT_EQ(png->AlphaScanline(y)[x], px[3]) << x << "," << y;
+          }
+        }
+    }
 }
 
 TEST(Pictures, LoadedFilesAreSavedByteForByte) {
