@@ -138,8 +138,14 @@ void TCustomForm::PaintLayered(QPainter& p) {
 }
 
 void TCustomForm::ApplyIcon() {
-  if (QWidget* w = Peer())
-    w->setWindowIcon(icon_->Empty() ? QIcon() : QIcon(QPixmap::fromImage(icon_->Pixels())));
+  QWidget* w = Peer();
+  if (!w) return;
+  if (!icon_->Empty())
+    w->setWindowIcon(QIcon(QPixmap::fromImage(icon_->Pixels())));
+  else if (w->testAttribute(Qt::WA_SetWindowIcon))
+    // A window without an icon of its own shows the program's. Qt cannot take an icon back, and a null one
+    // would show its generic window picture in the task bar instead.
+    w->setWindowIcon(QGuiApplication::windowIcon());
 }
 
 void TCustomForm::CreateWnd() {

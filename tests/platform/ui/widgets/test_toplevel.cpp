@@ -120,6 +120,31 @@ TEST(TopLevel, StayOnTopAndToolWindowsKeepTheirFlagsThroughALayeredSwitch) {
   EXPECT_TRUE(form->Peer()->isVisible());
 }
 
+// A window without an icon of its own shows the program's, also after losing one it had; an explicit empty
+// icon would make the task bar show a generic picture.
+TEST(TopLevel, AFormWithoutAnIconOfItsOwnShowsTheProgramsIcon) {
+  auto picture = [](QRgb colour, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    auto bitmap = rtl::MakeOwned<TBitmap>();
+    bitmap->SetImage(image);
+    auto icon = rtl::MakeOwned<TIcon>();
+    icon->SetImages({bitmap.get()});
+    return icon;
+  };
+  Application()->SetIcon(picture(qRgb(200, 0, 0), 32).get());
+  auto form = rtl::MakeOwned<TForm>(nullptr);
+  form->HandleNeeded();
+  auto colourOf = [&] { return form->Peer()->windowIcon().pixmap(16).toImage().pixel(8, 8); };
+  EXPECT_EQ(colourOf(), qRgb(200, 0, 0));
+
+  form->Icon()->Assign(picture(qRgb(0, 0, 200), 16).get());
+  EXPECT_EQ(colourOf(), qRgb(0, 0, 200));
+  form->Icon()->Assign(rtl::MakeOwned<TIcon>().get());
+  EXPECT_EQ(colourOf(), qRgb(200, 0, 0));
+  Application()->SetIcon(nullptr);
+}
+
 TEST(TopLevel, APressOnAFramesButtonsClosesMinimisesOrMaximisesTheForm) {
   auto form = rtl::MakeOwned<TForm>(nullptr);
   form->SetBorderStyle(bsNone);
