@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "clock/app/programicon.h"
 #include "clock/app/register.h"
 #include "clock/app/uniq.h"
 #include "clock/core/clocksource.h"
@@ -21,6 +22,7 @@
 #include "framework/persistence/register.h"
 #include "framework/visual/appwizard.h"
 #include "framework/visual/register.h"
+#include "framework/visual/skins.h"
 #include "framework/visual/windowutils.h"
 #include "platform/os/shell.h"
 #include "platform/ui/loop.h"
@@ -118,6 +120,8 @@ int RunZentick(int argc, char** argv) {
   ui::StartApplication(argc, argv, ui::TApplicationKind::Widgets);
   RegisterClasses();
   ui::StartWidgets();
+  // The tray, the task bar and the menu entry show one icon: the one drawn with the skin.
+  vl::SetIconResourceLoader(&LoadProgramIcon);
 
   std::unique_ptr<TFixedTimeSource> fixed;
   if (const char* text = std::getenv(kFixedTimeVariable)) {
@@ -163,6 +167,7 @@ int RunZentick(int argc, char** argv) {
   FinalizeZentickIni();
   vl::FinalizeWindowValues();
   ui::FinishWidgets();
+  vl::SetIconResourceLoader({});
   FinalizeClock();
   rtl::SetTimeSource(nullptr);
   return code;

@@ -2,10 +2,14 @@
 // the clock's built-in skin is said to hold.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "clock/app/defaultskin.h"
+#include "clock/app/programicon.h"
 #include "clock/core/reminders.h"
 #include "clock/skin/filer.h"
 #include "clock/skin/pack.h"
+#include "platform/ui/widgets/pictures.h"
 
 namespace {
 
@@ -56,6 +60,33 @@ TEST(DefaultSkin, ReadsBackWholeAndWritesTheSameBytes) {
   pack->Reminders()->Data()->DataStream()->SetPosition(0);
   reminders->LoadFromRecordStream(*pack->Reminders()->Data()->DataStream());
   EXPECT_EQ(reminders->Count(), 1);
+}
+
+// The program's icon is the one its menu entry installs: the drawn pictures at their sizes, resampled between
+// them; nothing for other names or sizes.
+TEST(ProgramIcon, DrawnSizesAreTheInstalledPicturesAndOthersAreResampled) {
+  for (int size : {16, 20, 32, 48, 100}) {
+    rtl::Owned<ui::TIcon> icon = LoadProgramIcon(u"MAINICON", size);
+    ASSERT_TRUE(icon) << size;
+    const QImage pixels = icon->Pixels();
+    EXPECT_EQ(pixels.width(), size);
+    EXPECT_EQ(pixels.height(), size);
+    // A round dial: clear corners, an opaque rim halfway down the left side.
+    EXPECT_EQ(qAlpha(pixels.pixel(0, 0)), 0) << size;
+    EXPECT_GT(qAlpha(pixels.pixel(size / 2, size / 2)), 200) << size;
+  }
+  const std::string_view png = ProgramIconPng(32);
+  auto drawn = rtl::MakeOwned<ui::TPngImage>();
+  rtl::TMemoryStream bytes;
+  bytes.WriteBuffer(png.data(), int64_t(png.size()));
+  bytes.SetPosition(0);
+  drawn->LoadFromStream(bytes);
+  EXPECT_EQ(LoadProgramIcon(u"MAINICON", 32)->Pixels(), drawn->Pixels());
+
+  EXPECT_FALSE(LoadProgramIcon(u"OTHER", 32));
+  EXPECT_FALSE(LoadProgramIcon(u"MAINICON", 0));
+  EXPECT_FALSE(LoadProgramIcon(u"MAINICON", 257));
+  EXPECT_TRUE(ProgramIconPng(33).empty());
 }
 
 }  // namespace
