@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -158,8 +159,12 @@ bool TControlPeer::event(QEvent* e) {
       case QEvent::WindowDeactivate: Send(control_, WM_ACTIVATE, 0, 0); break;
       case QEvent::Show:
         // Before the window is mapped, so the window manager sees the state as it takes the window.
-        if (auto* form = dynamic_cast<TCustomForm*>(control_); form && isWindow() && !form->ShowInTaskBar())
+        if (auto* form = dynamic_cast<TCustomForm*>(control_); form && isWindow() && !form->ShowInTaskBar()) {
           KeepOutOfTaskBar(this);
+          QTimer::singleShot(0, this, [this] {
+            if (isVisible()) AskToStayOutOfTaskBar(this);
+          });
+        }
         break;
       default: break;
     }

@@ -92,6 +92,29 @@ void KeepOutOfTaskBar(QWidget* window) {
   xcb_flush(c);
 }
 
+void AskToStayOutOfTaskBar(QWidget* window) {
+  if (!window || !window->isWindow() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  xcb_connection_t* c = X11Connection();
+  if (!c) return;
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr), &std::free);
+  if (!geometry) return;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = id;
+  message.type = Atom(c, "_NET_WM_STATE", false);
+  message.data.data32[0] = 1;  // add
+  message.data.data32[1] = Atom(c, "_NET_WM_STATE_SKIP_TASKBAR", false);
+  message.data.data32[2] = Atom(c, "_NET_WM_STATE_SKIP_PAGER", false);
+  message.data.data32[3] = 1;  // from an application
+  xcb_send_event(c, 0, geometry->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(c);
+}
+
 TLayeredMode ChooseLayeredMode() {
   static int logged = -1;
   const TLayeredMode mode = CompositorRunning() ? TLayeredMode::PerPixelAlpha : TLayeredMode::Shape;

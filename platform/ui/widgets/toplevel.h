@@ -48,6 +48,9 @@ class ScopedCompositorProbe {
 // that the main form owns. Called as the window is about to be mapped: the window manager drops the state
 // whenever the window is withdrawn. Nothing outside X11.
 void KeepOutOfTaskBar(QWidget* window);
+// The same asked of the window manager once the window is mapped (its map request sent): a withdrawal it
+// handles late would otherwise drop the state set before the map.
+void AskToStayOutOfTaskBar(QWidget* window);
 
 // The pixels of a 32-bit bitmap whose alpha is at least minAlpha, as a region in bitmap coordinates.
 TRegion RegionOfAlpha(const TBitmap& bitmap, uint8_t minAlpha);
