@@ -41,6 +41,8 @@ constexpr int kRequestReadMs = 5000;   // a peer gets this long to hand over its
 constexpr int kQueryMs = 3000;         // how long FindWindows waits for each listener to describe itself
 constexpr char kSocketPrefix[] = "window-";
 constexpr char kSocketSuffix[] = ".sock";
+// Of a socket bound but not yet listening; as long as kSocketSuffix, so both names fit alike.
+constexpr char kUnpublishedSuffix[] = ".bind";
 
 enum class Op : uint8_t { Describe = 1, Post = 2, Send = 3 };
 
@@ -378,26 +380,31 @@ std::unique_ptr<TWindowListener> TWindowListener::Open(ui::HWND window, rtl::Str
   uint64_t token = 0;
   if (getrandom(&token, sizeof token, 0) != static_cast<ssize_t>(sizeof token)) return nullptr;
   char name[64];
-  std::snprintf(name, sizeof name, "%s%d-%016llx%s", kSocketPrefix, static_cast<int>(getpid()),
-                static_cast<unsigned long long>(token), kSocketSuffix);
+  std::snprintf(name, sizeof name, "%s%d-%016llx", kSocketPrefix, static_cast<int>(getpid()),
+                static_cast<unsigned long long>(token));
 
   auto state = std::make_shared<State>();
   state->window = window;
-  state->address = folder + "/" + name;
+  state->address = folder + "/" + name + kSocketSuffix;
   state->className = rtl::String(className.substr(0, kMaxKeyUnits));
   state->title = rtl::String(title.substr(0, kMaxKeyUnits));
+  // Bound under a name that scans skip and given its own name once it listens: a scan that met the socket
+  // between the two would find it refusing and remove it as a dead one's.
+  const std::string unpublished = folder + "/" + name + kUnpublishedSuffix;
   sockaddr_un addr;
-  if (!MakeSocketAddress(state->address, addr)) return nullptr;
+  if (!MakeSocketAddress(unpublished, addr)) return nullptr;
   state->listenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (state->listenFd < 0 ||
       bind(state->listenFd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0)
     return nullptr;
   std::weak_ptr<State> weak = state;
-  if (listen(state->listenFd, 16) == 0 && (state->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) >= 0)
+  if (listen(state->listenFd, 16) == 0 && rename(unpublished.c_str(), state->address.c_str()) == 0 &&
+      (state->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) >= 0)
     state->relay = ui::CreateMessageWindow(
         [weak](ui::UINT msg, ui::WPARAM w, ui::LPARAM) { return State::RunPendingSend(weak, msg, w); },
         u"TWindowListenerRelay");
   if (!state->relay) {
+    unlink(unpublished.c_str());
     unlink(state->address.c_str());
     return nullptr;
   }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/named_mutex.h"
@@ -224,6 +226,24 @@ TEST_F(IpcTest, MessagesToThisProcessesOwnListenerAreDeliveredDirectly) {
   EXPECT_EQ(win.log[2].text, u"note");
   EXPECT_EQ(win.log[3].msg, activation_);
   EXPECT_EQ(win.log[3].w, 3u);
+}
+
+// A scan that meets a listener as it opens must not take it for a dead one and remove its socket.
+TEST_F(IpcTest, AListenerBeingOpenedIsNotRemovedByAScan) {
+  std::atomic<bool> stop{false};
+  std::thread scanner([&] {
+    while (!stop) FindWindows(u"", u"");
+  });
+  RecordingWindow win;
+  int lost = 0;
+  for (int i = 0; i < 600 && lost == 0; ++i) {
+    auto listener = TWindowListener::Open(win.hwnd, kClass, kTitle);
+    ASSERT_TRUE(listener);
+    if (!fs::exists(listener->Address())) ++lost;
+  }
+  stop = true;
+  scanner.join();
+  EXPECT_EQ(lost, 0);
 }
 
 TEST_F(IpcTest, AListenerCannotBeOpenedWhereTheSocketPathWouldBeTooLong) {
