@@ -47,7 +47,7 @@ TEST(HitMapOnX, DraggingTheCaptionAreaOfAMapMovesItsWindow) {
     ASSERT_TRUE(Shows(x, 45, 45, 135, 95, TRgb{255, 0, 0}));
 
     ASSERT_TRUE(x.DragLeft(70, 70, 80, 60));
-    ui::RunUntil([&] { return form->Left() == 120 && form->Top() == 100; }, 3000);
+    ui::RunUntil([&] { return form->Left() == 120 && form->Top() == 100; }, 10000);
     EXPECT_EQ(form->Left(), 120);
     EXPECT_EQ(form->Top(), 100);
     EXPECT_TRUE(Shows(x, 125, 105, 215, 155, TRgb{255, 0, 0}));

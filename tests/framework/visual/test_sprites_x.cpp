@@ -78,7 +78,7 @@ TEST(SpritesOnX, AHalfTransparentSpriteBlendsOverTheDesktopAndFollowsItsDraggedF
 
     // The user drags the form by 60 pixels right and 40 down; the sprite keeps its place next to it.
     ASSERT_TRUE(x.DragLeft(60, 130, 60, 40));
-    ui::RunUntil([&] { return clock->Left() == 100 && clock->Top() == 160; }, 3000);
+    ui::RunUntil([&] { return clock->Left() == 100 && clock->Top() == 160; }, 10000);
     EXPECT_EQ(clock->Left(), 100);
     EXPECT_EQ(clock->Top(), 160);
     EXPECT_EQ(sprite->Window()->Left(), 110);

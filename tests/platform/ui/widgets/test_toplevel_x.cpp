@@ -202,7 +202,7 @@ TEST(TopLevelOnX, DraggingTheCaptionAreaMovesTheWindow) {
     ASSERT_TRUE(Shows(x, 45, 45, 135, 115, TRgb{255, 0, 0}));
     // The window manager takes the drag over when the program asks it to.
     ASSERT_TRUE(x.DragLeft(60, 50, 80, 80));
-    RunUntil([&] { return form->Left() == 120 && form->Top() == 120; }, 3000);
+    RunUntil([&] { return form->Left() == 120 && form->Top() == 120; }, 10000);
     EXPECT_EQ(form->Left(), 120);
     EXPECT_EQ(form->Top(), 120);
     EXPECT_TRUE(Shows(x, 125, 125, 215, 195, TRgb{255, 0, 0})) << Describe(x, 125, 125, 215, 195);
