@@ -1,15 +1,16 @@
 #include "uninstaller/base.h"
 
-#include <sys/stat.h>
-
+#include <chrono>
 #include <cmath>
 
 #include "framework/core/compress.h"
 #include "framework/core/strings_x.h"
 #include "platform/os/files.h"
+#include "platform/os/filesystem.h"
 #include "platform/os/process.h"
 #include "platform/rtl/filestreams.h"
 #include "platform/rtl/typinfo.h"
+#include "uninstaller/sysutils.h"
 
 namespace xu {
 
@@ -380,14 +381,6 @@ namespace {
 
 String LowerExtension(const String& fileName) { return rtl::LowerCase(os::ExtractFileExt(fileName)); }
 
-// "a.b.c.d" of the file's version resource; "0.0.0.0" when it has none.
-String FileVersionText(const String& fileName) {
-  uint32_t ms = 0, ls = 0;
-  if (!os::GetFileVersionInfo(fileName, ms, ls)) ms = ls = 0;
-  return rtl::IntToStr(ms >> 16) + u"." + rtl::IntToStr(ms & 0xFFFF) + u"." + rtl::IntToStr(ls >> 16) + u"." +
-         rtl::IntToStr(ls & 0xFFFF);
-}
-
 }  // namespace
 
 bool TXuStreamObject::LoadFromFile(const String& fileName, bool withInformation) {
@@ -405,9 +398,10 @@ bool TXuStreamObject::LoadFromFile(const String& fileName, bool withInformation)
       if (version_ == u"0.0.0.0") version_.clear();
       size_ = data_->Size();
       std::string native;
-      struct stat st {};
-      if (os::NativePath(fileName, native) && ::stat(native.c_str(), &st) == 0)
-        timeStamp_ = rtl::UnixToDateTime(static_cast<int64_t>(st.st_mtime));
+      os::FileAttributes a;
+      if (os::NativePath(fileName, native) && os::CurrentFileSystem().Attributes(native, true, a) == 0)
+        timeStamp_ = rtl::UnixToDateTime(
+            std::chrono::duration_cast<std::chrono::seconds>(a.modified.time_since_epoch()).count());
     }
   } catch (const std::exception&) {
     Reset();

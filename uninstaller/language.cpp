@@ -52,11 +52,7 @@ int TXuW::Count() const {
 bool TXuW::Load(rtl::TStream& stream) {
   RawByteString bytes;
   try {
-    const int64_t size = stream.Size() - stream.Position();
-    if (size > 0) {
-      bytes.resize(static_cast<size_t>(size));
-      stream.ReadBuffer(bytes.data(), size);
-    }
+    bytes = vl::ReadRawString(stream, -1);
   } catch (const std::exception&) {
     return false;
   }

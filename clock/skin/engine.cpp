@@ -112,10 +112,7 @@ bool TXClockPackEngine::ApplyPack(rtl::Owned<TXClockPack> newPack, const String&
 void TXClockPackEngine::Withdraw() {
   StopMusic();
   // Hidden here, freed with their pack: a failed apply can still bring them back.
-  for (int i = 0; i < pack_->Sprites()->Count(); ++i) {
-    pack_->Sprites()->GetItem(i)->Hide();
-    pack_->Sprites()->GetItem(i)->StopMovement();
-  }
+  HideSprites();
   if (sponsoredMenuItem_) sponsoredMenuItem_->Clear();
   if (ui::TMenuItem* trayMenu = linkMenuItem_ ? linkMenuItem_->Parent() : nullptr) {
     const int q = trayMenu->IndexOf(linkMenuItem_);
@@ -140,8 +137,11 @@ void TXClockPackEngine::Shape(TXClockPack* pack) {
 void TXClockPackEngine::Complete() {
   TXClockPack* pack = pack_.get();
   WriteMusicFile();
-  if (clockForm_ && clockForm_->Visible()) ShowClock();
-  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_)) form->UpdateWindowRegion();
+  // A hidden window takes its region as it shows; one showing already keeps its place and needs it now.
+  if (clockForm_ && clockForm_->Visible()) {
+    ShowClock();
+    if (auto* form = dynamic_cast<IXClockForm*>(clockForm_)) form->UpdateWindowRegion();
+  }
   if (ui::TMenuItem* trayMenu = linkMenuItem_ ? linkMenuItem_->Parent() : nullptr) {
     TXNameValueCollection* links = pack->Links();
     for (int i = 0; i < links->Count(); ++i) {
@@ -198,14 +198,18 @@ void TXClockPackEngine::ShowSprites() {
 
 void TXClockPackEngine::HideClock() {
   if (auto* form = dynamic_cast<IXClockForm*>(clockForm_)) form->CancelAfterPainted(TAfterPaint::Sprites);
-  if (TXClockPack* pack = pack_.get()) {
-    for (int i = 0; i < pack->Sprites()->Count(); ++i) {
-      vl::TXSpriteItem* sprite = pack->Sprites()->GetItem(i);
-      sprite->Hide();
-      sprite->StopMovement();
-    }
-  }
+  HideSprites();
   if (clockForm_) clockForm_->Hide();
+}
+
+void TXClockPackEngine::HideSprites() {
+  TXClockPack* pack = pack_.get();
+  if (!pack) return;
+  for (int i = 0; i < pack->Sprites()->Count(); ++i) {
+    vl::TXSpriteItem* sprite = pack->Sprites()->GetItem(i);
+    sprite->Hide();
+    sprite->StopMovement();
+  }
 }
 
 void TXClockPackEngine::PlayMusic() {

@@ -81,6 +81,7 @@ class TXClockPackEngine : public vl::TXEngine {
   void Shape(TXClockPack* pack);
   void Complete();
   void ShowSprites();
+  void HideSprites();
   void DeleteMusicFile();
   void WriteMusicFile();
 

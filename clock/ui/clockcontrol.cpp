@@ -56,13 +56,17 @@ bool TXClockStyle::DoAssign(rtl::TPersistent* source) {
 
 // ---- Face cells ------------------------------------------------------------------------------------------
 
-std::vector<TXFaceCell> DigitalFaceCells(uint16_t dayOfWeek, uint16_t day, uint16_t month, uint16_t hour,
-                                         uint16_t hour12, uint16_t minute, bool iso24, bool tick) {
+std::array<TXFaceCell, 8> DigitalFaceCells(uint16_t dayOfWeek, uint16_t day, uint16_t month, uint16_t hour,
+                                           uint16_t hour12, uint16_t minute, bool iso24, bool tick) {
   const int h = iso24 ? hour : hour12;
-  return {{diWeekDays, dayOfWeek - 1, dpWeekDay}, {diDays, day - 1, dpDay},
-          {diMonths, month - 1, dpMonth},         {diDigits, h / 10, dpHourTens},
-          {diDigits, h % 10, dpHourOnes},         {diDigits, minute / 10, dpMinuteTens},
-          {diDigits, minute % 10, dpMinuteOnes},  {diTick, tick ? 0 : 1, dpTick}};
+  return {{{diWeekDays, dayOfWeek - 1, dpWeekDay},
+           {diDays, day - 1, dpDay},
+           {diMonths, month - 1, dpMonth},
+           {diDigits, h / 10, dpHourTens},
+           {diDigits, h % 10, dpHourOnes},
+           {diDigits, minute / 10, dpMinuteTens},
+           {diDigits, minute % 10, dpMinuteOnes},
+           {diTick, tick ? 0 : 1, dpTick}}};
 }
 
 // ---- Control ---------------------------------------------------------------------------------------------
@@ -160,13 +164,8 @@ void TXClock::SetStyle(TXClockStyle* value) {
     auto pictureOf = [&](int index, ui::TPicture& picture) {
       vl::ImageObjectToPicture(images->ItemOrFirst(index)->Data())->Convert(picture);
     };
-    ui::TPicture background;
-    pictureOf(diBackground, background);
     face_->SetSize(0, 0);
-    if (ui::TGraphic* g = background.Graphic()) {
-      face_->SetSize(g->Width(), g->Height());
-      if (!face_->Empty()) face_->Canvas()->Draw(0, 0, *g);
-    }
+    vl::ImageObjectToBitmap(images->ItemOrFirst(diBackground)->Data())->Convert(*face_);
     const int cells[5] = {10, 2, 7, 31, 12};
     for (int i = 0; i < 5; ++i) {
       ui::TPicture strip;

@@ -3,6 +3,7 @@
 // describes; it repaints on every tick of the time source.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "framework/core/classes.h"
@@ -84,8 +85,8 @@ struct TXFaceCell {
 };
 // The cells of a digital face for a time, in drawing order: week day, day, month, the hour's and the
 // minute's digits, the tick. DayOfWeek runs from 1 (Monday); Hour12 is 12, 1 .. 11.
-std::vector<TXFaceCell> DigitalFaceCells(uint16_t dayOfWeek, uint16_t day, uint16_t month, uint16_t hour,
-                                         uint16_t hour12, uint16_t minute, bool iso24, bool tick);
+std::array<TXFaceCell, 8> DigitalFaceCells(uint16_t dayOfWeek, uint16_t day, uint16_t month, uint16_t hour,
+                                           uint16_t hour12, uint16_t minute, bool iso24, bool tick);
 
 // The text face's lines: "HH:MM" or "HH:MM:SS" (always 24 hours), and "DD.MM.YYYY".
 String ClockTimeText(uint16_t hour, uint16_t minute, uint16_t second, bool showSeconds);

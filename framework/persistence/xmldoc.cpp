@@ -1,5 +1,6 @@
 #include "framework/persistence/xmldoc.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -182,7 +183,7 @@ char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<ch
 
 // Whether an identifier equals UTF-8 text that is all ASCII, ignoring case (false for any other text).
 // Documents mostly spell names as declared.
-bool SameAsciiText(const String& ident, std::string_view ascii) {
+bool SameAsciiText(rtl::StringView ident, std::string_view ascii) {
   if (ident.size() != ascii.size()) return false;
   for (size_t k = 0; k < ascii.size(); ++k) {
     char16_t a = ident[k], b = static_cast<unsigned char>(ascii[k]);
@@ -317,15 +318,11 @@ class TXMLWriter : public rtl::TFiler {
 class TXMLReader : public rtl::TFiler {
   // Names of ASCII on both sides are compared in place; anything else as text, ignoring case.
   static bool SameName(std::string_view utf8, rtl::StringView name) {
-    for (char c : utf8)
-      if (static_cast<unsigned char>(c) >= 0x80) return rtl::SameText(U16(utf8), name);
-    if (utf8.size() != name.size()) return false;
-    for (size_t k = 0; k < utf8.size(); ++k) {
-      char16_t a = static_cast<unsigned char>(utf8[k]), b = name[k];
-      if (b >= 0x80) return rtl::SameText(U16(utf8), name);
-      if (AsciiUpper(a) != AsciiUpper(b)) return false;
-    }
-    return true;
+    if (SameAsciiText(name, utf8)) return true;
+    const bool ascii =
+        std::ranges::all_of(utf8, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        std::ranges::all_of(name, [](char16_t c) { return c < 0x80; });
+    return !ascii && rtl::SameText(U16(utf8), name);
   }
 
  public:
