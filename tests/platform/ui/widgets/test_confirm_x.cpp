@@ -27,9 +27,12 @@ bool AskAndPress(const XDesktop& x, const std::string& title, const std::vector<
                                   "--clearmodifiers"};
     args.insert(args.end(), keys.begin(), keys.end());
     // The tool's own answer says little (the box may go before the tool is done with it); whether the box
-    // went is what counts.
-    x.XDoTool(args);
-    RunUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000);
+    // went is what counts. A loaded machine can take the keys before the box has the focus it was given:
+    // they are pressed again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      x.XDoTool(args);
+      if (RunUntil([] { return QApplication::activeModalWidget() == nullptr; }, 3000)) break;
+    }
     if (QWidget* box = QApplication::activeModalWidget()) {
       ADD_FAILURE() << "the question is still up after " << keys.front();
       box->close();
