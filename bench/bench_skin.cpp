@@ -17,9 +17,9 @@
 #include "framework/persistence/register.h"
 #include "framework/persistence/xmldoc.h"
 #include "framework/visual/register.h"
+#include "platform/ui/graphics/pictures.h"
 #include "platform/ui/startup.h"
 #include "platform/ui/widgets/forms.h"
-#include "platform/ui/widgets/pictures.h"
 #include "platform/ui/widgets/register.h"
 
 namespace {

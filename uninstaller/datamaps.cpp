@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/visual/resample.h"
+#include "platform/ui/graphics/graphics.h"
 #include "platform/ui/widgets/controls.h"
-#include "platform/ui/widgets/graphics.h"
 
 namespace xu {
 

@@ -10,9 +10,9 @@
 #include "framework/visual/images.h"
 #include "framework/visual/mediatypes.h"
 #include "platform/rtl/typinfo.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/pictures.h"
 #include "platform/ui/widgets/controls.h"
-#include "platform/ui/widgets/graphics.h"
-#include "platform/ui/widgets/pictures.h"
 #include "uninstaller/base.h"
 #include "uninstaller/datamaps.h"
 

@@ -2,7 +2,7 @@
 
 #include "framework/visual/resample.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/pictures.h"
 
 namespace zentick {
 

@@ -14,9 +14,9 @@
 #include "framework/visual/appwizard.h"
 #include "framework/visual/skins.h"
 #include "platform/os/process.h"
+#include "platform/ui/graphics/pictures.h"
 #include "platform/ui/widgets/actions.h"
 #include "platform/ui/widgets/menus.h"
-#include "platform/ui/widgets/pictures.h"
 #include "platform/ui/widgets/trayicon.h"
 #include "resources/languages.h"
 

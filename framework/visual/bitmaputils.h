@@ -6,7 +6,7 @@
 
 #include "framework/visual/images.h"
 #include "framework/visual/resample.h"
-#include "platform/ui/widgets/region.h"
+#include "platform/ui/graphics/region.h"
 
 namespace vl {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "framework/visual/resample.h"
-#include "platform/ui/widgets/graphics.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/pictures.h"
 
 namespace vl {
 

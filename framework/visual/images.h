@@ -6,7 +6,7 @@
 #include "framework/core/collections.h"
 #include "framework/core/locale.h"
 #include "framework/core/streamobjects.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/pictures.h"
 
 namespace vl {
 

@@ -1,6 +1,6 @@
 #include "framework/visual/maps.h"
 
-#include "platform/ui/widgets/graphics.h"
+#include "platform/ui/graphics/graphics.h"
 
 namespace vl {
 

@@ -9,7 +9,7 @@
 #include "framework/core/collections.h"
 #include "framework/visual/mediatypes.h"
 #include "framework/visual/weightcache.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/pictures.h"
 
 namespace vl {
 

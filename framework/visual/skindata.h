@@ -9,8 +9,8 @@
 #include "framework/core/classes.h"
 #include "framework/core/collections.h"
 #include "framework/visual/images.h"
+#include "platform/ui/graphics/region.h"
 #include "platform/ui/widgets/controls.h"
-#include "platform/ui/widgets/region.h"
 
 namespace ui {
 class TCustomForm;

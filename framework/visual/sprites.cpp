@@ -3,8 +3,8 @@
 #include "framework/core/aspects.h"
 #include "framework/core/random.h"
 #include "framework/visual/bitmaputils.h"
+#include "platform/ui/graphics/pictures.h"
 #include "platform/ui/widgets/forms.h"
-#include "platform/ui/widgets/pictures.h"
 
 namespace vl {
 

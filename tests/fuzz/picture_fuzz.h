@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/pictures.h"
 
 template <class Picture>
 int FuzzPicture(const uint8_t* data, size_t size) {

@@ -7,7 +7,7 @@
 
 #include "framework/visual/resample.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/widgets/graphics.h"
+#include "platform/ui/graphics/graphics.h"
 
 namespace xu {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/rtl/objects.h"
+#include "platform/ui/graphics/graphics.h"
 #include "platform/ui/types.h"
-#include "platform/ui/widgets/graphics.h"
 
 class QWidget;
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/graphics/pictures.h"
 #include "platform/ui/widgets/controls.h"
-#include "platform/ui/widgets/pictures.h"
 #include "platform/ui/widgets/toplevel.h"
 
 class QCursor;

@@ -1,22 +1,20 @@
 #include "platform/ui/widgets/register.h"
 
+#include "platform/ui/graphics/register.h"
 #include "platform/ui/widgets/actions.h"
 #include "platform/ui/widgets/extctrls.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/menus.h"
-#include "platform/ui/widgets/pictures.h"
 #include "platform/ui/widgets/trayicon.h"
 
 namespace ui {
 void RegisterWidgetClasses() {
-  rtl::RegisterClasses(
-      {&TFont::StaticClass(), &TPen::StaticClass(), &TBrush::StaticClass(), &TBitmap::StaticClass(),
-       &TControl::StaticClass(), &TGraphicControl::StaticClass(), &TWinControl::StaticClass(),
-       &TCustomControl::StaticClass(), &TScrollingWinControl::StaticClass(), &TCustomForm::StaticClass(),
-       &TForm::StaticClass(), &TFrame::StaticClass(), &TTimer::StaticClass(), &TPngImage::StaticClass(),
-       &TJPEGImage::StaticClass(), &TIcon::StaticClass(), &TPicture::StaticClass()});
+  rtl::RegisterClasses({&TControl::StaticClass(), &TGraphicControl::StaticClass(),
+                        &TWinControl::StaticClass(), &TCustomControl::StaticClass(),
+                        &TScrollingWinControl::StaticClass(), &TCustomForm::StaticClass(),
+                        &TForm::StaticClass(), &TFrame::StaticClass(), &TTimer::StaticClass()});
   rtl::RegisterClasses({&TAction::StaticClass(), &TActionList::StaticClass(), &TMenuItem::StaticClass(),
                         &TPopupMenu::StaticClass(), &TXTrayIcon::StaticClass()});
-  RegisterPictureClasses();
+  RegisterGraphicsClasses();
 }
 }  // namespace ui

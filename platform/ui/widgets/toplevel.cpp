@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/graphics/graphics.h"
 #include "platform/ui/widgets/controls.h"
-#include "platform/ui/widgets/graphics.h"
 
 namespace ui {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/ui/graphics/region.h"
 #include "platform/ui/types.h"
-#include "platform/ui/widgets/region.h"
 
 class QImage;
 class QWidget;

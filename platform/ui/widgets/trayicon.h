@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/rtl/objects.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/pictures.h"
 
 class QSystemTrayIcon;
 

@@ -9,7 +9,7 @@
 #include "clock/core/reminders.h"
 #include "clock/skin/filer.h"
 #include "clock/skin/pack.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/pictures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "clock/skin/pack.h"
 #include "framework/core/compress.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/pictures.h"
 
 namespace zt::test {
 

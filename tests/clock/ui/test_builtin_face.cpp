@@ -4,8 +4,8 @@
 #include <string>
 
 #include "clock/ui/clockcontrol.h"
-#include "platform/ui/widgets/graphics.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/pictures.h"
 #include "tests/clock/core/clock_fixture.h"
 
 namespace zentick::test {

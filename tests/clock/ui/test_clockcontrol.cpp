@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/ui/widgets/graphics.h"
+#include "platform/ui/graphics/graphics.h"
 #include "tests/clock/core/clock_fixture.h"
 
 namespace zentick::test {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/widgets/graphics.h"
+#include "platform/ui/graphics/graphics.h"
 
 namespace ui {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "platform/ui/widgets/codecs.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/codecs.h"
+#include "platform/ui/graphics/pictures.h"
 
 namespace ui::codecs {
 

@@ -8,8 +8,8 @@
 #include <immintrin.h>
 #endif
 
-#include "platform/ui/widgets/codecs.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/codecs.h"
+#include "platform/ui/graphics/pictures.h"
 
 namespace ui::codecs {
 

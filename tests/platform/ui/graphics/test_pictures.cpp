@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/rtl/strings.h"
-#include "platform/ui/widgets/codecs.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/codecs.h"
+#include "platform/ui/graphics/pictures.h"
 #include "tests/support/temp_dir.h"
 
 namespace ui {

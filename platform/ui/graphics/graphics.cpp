@@ -1,4 +1,4 @@
-#include "platform/ui/widgets/graphics.h"
+#include "platform/ui/graphics/graphics.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "platform/ui/widgets/region.h"
+#include "platform/ui/graphics/region.h"
 
 #include <QRegion>
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ui/widgets/codecs.h"
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/codecs.h"
+#include "platform/ui/graphics/pictures.h"
 
 namespace ui {
 

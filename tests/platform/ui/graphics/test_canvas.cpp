@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "platform/ui/widgets/graphics.h"
+#include "platform/ui/graphics/graphics.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ui/widgets/pictures.h"
+#include "platform/ui/graphics/pictures.h"
 
 #include <QImage>
 
@@ -7,7 +7,7 @@
 #include <map>
 
 #include "platform/rtl/strings.h"
-#include "platform/ui/widgets/codecs.h"
+#include "platform/ui/graphics/codecs.h"
 
 namespace ui {
 
