@@ -317,6 +317,7 @@ void TComponent::JoinOwner() {
 TComponent::~TComponent() {
   // Normally BeforeDestruction has done all of this while the object was whole.
   state_.Include(csDestroying);
+  if (alive_) *alive_ = false;
   Teardown();
 }
 
@@ -346,6 +347,7 @@ void TComponent::Teardown() {
 void TComponent::Destroying() {
   if (state_ & csDestroying) return;
   state_.Include(csDestroying);
+  if (alive_) *alive_ = false;
   for (TComponent* c : components_) c->Destroying();
 }
 

@@ -408,7 +408,7 @@ class TComponent : public TPersistent {
   // Loading brackets, as a reader sets them.
   void SetLoading(bool on);
   virtual void Loaded();
-  void Destroying();  // marks this and every owned component as destroying
+  void Destroying();  // marks this and every owned component as destroying; clears their weak references
 
   void BeforeDestruction() override;
   String GetNamePath() override { return name_; }
@@ -434,6 +434,42 @@ class TComponent : public TPersistent {
   TComponentState state_;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;
+  // Shared with the weak references to this component; made on the first one. Cleared as destruction starts.
+  mutable std::shared_ptr<bool> alive_;
+  template <class T>
+  friend class Weak;
+};
+
+// A reference to a component that does not keep it and reads null once the component is being destroyed (from
+// the moment its destruction starts, so a handler that freed its own window sees it gone at once). For the
+// user-interface thread's non-owning references: captured and hovered controls, the focused and active
+// control, default and cancel buttons, windows that others hold.
+template <class T>
+class Weak {
+ public:
+  Weak() = default;
+  Weak(std::nullptr_t) {}
+  Weak(T* p) { Reset(p); }
+  Weak& operator=(T* p) {
+    Reset(p);
+    return *this;
+  }
+  void Reset(T* p = nullptr) {
+    p_ = p;
+    alive_.reset();
+    if (!p) return;
+    const TComponent* c = p;
+    if (!c->alive_) c->alive_ = std::make_shared<bool>(!c->IsDestroying());
+    alive_ = c->alive_;
+  }
+  T* Get() const { return alive_ && *alive_ ? p_ : nullptr; }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  friend bool operator==(const Weak& a, const T* b) { return a.Get() == b; }
+
+ private:
+  T* p_ = nullptr;
+  std::shared_ptr<bool> alive_;
 };
 
 // ---- String lists ----------------------------------------------------------------------------------------

@@ -90,6 +90,7 @@ constexpr UINT WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZ
                WM_MOUSEACTIVATE = 0x0021, WM_GETMINMAXINFO = 0x0024, WM_WINDOWPOSCHANGED = 0x0047,
                WM_CONTEXTMENU = 0x007B, WM_NCHITTEST = 0x0084, WM_NCLBUTTONDOWN = 0x00A1, WM_KEYDOWN = 0x0100,
                WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105,
+               WM_SYSCHAR = 0x0106, WM_GETDLGCODE = 0x0087, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115,
                WM_SYSCOMMAND = 0x0112, WM_MOUSEFIRST = 0x0200, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201,
                WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204,
                WM_RBUTTONUP = 0x0205, WM_RBUTTONDBLCLK = 0x0206, WM_MBUTTONDOWN = 0x0207,
@@ -107,6 +108,42 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_ENABLE
                CM_MOUSELEAVE = CM_BASE + 20, CM_TEXTCHANGED = CM_BASE + 18, CM_SHOWINGCHANGED = CM_BASE + 24,
                CM_RELEASE = CM_BASE + 33, CM_CONTROLCHANGE = CM_BASE + 36;
 constexpr UINT CM_RECREATEWND = CM_BASE + 51, CM_STYLECHANGED = CM_BASE + 89;
+// Keyboard and focus: a dialog key (wParam the virtual key, lParam the key data) or character (wParam the
+// character) offered to the form and its controls, answered 1 by the one that takes it; the focus moved
+// (lParam the control that has it now); the focus entered or left a control; a control's tab stop changed.
+constexpr UINT CM_FOCUSCHANGED = CM_BASE + 7, CM_DIALOGKEY = CM_BASE + 12, CM_DIALOGCHAR = CM_BASE + 13,
+               CM_ENTER = CM_BASE + 26, CM_EXIT = CM_BASE + 27, CM_TABSTOPCHANGED = CM_BASE + 40;
+// Key messages as the control first sees them (the window's own message comes after, when nobody took the
+// key): answered 1 when taken.
+constexpr UINT CN_BASE = 0xBC00;
+constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_KEYUP = CN_BASE + WM_KEYUP, CN_CHAR = CN_BASE + WM_CHAR,
+               CN_SYSKEYDOWN = CN_BASE + WM_SYSKEYDOWN, CN_SYSKEYUP = CN_BASE + WM_SYSKEYUP,
+               CN_SYSCHAR = CN_BASE + WM_SYSCHAR;
+// WM_GETDLGCODE's answer: the keys a control handles itself instead of the dialog.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLKEYS = 0x0004,
+                  DLGC_HASSETSEL = 0x0008, DLGC_DEFPUSHBUTTON = 0x0010, DLGC_UNDEFPUSHBUTTON = 0x0020,
+                  DLGC_WANTCHARS = 0x0080, DLGC_BUTTON = 0x2000;
+// Scroll bar codes (the low word of WM_HSCROLL's and WM_VSCROLL's wParam).
+constexpr WPARAM SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
+                 SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
+
+using WORD = uint16_t;
+
+// Virtual keys: the keyboard's keys by the numbers key messages carry ('0'..'9' and 'A'..'Z' are their
+// characters).
+constexpr UINT VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK_MBUTTON = 0x04, VK_BACK = 0x08,
+               VK_TAB = 0x09, VK_CLEAR = 0x0C, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
+               VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B, VK_SPACE = 0x20,
+               VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26,
+               VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_SELECT = 0x29, VK_PRINT = 0x2A, VK_SNAPSHOT = 0x2C,
+               VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_HELP = 0x2F, VK_LWIN = 0x5B, VK_RWIN = 0x5C,
+               VK_APPS = 0x5D, VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SEPARATOR = 0x6C,
+               VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F24 = 0x87,
+               VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC,
+               VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB,
+               VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE, VK_OEM_102 = 0xE2;
+// The bit of a key message's lParam that says Alt was down.
+constexpr LPARAM KF_ALTDOWN_LPARAM = 0x20000000;
 
 // System commands (WM_SYSCOMMAND's wParam) and the answer of WM_MOUSEACTIVATE that keeps a window inactive.
 constexpr WPARAM SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030,

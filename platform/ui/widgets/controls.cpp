@@ -1,11 +1,13 @@
 #include "platform/ui/widgets/controls.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
 #include <unordered_map>
 
+#include "platform/ui/widgets/keys.h"
 #include "platform/ui/widgets/peer.h"
 
 namespace ui {
@@ -20,6 +22,27 @@ std::unordered_map<HWND, TWinControl*>& ControlsByHandle() {
 TWinControl* FindControl(HWND handle) {
   auto it = ControlsByHandle().find(handle);
   return it == ControlsByHandle().end() ? nullptr : it->second;
+}
+
+void ReleaseComponent(rtl::TComponent* component) {
+  if (!component) return;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    rtl::Free(component);
+    return;
+  }
+  QMetaObject::invokeMethod(
+      app,
+      [weak = rtl::Weak<rtl::TComponent>(component)] {
+        if (rtl::TComponent* c = weak.Get()) {
+          try {
+            rtl::Free(c);
+          } catch (...) {
+            HandleHandlerException(std::current_exception());
+          }
+        }
+      },
+      Qt::QueuedConnection);
 }
 
 // ---- TControl --------------------------------------------------------------------------------------------
@@ -303,6 +326,7 @@ TGraphicControl::~TGraphicControl() = default;
 // ---- TWinControl -----------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TWinControl) {
+  b.Integer(u"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1);
   b.Boolean(u"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false);
 }
 
@@ -333,6 +357,10 @@ void TWinControl::InsertControl(TControl* control) {
   if (control->parent_) control->parent_->RemoveControl(control);
   controls_.push_back(control);
   control->parent_ = this;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+    tabList_.push_back(w);
+    if (w->pendingTabOrder_ >= 0) w->SetTabOrder(std::exchange(w->pendingTabOrder_, -1));
+  }
   if (control->parentFont_) control->ParentFontChanged();
   if (control->parentColor_) control->ParentColorChanged();
   if (auto* w = dynamic_cast<TWinControl*>(control)) {
@@ -352,6 +380,7 @@ void TWinControl::RemoveControl(TControl* control) {
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(control), 0);
   it = std::find(controls_.begin(), controls_.end(), control);  // the handler may have moved it
   if (it != controls_.end()) controls_.erase(it);
+  std::erase(tabList_, control);
   control->parent_ = nullptr;
   if (auto* w = dynamic_cast<TWinControl*>(control)) w->DestroyHandle();
 }
@@ -399,6 +428,7 @@ void TWinControl::CreateWnd() {
       [this](UINT msg, WPARAM w, LPARAM l) -> LRESULT { return Perform(msg, w, l); }, ClassName(), Text());
   ControlsByHandle()[handle_] = this;
   peer_ = new TControlPeer(this, parentWidget, parentWidget ? Qt::Widget : Qt::Window);
+  if (QWidget* native = CreateNativeWidget()) peer_->Adopt(native);
   peer_->setEnabled(Enabled());
   peer_->setCursor(CursorOf(Cursor()));
   UpdatePeerGeometry();
@@ -411,10 +441,7 @@ void TWinControl::CreateWnd() {
 void TWinControl::DestroyWnd() {
   for (TControl* c : controls_)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
-  if (peer_) {
-    peer_->Detach();
-    delete std::exchange(peer_, nullptr);
-  }
+  DisposePeer(std::exchange(peer_, nullptr));
   if (HWND h = std::exchange(handle_, 0)) {
     ControlsByHandle().erase(h);
     DestroyWindow(h);
@@ -436,6 +463,8 @@ void TWinControl::RecreateWnd() {
 
 QWidget* TWinControl::Peer() const { return peer_; }
 
+QWidget* TWinControl::NativeWidget() const { return peer_ ? peer_->Native() : nullptr; }
+
 TRect TWinControl::WindowRect() const {
   if (peer_ && peer_->isWindow()) {
     QRect f = peer_->frameGeometry();
@@ -452,11 +481,201 @@ void TWinControl::UpdatePeerGeometry() {
 
 bool TWinControl::Focused() const { return peer_ && peer_->hasFocus(); }
 
-bool TWinControl::CanFocus() const { return Showing() && Enabled(); }
+bool TWinControl::CanFocus() const {
+  if (!Showing()) return false;
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Enabled()) return false;
+  return true;
+}
 
 void TWinControl::SetFocus() {
+  if (!CanFocus()) throw rtl::EInvalidOperation(u"Cannot focus a disabled or invisible window");
   HandleNeeded();
+  // The window keeps the control as its active one; Qt gives it the keyboard when the window is active.
+  if (TWinControl* top = TopLevelControl(); top && top != this) top->FocusedControlChanged(this);
   peer_->setFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::SetTabStop(bool value) {
+  if (value == tabStop_) return;
+  tabStop_ = value;
+  Perform(CM_TABSTOPCHANGED);
+}
+
+int TWinControl::TabOrder() const {
+  if (!Parent()) return pendingTabOrder_;
+  const auto& list = Parent()->tabList_;
+  auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int value) {
+  if (!Parent()) {
+    pendingTabOrder_ = value;
+    return;
+  }
+  auto& list = Parent()->tabList_;
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end()) return;
+  list.erase(it);
+  const int count = static_cast<int>(list.size());
+  // Out of range puts it last, as the platform does.
+  if (value < 0 || value > count) value = count;
+  list.insert(list.begin() + value, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+  for (TWinControl* c : tabList_) {
+    list.push_back(c);
+    c->GetTabOrderList(list);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  const int n = static_cast<int>(list.size());
+  auto it = std::find(list.begin(), list.end(), current);
+  int start = it == list.end() ? (goForward ? n - 1 : 0) : static_cast<int>(it - list.begin());
+  int i = start;
+  for (int step = 0; step < n; ++step) {
+    i = goForward ? (i + 1) % n : (i + n - 1) % n;
+    TWinControl* c = list[static_cast<size_t>(i)];
+    if (c == current) break;
+    if (c->CanFocus() && (!checkTabStop || c->TabStop()) && (!checkParent || c->Parent() == this)) return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+  if (TWinControl* next = FindNextControl(current, goForward, checkTabStop, !checkTabStop)) next->SetFocus();
+}
+
+void TWinControl::SelectFirst() {
+  TWinControl* first = FindNextControl(nullptr, true, true, false);
+  if (!first) first = FindNextControl(nullptr, true, false, false);
+  if (first) first->SetFocus();
+}
+
+TWinControl* TWinControl::TopLevelControl() {
+  TWinControl* c = this;
+  while (!c->IsTopLevel() && c->Parent()) c = c->Parent();
+  return c->IsTopLevel() ? c : nullptr;
+}
+
+void TWinControl::KeyDown(WORD& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+void TWinControl::KeyUp(WORD& key, TShiftState shift) {
+  if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+void TWinControl::KeyPress(char16_t& key) {
+  if (OnKeyPress) OnKeyPress(this, key);
+}
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+}
+
+namespace {
+// The top-level window that previews the keys of one of its controls; null when none does.
+TWinControl* Previewer(TWinControl* control) {
+  TWinControl* top = control->TopLevelControl();
+  return top && top != control && top->PreviewsKeys() ? top : nullptr;
+}
+}  // namespace
+
+bool TWinControl::DoKeyDown(TMessage& m) {
+  rtl::Weak<TWinControl> self(this);
+  if (TWinControl* form = Previewer(this); form && form->DoKeyDown(m)) return true;
+  if (!self) return true;
+  WORD key = static_cast<WORD>(m.WParam);
+  KeyDown(key, KeyDataToShiftState(m.LParam));
+  m.WParam = key;
+  return key == 0 || !self;
+}
+
+bool TWinControl::DoKeyUp(TMessage& m) {
+  rtl::Weak<TWinControl> self(this);
+  if (TWinControl* form = Previewer(this); form && form->DoKeyUp(m)) return true;
+  if (!self) return true;
+  WORD key = static_cast<WORD>(m.WParam);
+  KeyUp(key, KeyDataToShiftState(m.LParam));
+  m.WParam = key;
+  return key == 0 || !self;
+}
+
+bool TWinControl::DoKeyPress(TMessage& m) {
+  rtl::Weak<TWinControl> self(this);
+  if (TWinControl* form = Previewer(this); form && form->DoKeyPress(m)) return true;
+  if (!self) return true;
+  char16_t key = static_cast<char16_t>(m.WParam);
+  KeyPress(key);
+  m.WParam = key;
+  return key == 0 || !self;
+}
+
+void TWinControl::KeyMessage(TMessage& m) {
+  rtl::Weak<TWinControl> self(this);
+  m.Result = 1;
+  switch (m.Msg) {
+    case CN_KEYDOWN:
+    case CN_SYSKEYDOWN: {
+      if (DoKeyDown(m)) return;
+      // A key the control leaves to its dialog: Tab, the arrows, Enter and Escape.
+      LRESULT wanted = 0;
+      switch (m.WParam) {
+        case VK_TAB: wanted = DLGC_WANTTAB; break;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN: wanted = DLGC_WANTARROWS; break;
+        case VK_RETURN:
+        case VK_ESCAPE:
+        case VK_CANCEL: wanted = DLGC_WANTALLKEYS; break;
+        default: break;
+      }
+      if (wanted && m.Msg == CN_KEYDOWN && !(Perform(WM_GETDLGCODE) & (wanted | DLGC_WANTALLKEYS))) {
+        if (!self) return;
+        if (TWinControl* top = TopLevelControl(); top && top->Perform(CM_DIALOGKEY, m.WParam, m.LParam))
+          return;
+      }
+      break;
+    }
+    case CN_KEYUP:
+    case CN_SYSKEYUP:
+      if (DoKeyUp(m)) return;
+      break;
+    case CN_CHAR:
+    case CN_SYSCHAR:
+      if (m.Msg == CN_CHAR && DoKeyPress(m)) return;
+      if (!self) return;
+      // An accelerator: with Alt always, alone where the control does not type characters.
+      if (m.Msg == CN_SYSCHAR || !(Perform(WM_GETDLGCODE) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS))) {
+        if (!self) return;
+        if (TWinControl* top = TopLevelControl(); top && top->Perform(CM_DIALOGCHAR, m.WParam, m.LParam))
+          return;
+      }
+      break;
+    default: break;
+  }
+  if (self) m.Result = 0;
+}
+
+LRESULT TWinControl::Broadcast(TMessage& m) {
+  rtl::Weak<TWinControl> self(this);
+  for (TControl* c : std::vector<TControl*>(controls_)) {
+    rtl::Weak<TControl> child(c);
+    if (!self) return 1;
+    if (!child || child->Parent() != this) continue;
+    child->WndProc(m);
+    if (m.Result) return m.Result;
+  }
+  return 0;
 }
 
 void TWinControl::BoundsChanged(const TRect&) { UpdatePeerGeometry(); }
@@ -521,6 +740,31 @@ void TWinControl::DispatchOther(TMessage& m) {
     case WM_NCHITTEST: m.Result = NonClientHitTest(PointOfLParam(m.LParam)); return;
     case CM_CURSORCHANGED: CursorChanged(); return;
     case CM_RECREATEWND: RecreateWnd(); return;
+    case CN_KEYDOWN:
+    case CN_KEYUP:
+    case CN_CHAR:
+    case CN_SYSKEYDOWN:
+    case CN_SYSKEYUP:
+    case CN_SYSCHAR: KeyMessage(m); return;
+    case WM_GETDLGCODE: m.Result = DialogCode(); return;
+    case CM_DIALOGKEY:
+    case CM_DIALOGCHAR: Broadcast(m); return;
+    case CM_ENTER: DoEnter(); return;
+    case CM_EXIT: DoExit(); return;
+    case CM_FOCUSCHANGED: {
+      // Every control hears where the focus is (default buttons show themselves by it).
+      m.Result = 0;
+      rtl::Weak<TWinControl> self(this);
+      for (TControl* c : std::vector<TControl*>(controls_)) {
+        if (!self) return;
+        rtl::Weak<TControl> child(c);
+        if (child && child->Parent() == this) child->Perform(CM_FOCUSCHANGED, m.WParam, m.LParam);
+      }
+      return;
+    }
+    case WM_SETFOCUS:
+      if (TWinControl* top = TopLevelControl()) top->FocusedControlChanged(this);
+      return;
     case CM_FONTCHANGED:
     case CM_COLORCHANGED:
       TControl::Dispatch(m);

@@ -25,6 +25,10 @@ using TNotifyEvent = std::function<void(rtl::TObject* sender)>;
 using TMouseEvent =
     std::function<void(rtl::TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(rtl::TObject* sender, TShiftState shift, int x, int y)>;
+// Key events: the virtual key (0 from a handler takes it), or the character (0 takes it; another character
+// replaces it).
+using TKeyEvent = std::function<void(rtl::TObject* sender, WORD& key, TShiftState shift)>;
+using TKeyPressEvent = std::function<void(rtl::TObject* sender, char16_t& key)>;
 
 // The key state of a mouse message's wParam as a shift state.
 inline TShiftState KeysToShiftState(WPARAM keys) {
@@ -38,6 +42,10 @@ inline TShiftState KeysToShiftState(WPARAM keys) {
 
 // The windowed control whose handle this is; null for any other window.
 TWinControl* FindControl(HWND handle);
+
+// Frees the component once the messages waiting now are handled: for a handler that wants its own control,
+// or the form it lies on, gone. Nothing happens when the component is freed before.
+void ReleaseComponent(rtl::TComponent* component);
 
 class TControl : public rtl::TComponent {
   RTL_CLASS(TControl, rtl::TComponent)
@@ -224,11 +232,36 @@ class TWinControl : public TControl {
   void HandleNeeded() { Handle(); }
   void RecreateWnd();
 
+  // Focus. The top-level window keeps the control that has (or will have, once the window is active) the
+  // focus; moving it tells the controls it leaves CM_EXIT and those it enters CM_ENTER, then the form
+  // CM_FOCUSCHANGED.
   bool Focused() const;
+  // Showing and enabled, with every parent enabled.
   virtual bool CanFocus() const;
   virtual void SetFocus();
   bool TabStop() const { return tabStop_; }
-  void SetTabStop(bool value) { tabStop_ = value; }
+  void SetTabStop(bool value);
+  // The place among the parent's windowed children that Tab follows; -1 without a parent.
+  int TabOrder() const;
+  void SetTabOrder(int value);
+  // The windowed controls below this one in tab order, depth first.
+  void GetTabOrderList(std::vector<TWinControl*>& list) const;
+  // The control after (or before) current in tab order that can take the focus (and is a tab stop when asked;
+  // checkParent: only direct children); null for none. From the end the search wraps round.
+  TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                               bool checkParent) const;
+  void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
+  void SelectFirst();
+  // The top-level window the control lies in (itself for one); null when it lies in none.
+  TWinControl* TopLevelControl();
+  // For top-level windows: the control that has the focus changed (forms keep it as their active control).
+  virtual void FocusedControlChanged(TWinControl* control) {}
+  // For top-level windows: whether key messages go to the window before its focused control.
+  virtual bool PreviewsKeys() const { return false; }
+
+  TKeyEvent OnKeyDown, OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+  TNotifyEvent OnEnter, OnExit;
   bool DoubleBuffered() const { return true; }
 
   bool Showing() const override;
@@ -245,10 +278,26 @@ class TWinControl : public TControl {
 
   // For the stand-in: the Qt peer when the handle exists.
   QWidget* Peer() const;
+  // The native Qt widget that stands for the control (standard controls); null for painted controls.
+  QWidget* NativeWidget() const;
+
+  // Key handling as the focused control's key messages run it; true when the key was taken.
+  bool DoKeyDown(TMessage& message);
+  bool DoKeyUp(TMessage& message);
+  bool DoKeyPress(TMessage& message);
 
  protected:
   virtual void CreateWnd();
   virtual void DestroyWnd();
+  // Standard controls make their native widget here when the window is made; null keeps the painted peer.
+  virtual QWidget* CreateNativeWidget() { return nullptr; }
+  // The keys the control handles itself rather than the dialog (WM_GETDLGCODE): DLGC_ bits.
+  virtual LRESULT DialogCode() const { return 0; }
+  virtual void KeyDown(WORD& key, TShiftState shift);
+  virtual void KeyUp(WORD& key, TShiftState shift);
+  virtual void KeyPress(char16_t& key);
+  virtual void DoEnter();
+  virtual void DoExit();
   // Paints the background (WM_ERASEBKGND); answers true when it did.
   virtual bool EraseBackground(TCanvas& canvas);
   // Paints the control itself, then its graphic children in z-order (WM_PAINT).
@@ -271,12 +320,17 @@ class TWinControl : public TControl {
   void UpdatePeerGeometry();
   [[gnu::noinline]] void NotifyChildren(UINT notice);
   [[gnu::noinline]] void DispatchOther(TMessage& m);
+  // Offers the message to the children in z-order until one answers non-zero (dialog keys and characters).
+  LRESULT Broadcast(TMessage& m);
+  void KeyMessage(TMessage& m);
 
   std::vector<TControl*> controls_;
+  std::vector<TWinControl*> tabList_;
   HWND handle_ = 0;
   TControlPeer* peer_ = nullptr;  // owned through handle_: made in CreateWnd, freed in DestroyWnd
   bool tabStop_ = false;
   bool creating_ = false;
+  int pendingTabOrder_ = -1;  // set before the control had a parent (while it is read)
 };
 
 // A windowed control that paints itself on its canvas.

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/ui/startup.h"
+#include "platform/ui/widgets/keys.h"
 #include "platform/ui/widgets/peer.h"
 
 namespace ui {
@@ -43,6 +44,7 @@ RTL_DEFINE_CLASS(TCustomForm) {
          fsNormal);
   b.Enum(u"Position", &TCustomForm::Position, &TCustomForm::SetPosition, rtl::EnumTypeOf<TPosition>(),
          poDesigned);
+  b.Boolean(u"KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false);
 }
 RTL_DEFINE_CLASS(TScrollingWinControl) {}
 RTL_DEFINE_CLASS(TForm) {}
@@ -210,11 +212,24 @@ void TCustomForm::SetVisible(bool value) {
   TControl::SetVisible(value);
 }
 
+void TCustomForm::RestoreFocus() {
+  rtl::Weak<TCustomForm> self(this);
+  TWinControl* target = ActiveControl();
+  if (!target || !target->CanFocus()) target = FindNextControl(nullptr, true, true, false);
+  if (target && target->CanFocus()) {
+    target->SetFocus();
+    if (!self) return;
+  }
+  // The window has the focus itself when no control takes it.
+  if (!target && Peer() && !Peer()->hasFocus()) Peer()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void TCustomForm::VisibleChanged() {
   if (Visible()) {
     HandleNeeded();
     ApplyPosition();
     Peer()->show();
+    if (Peer()->isVisible()) RestoreFocus();
     DoShow();
   } else {
     if (Peer()) Peer()->hide();
@@ -248,25 +263,31 @@ TModalResult TCustomForm::ShowModal() {
   if (g_application) g_application->ModalStarted();
   HandleNeeded();
   Peer()->setWindowModality(Qt::ApplicationModal);
+  // A handler may free the form while it runs modally: the loop ends then, with mrCancel.
+  rtl::Weak<TCustomForm> self(this);
   ShowForm();
   QEventLoop loop;
   try {
-    while (modalResult_ == mrNone && Visible() && !(g_application && g_application->Terminated())) {
+    while (self && modalResult_ == mrNone && Visible() && !(g_application && g_application->Terminated())) {
       loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-      if (modalResult_ != mrNone) {
+      if (self && modalResult_ != mrNone) {
         // Closing asks first, as the platform does; a refusal keeps the dialog up.
         TModalResult result = modalResult_;
         if (!CloseQuery()) {
-          modalResult_ = mrNone;
+          if (self) modalResult_ = mrNone;
           continue;
         }
-        modalResult_ = result;
+        if (self) modalResult_ = result;
       }
     }
   } catch (...) {
-    modal_ = false;
+    if (self) modal_ = false;
     if (g_application) g_application->ModalFinished();
     throw;
+  }
+  if (!self) {
+    if (g_application) g_application->ModalFinished();
+    return mrCancel;
   }
   if (modalResult_ == mrNone) modalResult_ = mrCancel;
   if (Peer()) Peer()->setWindowModality(Qt::NonModal);
@@ -287,27 +308,68 @@ void TCustomForm::DoClose(TCloseAction& action) {
 }
 
 void TCustomForm::Close() {
+  // Every handler on the way may free the form.
+  rtl::Weak<TCustomForm> self(this);
   if (modal_) {
-    if (CloseQuery()) modalResult_ = mrCancel;
+    if (CloseQuery() && self) modalResult_ = mrCancel;
     return;
   }
-  if (!CloseQuery()) return;
+  if (!CloseQuery() || !self) return;
   TCloseAction action = caHide;
   DoClose(action);
+  if (!self) return;
+  const bool mainForm = g_application && g_application->MainForm() == this;
   switch (action) {
     case caHide: SetVisible(false); break;
     case caMinimize: SetWindowState(wsMinimized); break;
     case caFree: Release(); break;
     case caNone: break;
   }
-  if (g_application && g_application->MainForm() == this && action != caNone && action != caMinimize)
-    g_application->Terminate();
+  if (mainForm && g_application && action != caNone && action != caMinimize) g_application->Terminate();
 }
 
 void TCustomForm::Release() {
   if (releasing_) return;
   releasing_ = true;
   PostMessage(Handle(), CM_RELEASE);
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (control == this) control = nullptr;
+  if (control && !ContainsControl(control))
+    throw rtl::EInvalidOperation(u"Cannot focus a control that lies on another window");
+  if (control && control->CanFocus() && Peer() && Peer()->isVisible()) {
+    control->SetFocus();
+    return;
+  }
+  activeControl_ = control;
+}
+
+void TCustomForm::FocusControl(TWinControl* control) { SetActiveControl(control); }
+
+void TCustomForm::FocusedControlChanged(TWinControl* control) {
+  if (control == this) control = nullptr;
+  activeControl_ = control;
+  TWinControl* old = focusedControl_.Get();
+  if (old == control) return;
+  focusedControl_ = control;
+  // The controls the focus leaves hear it first, innermost first; then those it enters, outermost first.
+  std::vector<rtl::Weak<TWinControl>> leaving, entering;
+  for (TWinControl* c = old; c && c != this && !(control && c->ContainsControl(control)); c = c->Parent())
+    leaving.emplace_back(c);
+  for (TWinControl* c = control; c && c != this && !(old && c->ContainsControl(old)); c = c->Parent())
+    entering.insert(entering.begin(), rtl::Weak<TWinControl>(c));
+  rtl::Weak<TCustomForm> self(this);
+  auto tell = [&](std::vector<rtl::Weak<TWinControl>>& list, UINT msg) {
+    for (auto& w : list) {
+      if (TWinControl* c = w.Get()) c->Perform(msg);
+      // A handler that moved the focus on, or freed the form, has told the rest itself.
+      if (!self || focusedControl_.Get() != control) return false;
+    }
+    return true;
+  };
+  if (!tell(leaving, CM_EXIT) || !tell(entering, CM_ENTER)) return;
+  Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(control));
 }
 
 void TCustomForm::Dispatch(TMessage& m) {
@@ -335,6 +397,32 @@ void TCustomForm::Dispatch(TMessage& m) {
       return;
     case WM_CLOSE: Close(); return;
     case CM_RELEASE: rtl::Free(this); return;
+    case CM_DIALOGKEY: {
+      // Tab and the arrows move the focus; other keys go to the controls (default and cancel buttons).
+      const TShiftState shift = KeyDataToShiftState(m.LParam);
+      if (!(shift & ssAlt) && !(shift & ssCtrl)) {
+        TWinControl* active = ActiveControl();
+        switch (m.WParam) {
+          case VK_TAB:
+            SelectNext(active, !(shift & ssShift), true);
+            m.Result = 1;
+            return;
+          case VK_LEFT:
+          case VK_RIGHT:
+          case VK_UP:
+          case VK_DOWN:
+            if (active && active->Parent()) {
+              active->Parent()->SelectNext(active, m.WParam == VK_RIGHT || m.WParam == VK_DOWN, false);
+              m.Result = 1;
+              return;
+            }
+            break;
+          default: break;
+        }
+      }
+      TScrollingWinControl::Dispatch(m);
+      return;
+    }
     case WM_SYSCOMMAND:
       // The window manager moves and sizes windows itself; what is left here is the window's state.
       switch (m.WParam & 0xFFF0) {
@@ -348,6 +436,7 @@ void TCustomForm::Dispatch(TMessage& m) {
       return;
     case WM_ACTIVATE:
       active_ = m.WParam != 0;
+      if (active_) RestoreFocus();
       if (active_ && OnActivate) OnActivate(this);
       if (!active_ && OnDeactivate) OnDeactivate(this);
       return;
@@ -553,7 +642,7 @@ TScreen* Screen() { return g_screen; }
 
 void InstallWidgetsApplication() {
   SetWidgetsApplicationFactory([](int& argc, char** argv) -> QCoreApplication* {
-    auto* app = new QApplication(argc, argv);
+    auto* app = static_cast<QApplication*>(NewWidgetsQtApplication(argc, argv));
     // Windows close when the program says so, not when the last one hides.
     app->setQuitOnLastWindowClosed(false);
     return app;

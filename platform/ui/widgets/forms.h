@@ -83,6 +83,17 @@ class TCustomForm : public TScrollingWinControl {
   TRect ClientRect() const override { return Rect(0, 0, Width(), Height()); }
   void Dispatch(TMessage& message) override;
 
+  // The control that has the focus while the form is active (null: the form itself).
+  TWinControl* ActiveControl() const { return activeControl_.Get(); }
+  void SetActiveControl(TWinControl* control);
+  // Moves the focus to the control (it must lie on this form).
+  void FocusControl(TWinControl* control);
+  void FocusedControlChanged(TWinControl* control) override;
+  // Keys reach the form's key events before its focused control's.
+  bool KeyPreview() const { return keyPreview_; }
+  void SetKeyPreview(bool value) { keyPreview_ = value; }
+  bool PreviewsKeys() const override { return keyPreview_; }
+
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
   TNotifyEvent OnShow, OnHide, OnActivate, OnDeactivate, OnCreate, OnDestroy;
@@ -97,6 +108,8 @@ class TCustomForm : public TScrollingWinControl {
  private:
   void ApplyPosition();
   void ApplyWindowFlags();
+  // Gives the keyboard to the active control, or to the first one in tab order.
+  void RestoreFocus();
   void ApplyLayered();
   // The window's whole content while it is layered: no paint messages, as a layered window has none.
   friend class TControlPeer;
@@ -112,6 +125,9 @@ class TCustomForm : public TScrollingWinControl {
   bool active_ = false;
   bool modal_ = false;
   bool releasing_ = false;
+  bool keyPreview_ = false;
+  rtl::Weak<TWinControl> activeControl_;
+  rtl::Weak<TWinControl> focusedControl_;  // the one that heard CM_ENTER last
   TModalResult modalResult_ = mrNone;
   std::unique_ptr<QImage> layered_;
   TLayeredMode layeredMode_ = TLayeredMode::PerPixelAlpha;

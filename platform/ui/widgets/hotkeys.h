@@ -8,19 +8,13 @@
 #include <cstdint>
 
 #include "platform/ui/loop.h"
+#include "platform/ui/types.h"
 
 struct xcb_connection_t;
 
 namespace ui {
 
 constexpr UINT MOD_ALT = 0x0001, MOD_CONTROL = 0x0002, MOD_SHIFT = 0x0004, MOD_WIN = 0x0008;
-
-// Virtual keys that hot keys can use besides '0'..'9' and 'A'..'Z'.
-constexpr UINT VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_PAUSE = 0x13, VK_ESCAPE = 0x1B,
-               VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
-               VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_SNAPSHOT = 0x2C,
-               VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B,
-               VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F24 = 0x87;
 
 // Claims the combination for the window under the id. Registering an id of the window again replaces its
 // combination. False for an unknown window or key, a combination already registered here under another id,

@@ -1,10 +1,13 @@
 #include "platform/ui/widgets/peer.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -13,6 +16,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/widgets/forms.h"
+#include "platform/ui/widgets/keys.h"
 #include "platform/ui/widgets/toplevel.h"
 
 namespace ui {
@@ -136,6 +140,64 @@ TControlPeer::TControlPeer(TWinControl* control, QWidget* parent, Qt::WindowFlag
 
 TControlPeer::~TControlPeer() = default;
 
+namespace {
+int g_deliveryDepth = 0;
+}  // namespace
+
+int EventDeliveryDepth() { return g_deliveryDepth; }
+
+namespace {
+// The application object of the programs with windows: it counts the events it is delivering.
+class TWidgetsQtApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* e) override {
+    ++g_deliveryDepth;
+    struct Leave {
+      ~Leave() { --g_deliveryDepth; }
+    } leave;
+    return QApplication::notify(receiver, e);
+  }
+};
+}  // namespace
+
+QCoreApplication* NewWidgetsQtApplication(int& argc, char** argv) {
+  return new TWidgetsQtApplication(argc, argv);
+}
+
+void DisposePeer(TControlPeer* peer) {
+  if (!peer) return;
+  peer->Detach();
+  if (g_deliveryDepth == 0 || !QCoreApplication::instance()) {
+    delete peer;
+    return;
+  }
+  peer->hide();
+  QPointer<QWidget> guard(peer);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [guard] { delete guard.data(); }, Qt::QueuedConnection);
+}
+
+void TControlPeer::Detach() {
+  control_ = nullptr;
+  if (native_) {
+    // Its signals reach the control through handlers that capture it.
+    native_->disconnect();
+    native_->removeEventFilter(this);
+  }
+}
+
+void TControlPeer::Adopt(QWidget* native) {
+  if (native_ || !native) return;
+  native_ = native;
+  native->setParent(this);
+  native->setGeometry(rect());
+  native->installEventFilter(this);
+  setFocusProxy(native);
+  setFocusPolicy(native->focusPolicy());
+  native->show();
+}
+
 void TControlPeer::PlaceQuietly(const QRect& r) {
   placing_ = true;
   setGeometry(r);
@@ -143,7 +205,7 @@ void TControlPeer::PlaceQuietly(const QRect& r) {
 }
 
 LRESULT TControlPeer::Send(TControl* target, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (!target) return 0;
+  if (!target || !control_) return 0;
   try {
     return target->Perform(msg, wParam, lParam);
   } catch (...) {
@@ -155,6 +217,9 @@ LRESULT TControlPeer::Send(TControl* target, UINT msg, WPARAM wParam, LPARAM lPa
 bool TControlPeer::event(QEvent* e) {
   if (control_) {
     switch (e->type()) {
+      // Before Qt's own handling, which moves the focus on Tab itself.
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: Key(static_cast<QKeyEvent*>(e)); return true;
       case QEvent::WindowActivate: Send(control_, WM_ACTIVATE, 1, 0); break;
       case QEvent::WindowDeactivate: Send(control_, WM_ACTIVATE, 0, 0); break;
       case QEvent::Show:
@@ -175,6 +240,7 @@ bool TControlPeer::event(QEvent* e) {
 void TControlPeer::paintEvent(QPaintEvent* e) {
   if (!control_) return;
   QPainter painter(this);
+  if (native_) return;  // covered by the native widget
   if (auto* form = dynamic_cast<TCustomForm*>(control_); form && form->Layered()) {
     form->PaintLayered(painter);
     return;
@@ -190,7 +256,7 @@ void TControlPeer::paintEvent(QPaintEvent* e) {
 
 TControl* TControlPeer::Target(QPoint p) {
   if (!control_) return nullptr;
-  if (captured_) return captured_;
+  if (TControl* c = captured_.Get(); c && c->Parent() == control_) return c;
   TControl* c = control_->ControlAtPos(TPoint{p.x(), p.y()}, true);
   if (c && !dynamic_cast<TWinControl*>(c)) return c;
   return control_;
@@ -217,6 +283,7 @@ void TControlPeer::mousePressEvent(QMouseEvent* e) {
   QPoint g = e->globalPosition().toPoint();
   if (e->button() == Qt::LeftButton) {
     const LRESULT hit = Send(control_, WM_NCHITTEST, 0, MakeLParam(g.x(), g.y()));
+    if (!control_) return;
     if (hit != HTCLIENT) {
       ncPress_ = true;
       Send(control_, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), MakeLParam(g.x(), g.y()));
@@ -239,6 +306,88 @@ void TControlPeer::mouseReleaseEvent(QMouseEvent* e) {
                                                : WM_LBUTTONUP;
   Mouse(e, msg);
   if (e->buttons() == Qt::NoButton) captured_ = nullptr;
+}
+
+bool TControlPeer::Key(QKeyEvent* e) {
+  const bool up = e->type() == QEvent::KeyRelease;
+  const UINT vk = VirtualKeyOf(*e);
+  const LPARAM data = KeyDataOf(*e, up);
+  const bool alt = (e->modifiers() & Qt::AltModifier) != 0;
+  if (up) {
+    if (vk && Send(control_, alt ? CN_SYSKEYUP : CN_KEYUP, vk, data)) return true;
+    if (vk && control_) Send(control_, alt ? WM_SYSKEYUP : WM_KEYUP, vk, data);
+    return !control_;
+  }
+  if (vk) {
+    if (Send(control_, alt ? CN_SYSKEYDOWN : CN_KEYDOWN, vk, data) || !control_) return true;
+    Send(control_, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, data);
+    if (!control_) return true;
+  }
+  std::u16string text = e->text().toStdU16String();
+  // With Alt held, X reports the letter without its text: the accelerator is the key's character.
+  if (text.empty() && alt && vk >= '0' && vk <= 'Z' && (vk <= '9' || vk >= 'A'))
+    text = std::u16string(1, static_cast<char16_t>((e->modifiers() & Qt::ShiftModifier) ? vk : vk | 0x20));
+  bool changed = false;
+  for (char16_t& c : text) {
+    if (c < 0x20 && c != u'\b' && c != u'\r' && c != u'\x1b' && c != u'\t') continue;  // control characters
+    TMessage m{alt ? CN_SYSCHAR : CN_CHAR, c, data, 0};
+    try {
+      control_->WndProc(m);
+    } catch (...) {
+      HandleHandlerException(std::current_exception());
+    }
+    if (!control_) return true;
+    if (m.Result) return true;
+    if (static_cast<char16_t>(m.WParam) != c) {
+      c = static_cast<char16_t>(m.WParam);
+      changed = true;
+    }
+    Send(control_, alt ? WM_SYSCHAR : WM_CHAR, c, data);
+    if (!control_) return true;
+  }
+  if (changed && native_) {
+    // A handler changed the characters: the native widget types the new ones.
+    QKeyEvent copy(e->type(), e->key(), e->modifiers(), QString::fromStdU16String(text), e->isAutoRepeat(),
+                   static_cast<ushort>(e->count()));
+    forwarding_ = true;
+    QCoreApplication::sendEvent(native_, &copy);
+    forwarding_ = false;
+    return true;
+  }
+  return false;
+}
+
+bool TControlPeer::eventFilter(QObject* watched, QEvent* e) {
+  if (watched != native_ || !control_ || forwarding_) return QWidget::eventFilter(watched, e);
+  switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: return Key(static_cast<QKeyEvent*>(e));
+    case QEvent::FocusIn: Send(control_, WM_SETFOCUS, 0, 0); break;
+    case QEvent::FocusOut: Send(control_, WM_KILLFOCUS, 0, 0); break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+      // The control hears of the mouse (its mouse events, a click); the native widget acts on it too.
+      auto* me = static_cast<QMouseEvent*>(e);
+      const bool up = e->type() == QEvent::MouseButtonRelease;
+      const bool dbl = e->type() == QEvent::MouseButtonDblClick;
+      const UINT msg = me->button() == Qt::RightButton    ? (up    ? WM_RBUTTONUP
+                                                             : dbl ? WM_RBUTTONDBLCLK
+                                                                   : WM_RBUTTONDOWN)
+                       : me->button() == Qt::MiddleButton ? (up    ? WM_MBUTTONUP
+                                                             : dbl ? WM_MBUTTONDBLCLK
+                                                                   : WM_MBUTTONDOWN)
+                                                          : (up    ? WM_LBUTTONUP
+                                                             : dbl ? WM_LBUTTONDBLCLK
+                                                                   : WM_LBUTTONDOWN);
+      const QPoint p = native_->mapTo(this, me->position().toPoint());
+      Send(control_, msg, KeysOf(me->buttons(), me->modifiers()), MakeLParam(p.x(), p.y()));
+      break;
+    }
+    default: break;
+  }
+  // A handler that freed the control leaves the native widget without its events.
+  return !control_;
 }
 
 void TControlPeer::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -266,13 +415,15 @@ void TControlPeer::mouseMoveEvent(QMouseEvent* e) {
   if (!control_) return;
   QPoint p = e->position().toPoint();
   TControl* t = Target(p);
-  if (t != hovered_) {
-    TControl* old = std::exchange(hovered_, t);
+  if (t != hovered_.Get()) {
+    TControl* old = hovered_.Get();
+    hovered_ = t;
     if (old && old != control_ && control_->ContainsControl(old)) Send(old, CM_MOUSELEAVE, 0, 0);
-    if (t && t != control_) Send(t, CM_MOUSEENTER, 0, 0);
+    if (t && t != control_ && control_ && control_->ContainsControl(t)) Send(t, CM_MOUSEENTER, 0, 0);
+    if (!control_) return;
   }
   UpdateCursor(p);
-  Mouse(e, WM_MOUSEMOVE);
+  if (control_) Mouse(e, WM_MOUSEMOVE);
 }
 
 void TControlPeer::wheelEvent(QWheelEvent* e) {
@@ -287,9 +438,9 @@ void TControlPeer::enterEvent(QEnterEvent*) { Send(control_, CM_MOUSEENTER, 0, 0
 
 void TControlPeer::leaveEvent(QEvent*) {
   if (!control_) return;
-  if (TControl* old = std::exchange(hovered_, nullptr);
-      old && old != control_ && control_->ContainsControl(old))
-    Send(old, CM_MOUSELEAVE, 0, 0);
+  TControl* old = hovered_.Get();
+  hovered_ = nullptr;
+  if (old && old != control_ && control_->ContainsControl(old)) Send(old, CM_MOUSELEAVE, 0, 0);
   Send(control_, CM_MOUSELEAVE, 0, 0);
 }
 
@@ -304,6 +455,7 @@ void TControlPeer::moveEvent(QMoveEvent* e) {
 
 void TControlPeer::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
+  if (native_) native_->setGeometry(rect());
   if (!control_ || placing_) return;
   QSize s = size();
   if (s.width() == control_->Width() && s.height() == control_->Height()) return;
@@ -315,16 +467,6 @@ void TControlPeer::closeEvent(QCloseEvent* e) {
   // The control decides: WM_CLOSE hides or frees it as its rules say.
   e->ignore();
   Send(control_, WM_CLOSE, 0, 0);
-}
-
-void TControlPeer::keyPressEvent(QKeyEvent* e) {
-  if (!control_) return;
-  Send(control_, WM_KEYDOWN, static_cast<WPARAM>(e->nativeVirtualKey()), 0);
-  for (char16_t c : e->text().toStdU16String()) Send(control_, WM_CHAR, c, 0);
-}
-
-void TControlPeer::keyReleaseEvent(QKeyEvent* e) {
-  if (control_) Send(control_, WM_KEYUP, static_cast<WPARAM>(e->nativeVirtualKey()), 0);
 }
 
 void TControlPeer::focusInEvent(QFocusEvent* e) {

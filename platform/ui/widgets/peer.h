@@ -3,22 +3,32 @@
 
 #include <QWidget>
 
+class QCoreApplication;
+
 #include "platform/ui/widgets/controls.h"
 
 namespace ui {
 
+// Lifetime: a handler may free its control, the control's parent or its whole form, from any message the peer
+// sends. The control then detaches the peer (no more messages), and a peer is deleted only once no Qt event
+// is being delivered (DisposePeer); after each message the peer checks that its control is still there.
 class TControlPeer : public QWidget {
  public:
   TControlPeer(TWinControl* control, QWidget* parent, Qt::WindowFlags flags);
   ~TControlPeer() override;
   TWinControl* Control() const { return control_; }
-  // The control is going: no more messages.
-  void Detach() { control_ = nullptr; }
+  // The control is going: no more messages, from the peer or from its native widget.
+  void Detach();
   // Moves and sizes the widget without echoing the change back as a message.
   void PlaceQuietly(const QRect& r);
+  // A native Qt widget that stands for the control (an edit, a combo box, ...): it fills the peer, takes its
+  // focus, and its mouse, key and focus events reach the control as messages first. The peer owns it.
+  void Adopt(QWidget* native);
+  QWidget* Native() const { return native_; }
 
  protected:
   bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
@@ -30,8 +40,6 @@ class TControlPeer : public QWidget {
   void moveEvent(QMoveEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-  void keyReleaseEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 
@@ -43,12 +51,26 @@ class TControlPeer : public QWidget {
   void Mouse(QMouseEvent* e, UINT msg);
   void UpdateCursor(QPoint p);
 
+  // A key event through the control's key messages; true when a handler took it (the native widget, if any,
+  // must not see it then).
+  bool Key(QKeyEvent* e);
+
   TWinControl* control_;
-  TControl* captured_ = nullptr;  // the graphic child that took the mouse with a press
-  TControl* hovered_ = nullptr;   // the control the mouse is over, for enter and leave
+  rtl::Weak<TControl> captured_;  // the graphic child that took the mouse with a press
+  rtl::Weak<TControl> hovered_;   // the control the mouse is over, for enter and leave
+  QWidget* native_ = nullptr;     // a Qt child of the peer
   bool placing_ = false;
-  bool ncPress_ = false;  // the left button went down on a non-client part
+  bool ncPress_ = false;     // the left button went down on a non-client part
+  bool forwarding_ = false;  // a key event the peer itself hands on to the native widget
 };
+
+// Deletes a detached peer now, or, while a Qt event is being delivered (a handler may be running inside one
+// of its events or its children's), once the events waiting now are handled; it is hidden meanwhile.
+void DisposePeer(TControlPeer* peer);
+// How many Qt events are being delivered now, nested (the widgets application counts them).
+int EventDeliveryDepth();
+// The Qt application object of the widgets kind, which counts them.
+QCoreApplication* NewWidgetsQtApplication(int& argc, char** argv);
 
 // The window manager moves the window (HTCAPTION) or sizes it by the edges that a sizing code names; false
 // for other codes and windows without a native window.

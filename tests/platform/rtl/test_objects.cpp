@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,36 @@ TEST(Component, FreeNotificationReachesTheWatcherBothWays) {
   other->RemoveFreeNotification(watched3);
   Free(watched3);
   EXPECT_EQ(other->removed.size(), 1u);
+}
+
+TEST(Component, WeakReferencesReadNullOnceDestructionStarts) {
+  auto* owner = New<TProbeComponent>(nullptr);
+  auto* owned = New<TProbeComponent>(owner);
+  Weak<TProbeComponent> a(owned), b(owned);
+  Weak<TComponent> toOwner(owner);
+  EXPECT_EQ(a.Get(), owned);
+  // While the owner goes, the components it owns read as gone from the start, before they are freed.
+  bool seenGoneDuringTeardown = false;
+  struct Watcher : TComponent {
+    using TComponent::TComponent;
+    std::function<void()> onRemove;
+    void Notification(TComponent* c, TOperation op) override {
+      if (op == TOperation::opRemove && onRemove) onRemove();
+      TComponent::Notification(c, op);
+    }
+  };
+  auto* watcher = New<Watcher>(nullptr);
+  owned->FreeNotification(watcher);
+  watcher->onRemove = [&] { seenGoneDuringTeardown = !a && !toOwner; };
+  Free(owner);
+  EXPECT_TRUE(seenGoneDuringTeardown);
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(b);
+  EXPECT_EQ(b.Get(), nullptr);
+  // A reference taken again, or to nothing, is safe.
+  a = nullptr;
+  EXPECT_FALSE(a);
+  Free(watcher);
 }
 
 TEST(Component, RenameValidation) {
