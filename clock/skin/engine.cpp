@@ -31,7 +31,7 @@ TXClockPackEngine::TXClockPackEngine() : pack_(rtl::MakeOwned<TXClockPack>(nullp
 
 TXClockPackEngine::~TXClockPackEngine() {
   if (player_) player_->SetOnNotify(nullptr);
-  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_)) form->CancelAfterPainted(TAfterPaint::Sprites);
+  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_.Get())) form->CancelAfterPainted(TAfterPaint::Sprites);
   StopMusic();
   DeleteMusicFile();
   // The controls let go of the pack's map and style before the pack goes.
@@ -140,7 +140,7 @@ void TXClockPackEngine::Complete() {
   // A hidden window takes its region as it shows; one showing already keeps its place and needs it now.
   if (clockForm_ && clockForm_->Visible()) {
     ShowClock();
-    if (auto* form = dynamic_cast<IXClockForm*>(clockForm_)) form->UpdateWindowRegion();
+    if (auto* form = dynamic_cast<IXClockForm*>(clockForm_.Get())) form->UpdateWindowRegion();
   }
   if (ui::TMenuItem* trayMenu = linkMenuItem_ ? linkMenuItem_->Parent() : nullptr) {
     TXNameValueCollection* links = pack->Links();
@@ -180,7 +180,7 @@ void TXClockPackEngine::ShowClock() {
   if (!pack_ || BareClock()) return;
   // Each sprite is a window of its own: making them waits for the window system, and the clock's face
   // comes first.
-  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_))
+  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_.Get()))
     form->AfterPainted(TAfterPaint::Sprites, [this] { ShowSprites(); });
   else
     ShowSprites();
@@ -192,12 +192,12 @@ void TXClockPackEngine::ShowSprites() {
   for (int i = 0; i < pack->Sprites()->Count(); ++i) {
     vl::TXSpriteItem* sprite = pack->Sprites()->GetItem(i);
     sprite->Show();
-    sprite->StartMovement(clockForm_);
+    sprite->StartMovement(clockForm_.Get());
   }
 }
 
 void TXClockPackEngine::HideClock() {
-  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_)) form->CancelAfterPainted(TAfterPaint::Sprites);
+  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_.Get())) form->CancelAfterPainted(TAfterPaint::Sprites);
   HideSprites();
   if (clockForm_) clockForm_->Hide();
 }

@@ -86,10 +86,11 @@ class TXClockPackEngine : public vl::TXEngine {
   void WriteMusicFile();
 
   rtl::Owned<TXClockPack> pack_;
-  ui::TCustomForm* clockForm_ = nullptr;
-  vl::TXMap* map_ = nullptr;
-  TXClock* clock_ = nullptr;
-  ui::TMediaPlayer* player_ = nullptr;
+  // The clock's window and its parts, held by the program: not owned.
+  rtl::Weak<ui::TCustomForm> clockForm_;
+  rtl::Weak<vl::TXMap> map_;
+  rtl::Weak<TXClock> clock_;
+  rtl::Weak<ui::TMediaPlayer> player_;
   ui::TMenuItem* linkMenuItem_ = nullptr;
   ui::TMenuItem* sponsoredMenuItem_ = nullptr;
   TReminderCallback callback_;

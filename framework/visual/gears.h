@@ -184,7 +184,7 @@ class TXMsgWindow : public TXEngineBox {
   void BeforeDestruction() override;
 
   // The owner when it is a form, else null.
-  ui::TCustomForm* OwnerForm() const { return ownerForm_; }
+  ui::TCustomForm* OwnerForm() const { return ownerForm_.Get(); }
 
   virtual void MinimizeApplication();
   virtual void RestoreApplication();
@@ -240,7 +240,7 @@ class TXMsgWindow : public TXEngineBox {
   void CopyData(ui::TMessage& message);
   void ApplicationException(rtl::TObject* sender, std::exception_ptr e);
 
-  ui::TCustomForm* ownerForm_ = nullptr;
+  rtl::Weak<ui::TCustomForm> ownerForm_;  // the form that owns the box
   bool holdsEvents_ = false;  // the application's events point here
   // Makes the window reachable from the user's other programs (the uninstaller's close request, a second
   // start's WM_COPYDATA), under the utility window class and the application's title.
