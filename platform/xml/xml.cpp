@@ -81,8 +81,34 @@ bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 // Copies bytes from i on to `copy` for as long as none of them needs a closer look, and returns the first
 // that does or, near the end, the first that the vector steps no longer reach. The copy may take more bytes
 // than that. Looked at closely: bytes below 0x20 or from 0x80, "&", "<" or a quote followed by a blank, "!",
-// "?" or a byte below 0x20 or from 0x80, and a quote followed by ">" or "/".
+// "?" or a byte below 0x20 or from 0x80, and a quote followed by ">" or "/" (the end of a tag's last
+// attribute value) unless the quote or "<" nearest before it is a quote of its own kind: then the value it
+// ends holds no "<".
 using SkipPlainFn = size_t (*)(const uint8_t* b, size_t i, size_t n, char* copy);
+
+// Whether a quote comes before any other quote and any "<" when looking back from i.
+bool QuoteComesFirst(const uint8_t* b, size_t i, uint8_t quote) {
+  for (size_t k = i; k-- > 0;) {
+    const uint8_t c = b[k];
+    if (c == quote) return true;
+    if (c == '<' || c == '"' || c == '\'') return false;
+  }
+  return false;
+}
+
+// The first of the value ends (bits of `ends`) of the block at i that needs a look, as a one-bit mask (0 for
+// none): the nearest quote or "<" before it is not a quote of its own kind.
+uint32_t UnclearValueEnd(const uint8_t* b, size_t i, uint32_t ends, uint32_t quotes, uint32_t less) {
+  for (; ends != 0; ends &= ends - 1) {
+    const int bit = std::countr_zero(ends);
+    const uint8_t quote = b[i + static_cast<size_t>(bit)];
+    const uint32_t before = (quotes | less) & ((1u << bit) - 1);
+    const bool clear = before ? b[i + static_cast<size_t>(31 - std::countl_zero(before))] == quote
+                              : QuoteComesFirst(b, i, quote);
+    if (!clear) return 1u << bit;
+  }
+  return 0;
+}
 
 #if defined(__SSE2__)
 size_t SkipPlainSse2(const uint8_t* b, size_t i, size_t n, char* copy) {
@@ -96,14 +122,16 @@ size_t SkipPlainSse2(const uint8_t* b, size_t i, size_t n, char* copy) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i), v);
-    const __m128i plain = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, amp));
-    const __m128i opener =
-        _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_or_si128(_mm_cmpeq_epi8(v, quot), _mm_cmpeq_epi8(v, apos)));
-    const __m128i follower = _mm_or_si128(_mm_cmplt_epi8(next, belowQuote), _mm_cmpeq_epi8(next, question));
+    const __m128i isLt = _mm_cmpeq_epi8(v, lt);
     const __m128i quote = _mm_or_si128(_mm_cmpeq_epi8(v, quot), _mm_cmpeq_epi8(v, apos));
+    const __m128i plain = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, amp));
+    const __m128i follower = _mm_or_si128(_mm_cmplt_epi8(next, belowQuote), _mm_cmpeq_epi8(next, question));
     const __m128i tagEnd = _mm_or_si128(_mm_cmpeq_epi8(next, gt), _mm_cmpeq_epi8(next, slash));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(plain, _mm_and_si128(opener, follower)), _mm_and_si128(quote, tagEnd))));
+    auto mask = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(plain, _mm_and_si128(_mm_or_si128(isLt, quote), follower))));
+    if (const auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(quote, tagEnd))))
+      mask |= UnclearValueEnd(b, i, ends, static_cast<uint32_t>(_mm_movemask_epi8(quote)),
+                              static_cast<uint32_t>(_mm_movemask_epi8(isLt)));
     if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
   }
   return i;
@@ -122,15 +150,17 @@ __attribute__((target("avx2"))) size_t SkipPlainAvx2(const uint8_t* b, size_t i,
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 1));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), v);
+    const __m256i isLt = _mm256_cmpeq_epi8(v, lt);
+    const __m256i quote = _mm256_or_si256(_mm256_cmpeq_epi8(v, quot), _mm256_cmpeq_epi8(v, apos));
     const __m256i plain = _mm256_or_si256(_mm256_cmpgt_epi8(below, v), _mm256_cmpeq_epi8(v, amp));
-    const __m256i opener = _mm256_or_si256(
-        _mm256_cmpeq_epi8(v, lt), _mm256_or_si256(_mm256_cmpeq_epi8(v, quot), _mm256_cmpeq_epi8(v, apos)));
     const __m256i follower =
         _mm256_or_si256(_mm256_cmpgt_epi8(belowQuote, next), _mm256_cmpeq_epi8(next, question));
-    const __m256i quote = _mm256_or_si256(_mm256_cmpeq_epi8(v, quot), _mm256_cmpeq_epi8(v, apos));
     const __m256i tagEnd = _mm256_or_si256(_mm256_cmpeq_epi8(next, gt), _mm256_cmpeq_epi8(next, slash));
-    const auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(
-        _mm256_or_si256(plain, _mm256_and_si256(opener, follower)), _mm256_and_si256(quote, tagEnd))));
+    auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(plain, _mm256_and_si256(_mm256_or_si256(isLt, quote), follower))));
+    if (const auto ends = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(quote, tagEnd))))
+      mask |= UnclearValueEnd(b, i, ends, static_cast<uint32_t>(_mm256_movemask_epi8(quote)),
+                              static_cast<uint32_t>(_mm256_movemask_epi8(isLt)));
     if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
   }
   return SkipPlainSse2(b, i, n, copy);

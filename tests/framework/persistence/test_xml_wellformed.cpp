@@ -143,6 +143,8 @@ TEST(XMLWellFormedness, ChecksHoldWhereverTheBytesStand) {
                    xml::EDOMParseError);
       EXPECT_THROW(Load(doc, WithAttributes("name=\"" + fill + "<!--\""), inPlace), xml::EDOMParseError);
       EXPECT_THROW(Load(doc, WithAttributes("name=\"" + fill + "<x\""), inPlace), xml::EDOMParseError);
+      EXPECT_THROW(Load(doc, WithAttributes("name='a<" + fill + "'"), inPlace), xml::EDOMParseError);
+      ASSERT_NO_THROW(Load(doc, WithAttributes("name=\"" + fill + "'>\""), inPlace));
       EXPECT_THROW(Load(doc, "<objects><o>" + fill + "'></o><o name='<x'/></objects>", inPlace),
                    xml::EDOMParseError);
       EXPECT_THROW(Load(doc, WithText(fill) + "x", inPlace), xml::EDOMParseError);
