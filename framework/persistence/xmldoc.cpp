@@ -28,7 +28,8 @@ using rtl::TObject;
 using rtl::TypeKind;
 
 // Documents come from files and servers: nesting deeper than any object tree of ours is not followed, so a
-// hostile document cannot exhaust the stack. Writing fails at the same depth (a cyclic object graph).
+// hostile document cannot exhaust the stack, and the load fails rather than lose what lies deeper. Writing
+// fails at the same depth (a cyclic object graph).
 constexpr int kMaxDepth = 200;
 
 std::string U8(rtl::StringView s) { return rtl::StringToUtf8(s); }
@@ -476,7 +477,14 @@ class ObjectReader {
   explicit ObjectReader(bool full) : full_(full) {}
 
   bool Read(TObject* obj, xml::TXMLNode element, int depth) {
-    if (!obj || !element || depth > kMaxDepth) return false;
+    if (!obj || !element) return false;
+    if (depth > kMaxDepth) {
+      // What lies deeper would be missing from the object.
+      if (!failure_)
+        failure_ = std::make_exception_ptr(
+            rtl::EReadError(u"Objects are nested more than " + rtl::IntToStr(kMaxDepth) + u" deep"));
+      return false;
+    }
     ClassEntry& entry = Entry(obj->ClassType());
     const rtl::ClassInfo& cls = *entry.cls;
     // A class without published properties takes nothing by name: its children need no look.
@@ -502,16 +510,15 @@ class ObjectReader {
     try {
       if (auto* coll = entry.collection ? dynamic_cast<rtl::TCollection*>(obj) : nullptr) {
         coll->Clear();
-        if (depth >= kMaxDepth) return true;
         for (xml::TXMLChildElements i(element, xml::TXMLChildElements::kNameAttr); i.Next();) {
           if (Tag(i.Tag()) != 'i') continue;
           rtl::TCollectionItem* item = coll->Add();
           U16Into(i.NameAttr(), text16_);
           item->SetDisplayName(text16_);
-          Read(item, i.Node(), depth + 1);
+          if (!Read(item, i.Node(), depth + 1) && failure_) break;
         }
       } else if (auto* list = entry.list ? dynamic_cast<rtl::TObjectList*>(obj) : nullptr) {
-        if (depth < kMaxDepth) ReadListElements(list, element, depth);
+        ReadListElements(list, element, depth);
       } else if (full_ && entry.persistent) {
         if (auto* pers = AsPersistent(obj, entry)) {
           TXMLReader reader(element);
@@ -580,7 +587,7 @@ class ObjectReader {
         rtl::FreeDeleter{}(e);
         throw;
       }
-      Read(e, i.Node(), depth + 1);
+      if (!Read(e, i.Node(), depth + 1) && failure_) break;
     }
   }
 
@@ -616,9 +623,11 @@ class ObjectReader {
   void ReadValue(TObject* obj, const PropInfo& p, std::string_view text) {
     switch (p.Kind) {
       case TypeKind::Integer: {
+        // Either spelling of the 32 bits: signed, or unsigned as writers of unsigned properties put values
+        // from 2^31 on (a registry root of 2147483649, a message number).
         int64_t v = 0;
-        if (ParseDecimal(text, v) && v >= INT32_MIN && v <= INT32_MAX)
-          SetOrd(obj, p, v);
+        if (ParseDecimal(text, v) && v >= INT32_MIN && v <= UINT32_MAX)
+          SetOrd(obj, p, static_cast<int32_t>(static_cast<uint32_t>(v)));
         else
           SetOrd(obj, p, rtl::StrToIntDef(U16(text), 0));
         break;

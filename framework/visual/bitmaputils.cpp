@@ -86,7 +86,9 @@ void CopyBitmap(ui::TBitmap& dest, const ui::TBitmap& source) {
 }
 
 // The bitmap then holds the picture's colours as they are, beside their alpha: PremultiplyAlpha makes it a
-// premultiplied picture again.
+// premultiplied picture again. Copied rather than drawn on purpose: the layered windows, the one caller,
+// premultiply what they get, and a drawn picture would come out premultiplied twice (darker wherever it is
+// partly transparent).
 void PngToBitmap32(ui::TBitmap& bitmap, const ui::TPngImage& png) {
   bitmap.SetSize(0, 0);
   bitmap.SetSize(png.Width(), png.Height());

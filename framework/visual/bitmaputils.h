@@ -19,7 +19,8 @@ ui::TRegion CreateAlphaRegionRect(const ui::TPngImage& png, int offsetX, int off
 ui::TRegion CreateAlphaRegion(const ui::TPngImage& png, int offsetX, int offsetY);
 
 void CopyBitmap(ui::TBitmap& dest, const ui::TBitmap& source);
-// The picture drawn on a 32-bit bitmap of its size, each pixel's alpha then taken from the picture's.
+// The picture on a 32-bit bitmap of its size, each pixel's alpha taken from the picture's. The colours are
+// copied as they are, not premultiplied: callers premultiply (PremultiplyAlpha) before the bitmap is used.
 void PngToBitmap32(ui::TBitmap& bitmap, const ui::TPngImage& png);
 // The bitmap takes the graphic's size, is filled with its brush, and the graphic is drawn at (0, 0).
 void DrawGraphicToBitmap(ui::TBitmap& bitmap, const ui::TGraphic& graphic);

@@ -150,6 +150,7 @@ bool TXImagesBox::DoAssign(rtl::TPersistent* source) {
 }
 
 RTL_DEFINE_CLASS(TXImagesBoxItem) {
+  b.Text(u"Name", &TXImagesBoxItem::Name, &TXImagesBoxItem::SetName);
   b.Object(u"Images", &TXImagesBoxItem::Images, &TXImagesBoxItem::SetImages);
   b.Integer(u"Tag", &TXImagesBoxItem::Tag, &TXImagesBoxItem::SetTag).Default = 0;
 }

@@ -323,6 +323,8 @@ TXSpriteItem::TXSpriteItem(rtl::TCollection* collection)
       window_(rtl::New<TXAlphaImageActionForm>(nullptr)) {
   BindAnimation();
   BindMovement();
+  // As a movement set by class name: its window placed, without a reference control.
+  movement_->Start(nullptr, window_);
 }
 
 TXSpriteItem::~TXSpriteItem() = default;
@@ -344,9 +346,7 @@ String TXSpriteItem::AnimationClass() const { return animation_->ClassType().Nam
 
 void TXSpriteItem::SetAnimationClass(const String& value) {
   rtl::TClass cls = rtl::GetClass(value);
-  if (!cls || !cls->NewDefault || !cls->InheritsFrom(&TXSpriteAnimation::StaticClass()) ||
-      cls == &animation_->ClassType())
-    return;
+  if (!cls || !cls->NewDefault || !cls->InheritsFrom(&TXSpriteAnimation::StaticClass())) return;
   auto fresh = rtl::Owned<TXSpriteAnimation>(static_cast<TXSpriteAnimation*>(cls->NewDefault()));
   animation_ = std::move(fresh);
   BindAnimation();
@@ -360,9 +360,7 @@ String TXSpriteItem::MovementClass() const { return movement_->ClassType().Name(
 
 void TXSpriteItem::SetMovementClass(const String& value) {
   rtl::TClass cls = rtl::GetClass(value);
-  if (!cls || !cls->NewDefault || !cls->InheritsFrom(&TXCustomSpriteMovement::StaticClass()) ||
-      cls == &movement_->ClassType())
-    return;
+  if (!cls || !cls->NewDefault || !cls->InheritsFrom(&TXCustomSpriteMovement::StaticClass())) return;
   auto fresh = rtl::Owned<TXCustomSpriteMovement>(static_cast<TXCustomSpriteMovement*>(cls->NewDefault()));
   movement_ = std::move(fresh);
   BindMovement();

@@ -117,7 +117,8 @@ std::optional<TAutostartEntry> ReadEntry(const std::string& folder, const std::s
   if (reg::ReadWholeFile(folder + "/" + fileName, kMaxEntryFileSize, bytes) != 0) return std::nullopt;
   EntryFile e = ReadEntryKeys(bytes);
   std::vector<String> args;
-  if (e.type != "Application" || e.hidden == "true" || !e.exec || !SplitDesktopExec(*e.exec, args) ||
+  bool quoted = false;
+  if (e.type != "Application" || e.hidden == "true" || !e.exec || !SplitDesktopExec(*e.exec, args, &quoted) ||
       args.empty())
     return std::nullopt;
   const bool ours = e.runName && !e.runName->empty();
@@ -127,10 +128,11 @@ std::optional<TAutostartEntry> ReadEntry(const std::string& folder, const std::s
   entry.Name =
       ours ? rtl::Utf8ToString(*e.runName)
            : rtl::Utf8ToString(std::string_view(fileName).substr(0, fileName.size() - kSuffix.size()));
-  // The command line as written, while Exec still runs what it says.
+  // The command line as written, while Exec still runs what it says and quotes the program as it does.
   String written = e.runData ? rtl::Utf8ToString(*e.runData) : String();
-  entry.CommandLine =
-      e.runData && SplitWindowsCommandLine(written) == args ? written : JoinWindowsCommandLine(args);
+  const bool asWritten =
+      e.runData && SplitWindowsCommandLine(written) == args && WindowsProgramQuoted(written) == quoted;
+  entry.CommandLine = asWritten ? written : JoinWindowsCommandLine(args, quoted);
   return entry;
 }
 
@@ -203,8 +205,9 @@ std::vector<TAutostartEntry> ListAutostartEntries() {
 bool WriteAutostartEntry(StringView name, StringView commandLine) {
   std::vector<String> args = SplitWindowsCommandLine(commandLine);
   std::string exec, execLine, nameLine, dataLine;
-  if (name.empty() || args.empty() || args[0].empty() || !QuoteDesktopExec(args, exec) ||
-      !EscapeValue(exec, execLine) || !EscapeValue(rtl::StringToUtf8(name), nameLine) ||
+  if (name.empty() || args.empty() || args[0].empty() ||
+      !QuoteDesktopExec(args, exec, WindowsProgramQuoted(commandLine)) || !EscapeValue(exec, execLine) ||
+      !EscapeValue(rtl::StringToUtf8(name), nameLine) ||
       !EscapeValue(rtl::StringToUtf8(commandLine), dataLine))
     return false;
   std::string folder = AutostartFolder();
@@ -296,12 +299,17 @@ std::vector<String> SplitWindowsCommandLine(StringView s) {
   return args;
 }
 
-String JoinWindowsCommandLine(const std::vector<String>& args) {
+bool WindowsProgramQuoted(StringView s) {
+  const size_t first = s.find_first_not_of(u" \t");
+  return first != StringView::npos && s[first] == u'"';
+}
+
+String JoinWindowsCommandLine(const std::vector<String>& args, bool quoteProgram) {
   String out;
   for (size_t a = 0; a < args.size(); ++a) {
     const String& arg = args[a];
     if (a) out.push_back(u' ');
-    if (a > 0 && !arg.empty() && arg.find_first_of(u" \t\"") == String::npos) {
+    if ((a > 0 || !quoteProgram) && !arg.empty() && arg.find_first_of(u" \t\"") == String::npos) {
       out += arg;
       continue;
     }
@@ -323,12 +331,13 @@ String JoinWindowsCommandLine(const std::vector<String>& args) {
   return out;
 }
 
-bool QuoteDesktopExec(const std::vector<String>& args, std::string& exec) {
+bool QuoteDesktopExec(const std::vector<String>& args, std::string& exec, bool quoteProgram) {
   exec.clear();
   for (size_t a = 0; a < args.size(); ++a) {
     const String& arg = args[a];
     if (!std::all_of(arg.begin(), arg.end(), IsWritableChar)) return false;
-    const bool quote = arg.empty() || std::any_of(arg.begin(), arg.end(), NeedsQuotes);
+    const bool quote =
+        (a == 0 && quoteProgram) || arg.empty() || std::any_of(arg.begin(), arg.end(), NeedsQuotes);
     String q;
     if (quote) q.push_back(u'"');
     for (char16_t c : arg) {
@@ -345,8 +354,9 @@ bool QuoteDesktopExec(const std::vector<String>& args, std::string& exec) {
 
 bool EscapeDesktopValue(std::string_view value, std::string& out) { return EscapeValue(value, out); }
 
-bool SplitDesktopExec(std::string_view exec, std::vector<String>& args) {
+bool SplitDesktopExec(std::string_view exec, std::vector<String>& args, bool* programQuoted) {
   args.clear();
+  if (programQuoted) *programQuoted = false;
   size_t i = 0;
   const size_t n = exec.size();
   for (;;) {
@@ -354,6 +364,7 @@ bool SplitDesktopExec(std::string_view exec, std::vector<String>& args) {
     if (i == n) break;
     std::string arg;
     bool quoted = false, hadQuotes = false;
+    const bool opensQuoted = exec[i] == '"';
     for (; i < n; ++i) {
       char c = exec[i];
       if (quoted) {
@@ -382,6 +393,7 @@ bool SplitDesktopExec(std::string_view exec, std::vector<String>& args) {
       plain.push_back(arg[k]);
       if (arg[k] == '%' && k + 1 < arg.size() && arg[k + 1] == '%') ++k;
     }
+    if (args.empty() && programQuoted) *programQuoted = opensQuoted;
     args.push_back(rtl::Utf8ToString(plain));
   }
   return true;

@@ -56,13 +56,15 @@ static_assert((kParseOptions & (pugi::parse_pi | pugi::parse_declaration)) == 0)
 // ---- Well-formedness that the parser leaves unchecked ---------------------------------------------------
 //
 // pugixml takes bytes that are not UTF-8, characters that XML 1.0 does not allow, references to undefined
-// entities and to characters XML does not allow (&#0;, a surrogate, beyond U+10FFFF), and duplicate
-// attributes. One pass over the bytes refuses them, making on its way the copy that the parser works in. It
-// looks closely only at what may be wrong: bytes outside printable ASCII, references, and two spots where
-// the meaning of the bytes depends on where they stand: the start of a comment, CDATA section, processing
-// instruction or document type (inside which "&" is no reference), and a quote followed by a blank (which
-// comes before every attribute after an element's first). There the bytes from the last place known to be
-// outside markup are followed tag by tag, so every byte is looked at closely once at most.
+// entities and to characters XML does not allow (&#0;, a surrogate, beyond U+10FFFF), duplicate attributes
+// and "<" in attribute values. One pass over the bytes refuses them, making on its way the copy that the
+// parser works in. It looks closely only at what may be wrong: bytes outside printable ASCII, references, and
+// two spots where the meaning of the bytes depends on where they stand: the start of a comment, CDATA
+// section, processing instruction or document type (inside which "&" is no reference), and a quote followed
+// by a blank (which comes before every attribute after an element's first). There the bytes from the last
+// place known to be outside markup are followed tag by tag, so every byte is looked at closely once at most.
+// A quote followed by ">" or "/" (the end of a tag's last attribute) gets a short look back over the value it
+// may close.
 
 [[noreturn]] void Refuse(const char* reason, size_t offset) {
   throw EDOMParseError(rtl::Utf8ToString(std::string(reason) + " at offset " + std::to_string(offset)));
@@ -78,10 +80,35 @@ bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'
 
 // Copies bytes from i on to `copy` for as long as none of them needs a closer look, and returns the first
 // that does or, near the end, the first that the vector steps no longer reach. The copy may take more bytes
-// than that. Looked at closely: bytes below 0x20 or from 0x80, "&", and "<" or a quote followed by a blank,
-// "!",
-// "?" or a byte below 0x20 or from 0x80.
+// than that. Looked at closely: bytes below 0x20 or from 0x80, "&", "<" or a quote followed by a blank, "!",
+// "?" or a byte below 0x20 or from 0x80, and a quote followed by ">" or "/" (the end of a tag's last
+// attribute value) unless the quote or "<" nearest before it is a quote of its own kind: then the value it
+// ends holds no "<".
 using SkipPlainFn = size_t (*)(const uint8_t* b, size_t i, size_t n, char* copy);
+
+// Whether a quote comes before any other quote and any "<" when looking back from i.
+bool QuoteComesFirst(const uint8_t* b, size_t i, uint8_t quote) {
+  for (size_t k = i; k-- > 0;) {
+    const uint8_t c = b[k];
+    if (c == quote) return true;
+    if (c == '<' || c == '"' || c == '\'') return false;
+  }
+  return false;
+}
+
+// The first of the value ends (bits of `ends`) of the block at i that needs a look, as a one-bit mask (0 for
+// none): the nearest quote or "<" before it is not a quote of its own kind.
+uint32_t UnclearValueEnd(const uint8_t* b, size_t i, uint32_t ends, uint32_t quotes, uint32_t less) {
+  for (; ends != 0; ends &= ends - 1) {
+    const int bit = std::countr_zero(ends);
+    const uint8_t quote = b[i + static_cast<size_t>(bit)];
+    const uint32_t before = (quotes | less) & ((1u << bit) - 1);
+    const bool clear = before ? b[i + static_cast<size_t>(31 - std::countl_zero(before))] == quote
+                              : QuoteComesFirst(b, i, quote);
+    if (!clear) return 1u << bit;
+  }
+  return 0;
+}
 
 #if defined(__SSE2__)
 size_t SkipPlainSse2(const uint8_t* b, size_t i, size_t n, char* copy) {
@@ -89,17 +116,22 @@ size_t SkipPlainSse2(const uint8_t* b, size_t i, size_t n, char* copy) {
   // "!").
   const __m128i below = _mm_set1_epi8(0x20), belowQuote = _mm_set1_epi8('"');
   const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), quot = _mm_set1_epi8('"'),
-                apos = _mm_set1_epi8('\''), question = _mm_set1_epi8('?');
+                apos = _mm_set1_epi8('\''), question = _mm_set1_epi8('?'), gt = _mm_set1_epi8('>'),
+                slash = _mm_set1_epi8('/');
   for (; i + 17 <= n; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 1));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + i), v);
+    const __m128i isLt = _mm_cmpeq_epi8(v, lt);
+    const __m128i quote = _mm_or_si128(_mm_cmpeq_epi8(v, quot), _mm_cmpeq_epi8(v, apos));
     const __m128i plain = _mm_or_si128(_mm_cmplt_epi8(v, below), _mm_cmpeq_epi8(v, amp));
-    const __m128i opener =
-        _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_or_si128(_mm_cmpeq_epi8(v, quot), _mm_cmpeq_epi8(v, apos)));
     const __m128i follower = _mm_or_si128(_mm_cmplt_epi8(next, belowQuote), _mm_cmpeq_epi8(next, question));
-    const auto mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(plain, _mm_and_si128(opener, follower))));
+    const __m128i tagEnd = _mm_or_si128(_mm_cmpeq_epi8(next, gt), _mm_cmpeq_epi8(next, slash));
+    auto mask = static_cast<uint32_t>(
+        _mm_movemask_epi8(_mm_or_si128(plain, _mm_and_si128(_mm_or_si128(isLt, quote), follower))));
+    if (const auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(quote, tagEnd))))
+      mask |= UnclearValueEnd(b, i, ends, static_cast<uint32_t>(_mm_movemask_epi8(quote)),
+                              static_cast<uint32_t>(_mm_movemask_epi8(isLt)));
     if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
   }
   return i;
@@ -112,18 +144,23 @@ size_t SkipPlainSse2(const uint8_t* b, size_t i, size_t n, char* copy) {
 __attribute__((target("avx2"))) size_t SkipPlainAvx2(const uint8_t* b, size_t i, size_t n, char* copy) {
   const __m256i below = _mm256_set1_epi8(0x20), belowQuote = _mm256_set1_epi8('"');
   const __m256i amp = _mm256_set1_epi8('&'), lt = _mm256_set1_epi8('<'), quot = _mm256_set1_epi8('"'),
-                apos = _mm256_set1_epi8('\''), question = _mm256_set1_epi8('?');
+                apos = _mm256_set1_epi8('\''), question = _mm256_set1_epi8('?'), gt = _mm256_set1_epi8('>'),
+                slash = _mm256_set1_epi8('/');
   for (; i + 33 <= n; i += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 1));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + i), v);
+    const __m256i isLt = _mm256_cmpeq_epi8(v, lt);
+    const __m256i quote = _mm256_or_si256(_mm256_cmpeq_epi8(v, quot), _mm256_cmpeq_epi8(v, apos));
     const __m256i plain = _mm256_or_si256(_mm256_cmpgt_epi8(below, v), _mm256_cmpeq_epi8(v, amp));
-    const __m256i opener = _mm256_or_si256(
-        _mm256_cmpeq_epi8(v, lt), _mm256_or_si256(_mm256_cmpeq_epi8(v, quot), _mm256_cmpeq_epi8(v, apos)));
     const __m256i follower =
         _mm256_or_si256(_mm256_cmpgt_epi8(belowQuote, next), _mm256_cmpeq_epi8(next, question));
-    const auto mask = static_cast<uint32_t>(
-        _mm256_movemask_epi8(_mm256_or_si256(plain, _mm256_and_si256(opener, follower))));
+    const __m256i tagEnd = _mm256_or_si256(_mm256_cmpeq_epi8(next, gt), _mm256_cmpeq_epi8(next, slash));
+    auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(plain, _mm256_and_si256(_mm256_or_si256(isLt, quote), follower))));
+    if (const auto ends = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(quote, tagEnd))))
+      mask |= UnclearValueEnd(b, i, ends, static_cast<uint32_t>(_mm256_movemask_epi8(quote)),
+                              static_cast<uint32_t>(_mm256_movemask_epi8(isLt)));
     if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
   }
   return SkipPlainSse2(b, i, n, copy);
@@ -175,7 +212,7 @@ class WellFormedScan {
     if (c != '<' && c != '"' && c != '\'') return false;
     if (i + 1 >= n_) return c == '<';
     uint8_t d = b_[i + 1];
-    return d <= '!' || d >= 0x80 || d == '?';
+    return d <= '!' || d >= 0x80 || d == '?' || (c != '<' && (d == '>' || d == '/'));
   }
 
   // Makes the copy whole up to `to`.
@@ -191,9 +228,22 @@ class WellFormedScan {
     uint8_t c = b_[i];
     if (c == '&') return Reference(i);
     if (c < 0x20 || c >= 0x80) return Char(i);
+    if (c != '<' && (b_[i + 1] == '>' || b_[i + 1] == '/') && !ValueMayHoldMarkupStart(i)) return i + 1;
     // Where the meaning depends on what came before.
     lexed_ = Lex(lexed_, i);
     return lexed_;
+  }
+
+  // A quote before ">" or "/" ends a start tag's last attribute value, when it stands in a tag. Such a value
+  // holds no "<" when, looking back, the same quote comes before any "<"; only otherwise is the tag followed
+  // from the last place known to be outside markup.
+  bool ValueMayHoldMarkupStart(size_t i) const {
+    if (i < lexed_) return false;  // followed already
+    for (size_t k = i; k-- > lexed_;) {
+      if (b_[k] == b_[i]) return false;
+      if (b_[k] == '<') return true;
+    }
+    return false;
   }
 
   // Follows the document from `from`, a place outside markup, until past `upTo`; returns a place outside

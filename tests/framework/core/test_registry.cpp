@@ -79,7 +79,7 @@ TEST_F(Autorun, TheDataIsTheQuotedPathASlashAAndTheExtras) {
   ASSERT_EQ(AutostartFiles().size(), 1u);
   std::ifstream in(AutostartFiles()[0]);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("\nExec=/opt/velmora/zentick /a /min \"x y\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nExec=\"/opt/velmora/zentick\" /a /min \"x y\"\n"), std::string::npos) << text;
 }
 
 TEST_F(Autorun, RemoveTakesEveryEntryThatNamesTheProgramInAnyLetterCase) {
@@ -141,13 +141,31 @@ TEST_F(Autorun, TheDesktopEntryRoundTrip) {
   const std::string handWritten = home_.Path("autostart/zentick-by-hand.desktop");
   std::ofstream(handWritten)
       << "[Desktop Entry]\nType=Application\nName=Zentick\nExec=/OPT/Velmora/Zentick /a\n";
-  EXPECT_EQ(Values(), (V{u"Velmora Zentick=\"/opt/velmora/zentick\" /a ",
-                         u"zentick-by-hand=\"/OPT/Velmora/Zentick\" /a"}));
+  EXPECT_EQ(Values(),
+            (V{u"Velmora Zentick=\"/opt/velmora/zentick\" /a ", u"zentick-by-hand=/OPT/Velmora/Zentick /a"}));
   // Enabling again finds the program's entry and adds nothing.
   EXPECT_TRUE(UpdateAutorun(true, u"Velmora Zentick", kClock, u""));
   EXPECT_EQ(AutostartFiles().size(), 2u);
   EXPECT_TRUE(SetAutorun(false, u"Velmora Zentick", kClock, u""));
   EXPECT_TRUE(AutostartFiles().empty());
+}
+
+// Desktop entries written by hand count as the program's only where their Exec line quotes the program, as
+// the data of the system's values would.
+TEST_F(Autorun, AHandWrittenEntryCountsOnlyWhenItsExecQuotesTheProgram) {
+  const std::string handWritten = home_.Path("autostart/by-hand.desktop");
+  fs::create_directories(home_.Path("autostart"));
+  std::ofstream(handWritten) << "[Desktop Entry]\nType=Application\nName=Z\nExec=/opt/velmora/zentick /a\n";
+  EXPECT_TRUE(UpdateAutorun(true, u"Velmora Zentick", kClock, u""));
+  EXPECT_EQ(Values(),
+            (V{u"Velmora Zentick=\"/opt/velmora/zentick\" /a ", u"by-hand=/opt/velmora/zentick /a"}));
+  EXPECT_TRUE(RemoveAutorun(kClock));
+  EXPECT_TRUE(AutostartFiles().empty());
+
+  std::ofstream(handWritten)
+      << "[Desktop Entry]\nType=Application\nName=Z\nExec=\"/opt/velmora/zentick\" /a\n";
+  EXPECT_TRUE(UpdateAutorun(true, u"Velmora Zentick", kClock, u""));
+  EXPECT_EQ(AutostartFiles(), std::vector<std::string>{handWritten});
 }
 
 }  // namespace

@@ -126,4 +126,21 @@ void ExpectEverySaveFails(rtl::TObject* obj) {
   ClearError();
 }
 
+void ExpectEveryLoadFails(const std::function<rtl::Owned<rtl::TObject>()>& make, const std::string& bytes) {
+  rtl::TMemoryStream s;
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  EXPECT_THROW(LoadObjectFromXMLStream(make().get(), s), rtl::Exception);
+  EXPECT_THROW(LoadPublishedFromXMLText(make().get(), bytes), rtl::Exception);
+  EXPECT_THROW(xCompactXMLObjectFiler().LoadFromStream(make().get(), s), rtl::Exception);
+  auto obj = make();
+  auto filer = rtl::MakeOwned<TXMLFiler>();
+  filer->Init(obj.get());
+  ClearError();
+  EXPECT_FALSE(filer->LoadFromStream(s));
+  EXPECT_EQ(GetErrorCode(), errRead);
+  ClearError();
+  EXPECT_ANY_THROW(filer->LoadFromStream(s, nullptr, true));
+  ClearError();
+}
+
 }  // namespace vl::test

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "framework/core/classes.h"
@@ -215,5 +216,13 @@ void RegisterPersistenceTestClasses();
 // Checks that every way of saving obj as a document fails and writes nothing: both generations raise
 // EWriteError, the compact object filer passes it on, the XML filer returns false with errWrite.
 void ExpectEverySaveFails(rtl::TObject* obj);
+
+// Checks that every way of loading the bytes into a fresh object from make fails: both generations and the
+// compact object filer raise, the XML filer returns false with errRead (and raises when asked to).
+void ExpectEveryLoadFails(const std::function<rtl::Owned<rtl::TObject>()>& make, const std::string& bytes);
+template <class T>
+void ExpectEveryLoadFails(const std::string& bytes) {
+  ExpectEveryLoadFails([] { return rtl::Owned<rtl::TObject>(rtl::MakeOwned<T>()); }, bytes);
+}
 
 }  // namespace vl::test

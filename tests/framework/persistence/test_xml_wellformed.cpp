@@ -76,6 +76,10 @@ TEST(XMLWellFormedness, DocumentsThatAreNotWellFormedAreRefused) {
       {"control character in an attribute", WithAttributes("name=\"\x1B\"")},
       {"NUL byte", std::string("<objects>\0</objects>", 20)},
       {"markup start inside an attribute value", "<objects><o name=\"<!--\"/>&foo;--></objects>"},
+      {"< in the only attribute value", WithAttributes("name=\"a<b\"")},
+      {"< in the only attribute value of an empty element", "<objects><o name='<b'/></objects>"},
+      {"< in the last attribute value", WithAttributes("type=\"T\" name='a<b'")},
+      {"< in the first of two attribute values", WithAttributes("name=\"a<b\" type=\"T\"")},
   };
   for (const Case& c : cases)
     for (bool inPlace : {false, true}) {
@@ -102,6 +106,7 @@ TEST(XMLWellFormedness, EveryWellFormedShapeIsTaken) {
       {"UTF-8 of every length", WithText("\x7F\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
        "\x7F\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
       {"quotes and blanks in text", WithText("say \"hi\" 'there' now"), "say \"hi\" 'there' now"},
+      {"quotes before > and / in text", WithText("it's> 'a'/ \"b\">"), "it's> 'a'/ \"b\">"},
       {"two attributes, either quote, blanks around =",
        "<objects><o name = 'a' type=\"T\"\r\n/><p/></objects>", ""},
       {"attribute value with > and the other quote", WithAttributes("name='a>\"b' type=\"'\""), "t"},
@@ -137,6 +142,11 @@ TEST(XMLWellFormedness, ChecksHoldWhereverTheBytesStand) {
       EXPECT_THROW(Load(doc, WithAttributes("type=\"" + fill + "\" name='a' name='b'"), inPlace),
                    xml::EDOMParseError);
       EXPECT_THROW(Load(doc, WithAttributes("name=\"" + fill + "<!--\""), inPlace), xml::EDOMParseError);
+      EXPECT_THROW(Load(doc, WithAttributes("name=\"" + fill + "<x\""), inPlace), xml::EDOMParseError);
+      EXPECT_THROW(Load(doc, WithAttributes("name='a<" + fill + "'"), inPlace), xml::EDOMParseError);
+      ASSERT_NO_THROW(Load(doc, WithAttributes("name=\"" + fill + "'>\""), inPlace));
+      EXPECT_THROW(Load(doc, "<objects><o>" + fill + "'></o><o name='<x'/></objects>", inPlace),
+                   xml::EDOMParseError);
       EXPECT_THROW(Load(doc, WithText(fill) + "x", inPlace), xml::EDOMParseError);
       ASSERT_NO_THROW(Load(doc, WithText(fill + "&lt;\xC3\xA9\" ") + "<!--&-->", inPlace));
       EXPECT_EQ(TitleOf(doc), fill + "<\xC3\xA9\" ");
@@ -144,6 +154,8 @@ TEST(XMLWellFormedness, ChecksHoldWhereverTheBytesStand) {
 }
 
 TEST(XMLWellFormedness, LoadersReportTheRefusal) {
+  for (const std::string& bad : {WithText("&#0;"), WithAttributes("name=\"a<b\"")})
+    ExpectEveryLoadFails<TTestLoop>(bad);
   const std::string bad = WithText("&#0;");
   auto a = rtl::MakeOwned<TTestAll>(nullptr);
   a->SetTitle(u"kept");

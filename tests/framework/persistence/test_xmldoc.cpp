@@ -468,21 +468,33 @@ TEST(XMLObjectDocument, EntitiesAreNeverExpandedBeyondThePredefinedOnes) {
   EXPECT_EQ(a->Title(), u"t");
 }
 
-TEST(XMLObjectDocument, NestingIsCutAtAFixedDepth) {
-  // Object lists that take any registered class nest as deep as the document says; the reader stops well
-  // before the stack runs out.
-  std::string doc = "<objects><o>";
-  const int levels = 20000;
-  for (int k = 0; k < levels; ++k) doc += "<i type=\"TObjectList\">";
-  for (int k = 0; k < levels; ++k) doc += "</i>";
-  doc += "</o></objects>";
+TEST(XMLObjectDocument, NestingBeyondTheLimitFailsTheLoad) {
+  // Object lists that take any registered class and sub-objects nest as deep as the document says; the reader
+  // stops well before the stack runs out, and says so instead of dropping what lies deeper.
+  auto listsOf = [](int levels) {
+    std::string doc = "<objects><o>";
+    for (int k = 0; k < levels; ++k) doc += "<i type=\"TObjectList\">";
+    for (int k = 0; k < levels; ++k) doc += "</i>";
+    return doc + "</o></objects>";
+  };
+  auto subsOf = [](int levels) {
+    std::string doc = "<objects><o>";
+    for (int k = 0; k < levels; ++k) doc += "<o name=\"Self\">";
+    for (int k = 0; k < levels; ++k) doc += "</o>";
+    return doc + "</o></objects>";
+  };
+  for (int levels : {20000, 250}) {
+    SCOPED_TRACE(levels);
+    ExpectEveryLoadFails<rtl::TObjectList>(listsOf(levels));
+    ExpectEveryLoadFails<TTestLoop>(subsOf(levels));
+  }
+  // Within the limit everything is read.
   auto root = MakeOwned<rtl::TObjectList>();
-  LoadFull(root.get(), doc);
+  LoadFull(root.get(), listsOf(150));
   int depth = 0;
   for (rtl::TObjectList* l = root.get(); l->Count() == 1; l = static_cast<rtl::TObjectList*>(l->GetItem(0)))
     ++depth;
-  EXPECT_GT(depth, 50);
-  EXPECT_LT(depth, 1000);
+  EXPECT_EQ(depth, 150);
 }
 
 TEST(XMLObjectDocument, ObjectsNestedTooDeeplyFailTheSave) {

@@ -11,10 +11,32 @@
 #include "framework/core/errors.h"
 #include "framework/persistence/xmldoc.h"
 #include "framework/persistence/xmlfiler.h"
+#include "platform/rtl/textform.h"
 #include "tests/framework/persistence/filer_fixtures.h"
 #include "tests/framework/persistence/fixtures.h"
 
 namespace vl::test {
+
+// Unsigned 32-bit and 64-bit integers, as registry roots, message numbers and time stamps are kept.
+class TTestNumbers : public TXComponent {
+  RTL_CLASS(TTestNumbers, TXComponent)
+ public:
+  explicit TTestNumbers(rtl::TComponent* owner) : TXComponent(owner) {}
+  uint32_t Root() const { return root_; }
+  void SetRoot(uint32_t v) { root_ = v; }
+  int64_t Wide() const { return wide_; }
+  void SetWide(int64_t v) { wide_ = v; }
+
+ private:
+  uint32_t root_ = 0;
+  int64_t wide_ = 0;
+};
+
+RTL_DEFINE_CLASS(TTestNumbers) {
+  b.Integer(u"Root", &TTestNumbers::Root, &TTestNumbers::SetRoot, 0);
+  b.Int64(u"Wide", &TTestNumbers::Wide, &TTestNumbers::SetWide);
+}
+
 namespace {
 
 using rtl::MakeOwned;
@@ -88,6 +110,51 @@ TEST(XMLObjectDocumentValues, IntegersAtTheEndsOfTheirRangesRoundTrip) {
     LoadPublishedFromXMLText(b.get(), doc);
     EXPECT_EQ(b->Count(), c.count);
     EXPECT_EQ(b->Big(), c.big);
+  }
+}
+
+TEST(XMLObjectDocumentValues, UnsignedIntegersKeepAll32BitsInBothForms) {
+  struct Case {
+    uint32_t root;
+    int64_t wide;
+  };
+  const Case cases[] = {
+      {0, 1},
+      {0x7FFFFFFF, std::numeric_limits<int64_t>::min()},
+      {0x80000000, std::numeric_limits<int64_t>::max()},
+      {0x80000001, -1},
+      {0xFFFFFFFF, 0x100000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root);
+    auto a = MakeOwned<TTestNumbers>(nullptr);
+    a->SetRoot(c.root);
+    a->SetWide(c.wide);
+    auto viaXML = MakeOwned<TTestNumbers>(nullptr);
+    LoadPublishedFromXMLText(viaXML.get(), PlainText(a.get()));
+    EXPECT_EQ(viaXML->Root(), c.root);
+    EXPECT_EQ(viaXML->Wide(), c.wide);
+    auto viaText = MakeOwned<TTestNumbers>(nullptr);
+    rtl::ReadComponentText(rtl::ComponentToText(a.get()), viaText.get());
+    EXPECT_EQ(viaText->Root(), c.root);
+    EXPECT_EQ(viaText->Wide(), c.wide);
+
+    // Other writers spell the values from 2^31 on unsigned.
+    const std::string number = std::to_string(c.root);
+    auto spelled = MakeOwned<TTestNumbers>(nullptr);
+    LoadPublishedFromXMLText(spelled.get(), "<objects><o><p name=\"Root\">" + number + "</p></o></objects>");
+    EXPECT_EQ(spelled->Root(), c.root);
+    spelled->SetRoot(1);
+    rtl::ReadComponentText("object N: TTestNumbers\r\n  Root = " + number + "\r\nend\r\n", spelled.get());
+    EXPECT_EQ(spelled->Root(), c.root);
+  }
+  // Beyond 32 bits either way is no 32-bit value.
+  for (const char* text : {"4294967296", "-2147483649"}) {
+    auto n = MakeOwned<TTestNumbers>(nullptr);
+    n->SetRoot(7);
+    LoadPublishedFromXMLText(n.get(),
+                             std::string("<objects><o><p name=\"Root\">") + text + "</p></o></objects>");
+    EXPECT_EQ(n->Root(), 0u) << text;
   }
 }
 

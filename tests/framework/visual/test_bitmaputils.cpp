@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "framework/visual/bitmaputils.h"
+#include "framework/visual/sprites.h"
 #include "tests/framework/visual/picture_items.h"
 
 namespace vl {
@@ -143,6 +145,22 @@ TEST(BitmapUtils, FramedPictureIsFittedCentredAndFramed) {
   EXPECT_EQ(At(target, 25, 38), ui::clLime);  // bottom edge
   EXPECT_EQ(At(target, 25, 5), ui::clWhite);  // filled
   EXPECT_EQ(At(target, 25, 45), ui::clWhite);
+}
+
+TEST(BitmapUtils, APngsHalfTransparentPixelIsPremultipliedOnceOnItsWayToALayeredWindow) {
+  auto png = AlphaPng(1, 1, [](int, int) { return 128; });
+  const uint8_t colour[3] = {200, 100, 50};
+  std::memcpy(png->Scanline(0), colour, 3);
+  auto bytes = [](ui::TBitmap& b) {
+    const uint8_t* p = b.ScanLine(0);
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  ui::TBitmap copied;
+  PngToBitmap32(copied, *png);
+  EXPECT_EQ(bytes(copied), (std::vector<int>{200, 100, 50, 128}));
+  ui::TBitmap layered;
+  TXAlphaImageForm::LayeredBitmap(*png, layered);
+  EXPECT_EQ(bytes(layered), (std::vector<int>{100, 50, 25, 128}));
 }
 
 TEST(BitmapUtils, ResampledPngKeepsItsTransparency) {

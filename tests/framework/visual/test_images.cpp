@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
+#include "framework/persistence/xmldoc.h"
 #include "framework/visual/images.h"
 #include "platform/rtl/strings.h"
 #include "tests/support/temp_dir.h"
@@ -188,6 +190,25 @@ TEST(ImageBoxes, CopiesAndLookups) {
   ASSERT_EQ(copy->Boxes()->Count(), 1);
   EXPECT_EQ(copy->Boxes()->GetItem(0)->Tag(), 7);
   EXPECT_EQ(copy->Boxes()->GetItem(0)->Images()->Count(), 1);
+}
+
+TEST(ImageBoxes, ABoxItemPublishesItsNameFirst) {
+  std::vector<rtl::String> names;
+  for (const rtl::PropInfo* p : TXImagesBoxItem::StaticClass().Properties()) names.push_back(p->Name);
+  EXPECT_EQ(names, (std::vector<rtl::String>{u"Name", u"Images", u"Tag"}));
+
+  auto boxes = rtl::MakeOwned<TXImagesBoxes>(nullptr);
+  boxes->Boxes()->Add()->SetDisplayName(u"Digits");
+  rtl::RawByteString doc;
+  SavePublishedToXMLText(boxes.get(), false, doc);
+  EXPECT_NE(doc.find("<i name=\"Digits\"><p name=\"Name\">Digits</p>"), std::string::npos) << doc;
+  // The property names the box even where the item's attribute does not.
+  auto read = rtl::MakeOwned<TXImagesBoxes>(nullptr);
+  LoadPublishedFromXMLText(
+      read.get(),
+      "<objects><o><o name=\"Boxes\"><i name=\"\"><p name=\"Name\">Hands</p></i></o></o></objects>");
+  ASSERT_EQ(read->Boxes()->Count(), 1);
+  EXPECT_EQ(read->Boxes()->GetItem(0)->Name(), u"Hands");
 }
 
 TEST(ImageBoxes, GroupsOwnTheirImages) {

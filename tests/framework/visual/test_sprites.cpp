@@ -210,6 +210,35 @@ TEST(Sprites, ClassNamesPickTheAnimationAndMovementAndUnknownNamesKeepTheOldOnes
   EXPECT_EQ(s.item->AnimationClass(), u"TXSpriteAnimation");
 }
 
+TEST(Sprites, EverySuitableClassNameMakesAFreshInstanceBoundToTheSprite) {
+  Sprite s;
+  // The movement a new sprite starts with already moves its window.
+  EXPECT_EQ(s.item->Movement()->Window(), s.item->Window());
+  EXPECT_EQ(s.item->Movement()->Control(), nullptr);
+
+  auto* old = dynamic_cast<TXLinearSpriteMovement*>(s.item->Movement());
+  ASSERT_NE(old, nullptr);
+  old->SetPosType(xpoScreenCenter);
+  s.item->SetMovementClass(u"TXLinearSpriteMovement");
+  auto* fresh = dynamic_cast<TXLinearSpriteMovement*>(s.item->Movement());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, old);
+  EXPECT_EQ(fresh->PosType(), xpoNone);
+  EXPECT_EQ(fresh->Window(), s.item->Window());
+  s.item->Window()->SetBounds(40, 50, 20, 20);
+  fresh->SetMoveX(3);
+  fresh->Tick();  // its moves reach the window
+  EXPECT_EQ(s.item->Window()->Left(), 43);
+
+  TXSpriteAnimation* animation = s.item->Animation();
+  animation->SetInterval(250);
+  s.item->SetAnimationClass(u"TXSpriteAnimation");
+  EXPECT_NE(s.item->Animation(), animation);
+  EXPECT_EQ(s.item->Animation()->Interval(), 0u);
+  s.item->SetImages(s.box.get());  // its frames reach the window
+  EXPECT_EQ(s.item->Window()->ClientWidth(), 8);
+}
+
 TEST(Sprites, AClickRunsTheSpritesHitAndASpriteOfKindNoneCannotBeClicked) {
   std::vector<std::vector<std::string>> opened;
   os::ScopedLauncher launcher([&](const os::TLaunch& l) {

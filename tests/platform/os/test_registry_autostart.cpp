@@ -50,8 +50,14 @@ TEST(WindowsCommandLine, SplitsAsTheSystemsOwnParser) {
   }
 }
 
-TEST(WindowsCommandLine, JoinQuotesTheProgramAlwaysAndSplitGivesTheArgumentsBack) {
+TEST(WindowsCommandLine, JoinQuotesTheProgramWhenAskedAndSplitGivesTheArgumentsBack) {
   EXPECT_EQ(JoinWindowsCommandLine({u"/opt/v/clock", u"/a"}), u"\"/opt/v/clock\" /a");
+  EXPECT_EQ(JoinWindowsCommandLine({u"/opt/v/clock", u"/a"}, false), u"/opt/v/clock /a");
+  EXPECT_EQ(JoinWindowsCommandLine({u"/my prog", u"a b"}, false), u"\"/my prog\" \"a b\"");
+  for (const char16_t* quoted : {u"\"/p\"", u" \t\"/p q\" /a", u"\"\""})
+    EXPECT_TRUE(WindowsProgramQuoted(quoted));
+  for (const char16_t* bare : {u"/p", u"  /p \"/a\"", u"", u"/p\"q\""})
+    EXPECT_FALSE(WindowsProgramQuoted(bare));
   EXPECT_EQ(JoinWindowsCommandLine({u"/p", u"", u"a b", u"q\"", u"e\\"}),
             u"\"/p\" \"\" \"a b\" \"q\\\"\" e\\");
   const V awkward[] = {{u"/my prog/x", u"\\\\server\\share\\", u"\"quoted\"", u"tab\there", u"a\\\"b", u"\\"},
@@ -64,6 +70,8 @@ TEST(DesktopExec, QuotesWhatTheSpecificationReservesAndReadsItBack) {
   std::string exec;
   ASSERT_TRUE(QuoteDesktopExec({u"/opt/velmora/zentick", u"/a"}, exec));
   EXPECT_EQ(exec, "/opt/velmora/zentick /a");
+  ASSERT_TRUE(QuoteDesktopExec({u"/opt/velmora/zentick", u"/a"}, exec, true));
+  EXPECT_EQ(exec, "\"/opt/velmora/zentick\" /a");
   ASSERT_TRUE(QuoteDesktopExec({u"/my prog/x", u"", u"50%", u"a\"b`c$d\\e", u"~", u"x;y"}, exec));
   EXPECT_EQ(exec, "\"/my prog/x\" \"\" 50%% \"a\\\"b\\`c\\$d\\\\e\" \"~\" \"x;y\"");
 
@@ -81,10 +89,16 @@ TEST(DesktopExec, QuotesWhatTheSpecificationReservesAndReadsItBack) {
 
 TEST(DesktopExec, ReadingDropsFieldCodesAndRefusesBrokenQuoting) {
   V args;
-  ASSERT_TRUE(SplitDesktopExec("/usr/bin/foo --x \"a b\" %U %% 5%%", args));
+  bool quoted = true;
+  ASSERT_TRUE(SplitDesktopExec("/usr/bin/foo --x \"a b\" %U %% 5%%", args, &quoted));
   EXPECT_EQ(args, (V{u"/usr/bin/foo", u"--x", u"a b", u"%", u"5%"}));
-  ASSERT_TRUE(SplitDesktopExec("  env  A=1 \"/p q\"", args));
+  EXPECT_FALSE(quoted);
+  ASSERT_TRUE(SplitDesktopExec("  env  A=1 \"/p q\"", args, &quoted));
   EXPECT_EQ(args, (V{u"env", u"A=1", u"/p q"}));
+  EXPECT_FALSE(quoted);
+  ASSERT_TRUE(SplitDesktopExec(" %f \"/p\" /a", args, &quoted));  // the program after a dropped field code
+  EXPECT_EQ(args, (V{u"/p", u"/a"}));
+  EXPECT_TRUE(quoted);
   for (const char* bad : {"/p \"open", "/p \"bad \\n escape\"", "/p \"end\\"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(SplitDesktopExec(bad, args));
@@ -121,7 +135,8 @@ TEST_F(RunKey, AValueIsADesktopEntryThatRunsItsCommandLine) {
   ASSERT_TRUE(fs::exists(file));
   const std::string text = ReadFile(file);
   EXPECT_NE(text.find("\nName=Velmora Zentick\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nExec=/opt/velmora/zentick /a\n"), std::string::npos) << text;
+  // The program in quotes, as in the command line.
+  EXPECT_NE(text.find("\nExec=\"/opt/velmora/zentick\" /a\n"), std::string::npos) << text;
   ExpectValid(file);
 
   EXPECT_EQ(reg.GetValueNames(), V{u"Velmora Zentick"});
@@ -175,9 +190,10 @@ TEST_F(RunKey, OtherEntriesShowWhenTheyRunAProgramByItsPath) {
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKeyReadOnly(kRunKeyPath));
   EXPECT_EQ(reg.GetValueNames(), (V{u"browser", u"escaped", u"later"}));
-  EXPECT_EQ(reg.ReadString(u"Browser"), u"\"/usr/bin/browser\" --x \"a b\"");
+  // The program in quotes where Exec quotes it.
+  EXPECT_EQ(reg.ReadString(u"Browser"), u"/usr/bin/browser --x \"a b\"");
   EXPECT_EQ(reg.ReadString(u"escaped"), u"\"/opt/my$app\"");
-  EXPECT_EQ(reg.ReadString(u"later"), u"\"/usr/bin/l\"");
+  EXPECT_EQ(reg.ReadString(u"later"), u"/usr/bin/l");
 
   // A value whose file name another entry has: a file of its own beside it.
   WriteEntry("My-Clock.desktop", "[Desktop Entry]\nType=Application\nName=V\nExec=/usr/bin/other\n");
@@ -195,14 +211,27 @@ TEST_F(RunKey, OtherEntriesShowWhenTheyRunAProgramByItsPath) {
 }
 
 TEST_F(RunKey, AnEntryEditedByHandShowsItsNewCommand) {
-  TRegistry reg;
-  ASSERT_TRUE(reg.OpenKey(kRunKeyPath, true));
-  reg.WriteString(u"Clock", u"\"/opt/v/clock\" /a ");
-  std::string text = ReadFile(Autostart("Clock.desktop"));
-  text.replace(text.find("Exec=/opt/v/clock /a"), 20, "Exec=/opt/v/clock /b");
-  WriteEntry("Clock.desktop", text);
-  ASSERT_TRUE(reg.OpenKeyReadOnly(u"\\" + String(kRunKeyPath)));
-  EXPECT_EQ(reg.ReadString(u"Clock"), u"\"/opt/v/clock\" /b");
+  struct Case {
+    std::string exec;
+    const char16_t* data;
+  };
+  const Case cases[] = {
+      {"Exec=\"/opt/v/clock\" /a", u"\"/opt/v/clock\" /a "},  // as written
+      {"Exec=\"/opt/v/clock\" /b", u"\"/opt/v/clock\" /b"},
+      {"Exec=/opt/v/clock /a", u"/opt/v/clock /a"},  // the program no longer in quotes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exec);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(kRunKeyPath, true));
+    reg.WriteString(u"Clock", u"\"/opt/v/clock\" /a ");
+    std::string text = ReadFile(Autostart("Clock.desktop"));
+    const size_t at = text.find("\nExec=") + 1;
+    text.replace(at, text.find('\n', at) - at, c.exec);
+    WriteEntry("Clock.desktop", text);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(u"\\" + String(kRunKeyPath)));
+    EXPECT_EQ(reg.ReadString(u"Clock"), c.data);
+  }
 }
 
 TEST_F(RunKey, TheKeyAlwaysExistsTakesOnlyStringsAndHasNoSubkeys) {
