@@ -324,7 +324,7 @@ TXSpriteItem::TXSpriteItem(rtl::TCollection* collection)
   BindAnimation();
   BindMovement();
   // As a movement set by class name: its window placed, without a reference control.
-  movement_->Start(nullptr, window_);
+  movement_->Start(nullptr, window_.get());
 }
 
 TXSpriteItem::~TXSpriteItem() = default;
@@ -333,7 +333,7 @@ void TXSpriteItem::BeforeDestruction() {
   // The timers stop before the window they move goes.
   animation_.reset();
   movement_.reset();
-  rtl::Free(std::exchange(window_, nullptr));
+  window_.reset();
   TXCollectionItem::BeforeDestruction();
 }
 
@@ -364,7 +364,7 @@ void TXSpriteItem::SetMovementClass(const String& value) {
   auto fresh = rtl::Owned<TXCustomSpriteMovement>(static_cast<TXCustomSpriteMovement*>(cls->NewDefault()));
   movement_ = std::move(fresh);
   BindMovement();
-  movement_->Start(nullptr, window_);
+  movement_->Start(nullptr, window_.get());
 }
 
 void TXSpriteItem::SetMovement(TXCustomSpriteMovement* value) {
@@ -418,7 +418,7 @@ void TXSpriteItem::Hide() {
 }
 
 void TXSpriteItem::StartMovement(ui::TControl* control) {
-  movement_->Start(control, window_);
+  movement_->Start(control, window_.get());
   movement_->SetActive(true);
 }
 

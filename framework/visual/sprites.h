@@ -102,7 +102,7 @@ class TXCustomSpriteMovement : public TXPersistent {
   int X() const { return x_; }
   int Y() const { return y_; }
   ui::TControl* Control() const { return control_; }
-  ui::TControl* Window() const { return window_; }
+  ui::TControl* Window() const { return window_.Get(); }
   bool HasTimer() const { return timer_ != nullptr; }
 
   virtual bool IsStatic() { return true; }
@@ -133,7 +133,7 @@ class TXCustomSpriteMovement : public TXPersistent {
   void ControlDestroying(IXNotification* notification);
 
   ui::TControl* control_ = nullptr;  // not owned
-  ui::TControl* window_ = nullptr;   // not owned: the sprite's window
+  rtl::Weak<ui::TControl> window_;   // the sprite's window
   rtl::Owned<ui::TTimer> timer_;
   bool active_ = false;
   uint32_t interval_ = 0;
@@ -196,7 +196,7 @@ class TXSpriteItem : public TXCollectionItem {
   TXCustomSpriteMovement* Movement() const { return movement_.get(); }
   void SetMovement(TXCustomSpriteMovement* value);
 
-  TXAlphaImageActionForm* Window() const { return window_; }
+  TXAlphaImageActionForm* Window() const { return window_.get(); }
   TXImageCollection* Frames() const { return frames_; }
   // The frames are the box's images (not owned); a missing or empty box leaves the sprite without frames,
   // and a sprite without frames shows nothing.
@@ -220,7 +220,7 @@ class TXSpriteItem : public TXCollectionItem {
   TXImageCollection* frames_ = nullptr;  // not owned: the images of a skin's box
   // The frames as the window shows them, made on first show: an animation shows each many times.
   std::vector<rtl::Owned<ui::TBitmap>> shownFrames_;
-  TXAlphaImageActionForm* window_ = nullptr;  // owned; freed in BeforeDestruction
+  rtl::Owned<TXAlphaImageActionForm> window_;  // freed in BeforeDestruction
   bool shown_ = false;
 };
 
