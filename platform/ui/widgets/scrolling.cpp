@@ -260,6 +260,8 @@ void TScrollingWinControl::CreateWnd() {
         default: break;
       }
     });
+    // The thumb under the mouse: the content follows it live when the bar tracks.
+    QObject::connect(bar, &QAbstractSlider::sliderMoved, bar, [send](int at) { send(SB_THUMBTRACK, at); });
     QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [bar, send] {
       send(SB_THUMBPOSITION, bar->sliderPosition());
       send(SB_ENDSCROLL, 0);

@@ -206,6 +206,20 @@ TEST(Scrolling, QtsBarsSitInTheFrameAndTheirRequestsComeBackAsMessages) {
   // A message moves the bar's thumb too.
   box->Perform(WM_VSCROLL, Code(SB_TOP));
   EXPECT_EQ(vbar->value(), 0);
+  // Dragging the thumb: without Tracking the content moves when it is let go, with Tracking as it moves.
+  vbar->setSliderDown(true);
+  vbar->setSliderPosition(50);
+  EXPECT_EQ(box->VertScrollBar()->Position(), 0);
+  EXPECT_EQ(vbar->sliderPosition(), 50) << "the thumb stays under the pointer";
+  vbar->setSliderDown(false);
+  EXPECT_EQ(box->VertScrollBar()->Position(), 50);
+  box->VertScrollBar()->SetTracking(true);
+  vbar->setSliderDown(true);
+  vbar->setSliderPosition(60);
+  EXPECT_EQ(box->VertScrollBar()->Position(), 60);
+  vbar->setSliderDown(false);
+  EXPECT_EQ(vbar->value(), 60);
+  box->Perform(WM_VSCROLL, Code(SB_TOP));
   // A wheel turn over the child scrolls the box.
   panel->Perform(WM_MOUSEWHEEL, Wheel(-WHEEL_DELTA));
   EXPECT_EQ(box->VertScrollBar()->Position(), 24);
