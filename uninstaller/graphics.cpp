@@ -8,22 +8,9 @@
 
 namespace xu {
 
-int ScreenPixelsPerInch() {
-  static const int ppi = [] {
-    const int v = vl::WindowValues().PixelsPerInchY;
-    return v > 0 ? v : 96;
-  }();
-  return ppi;
-}
+int ScreenPixelsPerInch() { return ui::LogicalPixelsPerInch(); }
 
-namespace {
-// a * b / c rounded to the nearest whole number, halves away from zero.
-int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
-  if (c == 0) return -1;
-  const double v = double(a) * double(b) / double(c);
-  return static_cast<int32_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
-}  // namespace
+using ui::MulDiv;
 
 // ---- Font ----------------------------------------------------------------------------------------------
 

@@ -21,7 +21,7 @@ namespace xu {
 RTL_ENUM(TXFontAliasing, uint8_t, faDefault, faNone, faAlias)
 RTL_ENUM(TXFontPitch, uint8_t, fpDefault, fpVariable, fpFixed)
 
-// The pixels per inch of the screen, read once.
+// The pixels per inch of the screen (the platform's one value).
 int ScreenPixelsPerInch();
 
 // A font description; every change runs under its lock. The handle is the platform font these values make.

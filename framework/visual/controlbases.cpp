@@ -5,22 +5,10 @@
 
 namespace vl {
 
-int ScreenPixelsPerInch() { return ui::Screen() ? ui::Screen()->PixelsPerInch() : ui::kLogicalDpi; }
-
-namespace {
-int MulDivRound(int value, int m, int d) {
-  return static_cast<int>((static_cast<int64_t>(value) * m + (value < 0 ? -d : d) / 2) / d);
-}
-}  // namespace
+int ScreenPixelsPerInch() { return ui::LogicalPixelsPerInch(); }
 
 void ScaleControl(ui::TControl* control, int m, int d) {
-  if (!control || m == d || d == 0) return;
-  control->SetBounds(MulDivRound(control->Left(), m, d), MulDivRound(control->Top(), m, d),
-                     MulDivRound(control->Width(), m, d), MulDivRound(control->Height(), m, d));
-  if (!control->ParentFont()) control->Font()->SetHeight(MulDivRound(control->Font()->Height(), m, d));
-  if (auto* w = dynamic_cast<ui::TWinControl*>(control)) {
-    for (int i = 0; i < w->ControlCount(); ++i) ScaleControl(w->Controls(i), m, d);
-  }
+  if (control) control->ChangeScale(m, d);
 }
 
 void SetPopupParams(TXCreateParams& params) {

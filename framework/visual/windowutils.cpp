@@ -15,14 +15,6 @@ TXWindowValues g_values;
 bool g_initialized = false;
 rtl::Owned<ui::TBitmap> g_measure;
 
-// The platform's multiply-divide: rounded half away from zero.
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  long long p = static_cast<long long>(a) * b;
-  long long q = (std::llabs(p) * 2 + std::llabs(c)) / (2 * std::llabs(static_cast<long long>(c)));
-  return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
-}
-
 // A cursor image from its drawing: outline black, fill white, the rest clear.
 void RegisterCursorArt(ui::TCursor id, const char* name) {
   const res::CursorArt* art = res::FindCursorArt(name);
@@ -60,7 +52,7 @@ void InitializeWindowValues() {
   g_values.ActivationMessage = ui::RegisterWindowMessage(u"VLMActivateApplication");
   // The window manager draws captions here and tells no button width: the platform's fallback stands.
   g_values.CaptionButtonWidth = 16;
-  g_values.PixelsPerInchX = g_values.PixelsPerInchY = ui::Screen() ? ui::Screen()->PixelsPerInch() : 96;
+  g_values.PixelsPerInchX = g_values.PixelsPerInchY = ui::LogicalPixelsPerInch();
   for (size_t i = 0; i < kPreScaledSizes.size(); ++i) g_values.Scaled[i] = ScaleByDpi(kPreScaledSizes[i]);
   g_values.SizingFrameWidth = g_values.SizingFrameHeight = 4;
   g_values.XPOrLater = true;
@@ -74,7 +66,7 @@ void FinalizeWindowValues() { g_measure.reset(); }
 
 const TXWindowValues& WindowValues() { return g_values; }
 
-int ScaleByDpi(int value) { return MulDiv(value, g_values.PixelsPerInchY, 96); }
+int ScaleByDpi(int value) { return ui::MulDiv(value, ui::LogicalPixelsPerInch(), ui::kLogicalDpi); }
 
 int MeasureTextWidth(const ui::TFont& font, rtl::StringView text) {
   int w = 0, h = 0;

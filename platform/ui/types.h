@@ -88,9 +88,10 @@ constexpr UINT WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOVE = 0x0003, WM_SIZ
                WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_PAINT = 0x000F, WM_CLOSE = 0x0010,
                WM_ERASEBKGND = 0x0014, WM_SHOWWINDOW = 0x0018, WM_SETCURSOR = 0x0020,
                WM_MOUSEACTIVATE = 0x0021, WM_GETMINMAXINFO = 0x0024, WM_WINDOWPOSCHANGED = 0x0047,
-               WM_CONTEXTMENU = 0x007B, WM_NCHITTEST = 0x0084, WM_NCLBUTTONDOWN = 0x00A1, WM_KEYDOWN = 0x0100,
+               WM_CONTEXTMENU = 0x007B, WM_NCCALCSIZE = 0x0083, WM_NCHITTEST = 0x0084, WM_NCPAINT = 0x0085,
+               WM_NCLBUTTONDOWN = 0x00A1, WM_KEYDOWN = 0x0100, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115,
                WM_KEYUP = 0x0101, WM_CHAR = 0x0102, WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105,
-               WM_SYSCHAR = 0x0106, WM_GETDLGCODE = 0x0087, WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115,
+               WM_SYSCHAR = 0x0106, WM_GETDLGCODE = 0x0087,
                WM_SYSCOMMAND = 0x0112, WM_MOUSEFIRST = 0x0200, WM_MOUSEMOVE = 0x0200, WM_LBUTTONDOWN = 0x0201,
                WM_LBUTTONUP = 0x0202, WM_LBUTTONDBLCLK = 0x0203, WM_RBUTTONDOWN = 0x0204,
                WM_RBUTTONUP = 0x0205, WM_RBUTTONDBLCLK = 0x0206, WM_MBUTTONDOWN = 0x0207,
@@ -123,9 +124,6 @@ constexpr UINT CN_KEYDOWN = CN_BASE + WM_KEYDOWN, CN_KEYUP = CN_BASE + WM_KEYUP,
 constexpr LRESULT DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLKEYS = 0x0004,
                   DLGC_HASSETSEL = 0x0008, DLGC_DEFPUSHBUTTON = 0x0010, DLGC_UNDEFPUSHBUTTON = 0x0020,
                   DLGC_WANTCHARS = 0x0080, DLGC_BUTTON = 0x2000;
-// Scroll bar codes (the low word of WM_HSCROLL's and WM_VSCROLL's wParam).
-constexpr WPARAM SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
-                 SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
 
 using WORD = uint16_t;
 
@@ -152,6 +150,14 @@ constexpr LRESULT MA_ACTIVATE = 1, MA_NOACTIVATE = 3;
 // Window styles of pop-up windows.
 constexpr uint32_t WS_POPUP = 0x80000000, WS_CLIPCHILDREN = 0x02000000, WS_EX_TOOLWINDOW = 0x80,
                    WS_EX_APPWINDOW = 0x40000, CS_SAVEBITS = 0x800, CS_DROPSHADOW = 0x20000;
+
+// Scroll requests: the low word of WM_HSCROLL's and WM_VSCROLL's wParam (the high word carries the thumb's
+// position with SB_THUMBPOSITION and SB_THUMBTRACK).
+constexpr WPARAM SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2,
+                 SB_PAGELEFT = 2, SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5,
+                 SB_TOP = 6, SB_LEFT = 6, SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
+// One notch of a mouse wheel (the high word of WM_MOUSEWHEEL's wParam, signed).
+constexpr int WHEEL_DELTA = 120;
 
 // Mouse-message parameters: key state in wParam, the point in lParam (low word X, high word Y, signed).
 constexpr WPARAM MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008,
@@ -185,6 +191,8 @@ RTL_ENUM(TMouseButton, uint8_t, mbLeft, mbRight, mbMiddle)
 RTL_ENUM(TShiftStateFlag, uint8_t, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
 RTL_SET(TShiftState, TShiftStateFlag)
 RTL_ENUM(TAlign, uint8_t, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
+RTL_ENUM(TAnchorKind, uint8_t, akLeft, akTop, akRight, akBottom)
+RTL_SET(TAnchors, TAnchorKind)
 RTL_ENUM(TFormBorderStyle, uint8_t, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 RTL_ENUM(TFormStyle, uint8_t, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 RTL_ENUM(TPosition, uint8_t, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,

@@ -67,6 +67,17 @@ TEST(UninstallerFont, SizeAndHeightFollowThePixelsPerInchAndChangesNotifyOnce) {
   EXPECT_EQ(copy->Weight(), 0);
   EXPECT_EQ(copy->Aliasing(), faDefault);
   EXPECT_EQ(copy->Style(), 1u);
+
+  // A font made at another resolution keeps the size in points: its height is that resolution's.
+  ui::SetLogicalPixelsPerInch(144);
+  auto large = rtl::MakeOwned<TXFont>();
+  ui::SetLogicalPixelsPerInch(0);
+  EXPECT_EQ(large->PixelsPerInch(), 144);
+  EXPECT_EQ(large->Size(), 8);
+  EXPECT_EQ(large->FontHeight(), -16);
+  large->Assign(f.get());
+  EXPECT_EQ(large->Size(), 10);
+  EXPECT_EQ(large->FontHeight(), -20);
 }
 
 TEST(UninstallerGraphics, TextFlagsRectanglesAndFittedLines) {

@@ -2,13 +2,16 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QScreen>
 
 #include "platform/rtl/filestreams.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace ui {
@@ -24,6 +27,29 @@ constexpr TColor kSystemPalette[] = {
     0xF0F0F0,
 };
 // clang-format on
+
+int g_pixelsPerInch = 0;  // 0: the screen's
+
+}  // namespace
+
+int LogicalPixelsPerInch() {
+  if (g_pixelsPerInch > 0) return g_pixelsPerInch;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return kLogicalDpi;
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const int dpi = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : 0;
+  return dpi > 0 ? dpi : kLogicalDpi;
+}
+
+void SetLogicalPixelsPerInch(int value) { g_pixelsPerInch = std::max(0, value); }
+
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  const long long p = static_cast<long long>(a) * b;
+  const long long q = (std::llabs(p) * 2 + std::llabs(c)) / (2 * std::llabs(static_cast<long long>(c)));
+  return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
+}
+
+namespace {
 
 QColor ToQColor(TColor c) {
   TColor rgb = ColorToRGB(c);
@@ -75,12 +101,10 @@ void TFont::SetHeight(int value) {
 
 int TFont::Size() const {
   // Points from pixels, rounded as the platform's multiply-divide does.
-  return static_cast<int>(std::lround(-static_cast<double>(height_) * 72 / kLogicalDpi));
+  return -MulDiv(height_, 72, LogicalPixelsPerInch());
 }
 
-void TFont::SetSize(int value) {
-  SetHeight(-static_cast<int>(std::lround(static_cast<double>(value) * kLogicalDpi / 72)));
-}
+void TFont::SetSize(int value) { SetHeight(-MulDiv(value, LogicalPixelsPerInch(), 72)); }
 
 void TFont::SetColor(TColor value) {
   if (value == color_) return;

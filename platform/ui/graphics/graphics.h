@@ -1,7 +1,8 @@
 // Fonts, pens, brushes, bitmaps and the canvas that draws with them. A bitmap is a 32-bit image with
 // premultiplied alpha (B, G, R, A in memory); a canvas draws on a bitmap or, during a paint message, on a
-// window. Metrics follow 96 logical pixels per inch, and face names map to installed faces through one table,
-// so text measures the same on every machine.
+// window. Font heights are pixels and sizes points at the screen's logical pixels per inch (96 unless the
+// screen says otherwise), and face names map to installed faces through one table, so text measures the same
+// on every machine at one resolution.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,16 @@ class QFont;
 namespace ui {
 
 constexpr int kLogicalDpi = 96;
+
+// The one pixels-per-inch value of the programs: the primary screen's logical dots per inch (kLogicalDpi
+// while there is no screen), or the value a test put in its place. Font sizes and everything scaled "to the
+// screen" read it.
+int LogicalPixelsPerInch();
+// Puts a value in place of the screen's; 0 gives the screen's back.
+void SetLogicalPixelsPerInch(int value);
+// a * b / c to the nearest whole number, halves away from zero (the platform's multiply-divide); -1 for c =
+// 0.
+int MulDiv(int a, int b, int c);
 
 // Notifies its owner of changes.
 class TGraphicsObject : public rtl::TPersistent {
@@ -48,7 +59,7 @@ class TFont : public TGraphicsObject {
   // Height in pixels: negative is the character height, as sizes give it; positive includes the leading.
   int Height() const { return height_; }
   void SetHeight(int value);
-  // Size in points at 96 pixels per inch.
+  // Size in points at the screen's pixels per inch.
   int Size() const;
   void SetSize(int value);
   TColor Color() const { return color_; }
@@ -66,7 +77,7 @@ class TFont : public TGraphicsObject {
 
  private:
   rtl::String name_ = u"Tahoma";
-  int height_ = -11;  // 8 points
+  int height_ = -MulDiv(8, LogicalPixelsPerInch(), 72);  // 8 points
   TColor color_ = clWindowText;
   TFontStyles style_;
 };

@@ -58,6 +58,10 @@ RTL_DEFINE_CLASS(TControl) {
   b.Integer(u"Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault);
   b.Text(u"Hint", &TControl::Hint, &TControl::SetHint);
   b.Boolean(u"ShowHint", &TControl::ShowHint, &TControl::SetShowHint, false);
+  b.Enum(u"Align", &TControl::Align, &TControl::SetAlign, rtl::EnumTypeOf<TAlign>(), alNone);
+  static const rtl::SetTypeInfo kAnchors{u"TAnchors", &rtl::EnumTypeOf<TAnchorKind>()};
+  b.Set(u"Anchors", &TControl::AnchorBits, &TControl::SetAnchorBits, kAnchors,
+        TAnchors{akLeft, akTop}.Bits());
 }
 
 TControl::TControl(rtl::TComponent* owner) : rtl::TComponent(owner), font_(rtl::MakeOwned<TFont>()) {
@@ -87,6 +91,7 @@ void TControl::SetParent(TWinControl* value) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+  if (autoSize_) DoCanAutoSize(width, height);
   width = std::max(0, width);
   height = std::max(0, height);
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
@@ -97,17 +102,17 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   width_ = width;
   height_ = height;
   BoundsChanged(old);
+  UpdateAnchorRules();
   if (moved) Moved();
   if (sized) Resized();
+  RequestAlign();
 }
 
 void TControl::BoundsChanged(const TRect& old) {
   if (!parent_) return;
   // The old and the new area both need painting.
-  if (QWidget* w = parent_->Peer()) {
-    w->update(QRect(old.Left, old.Top, old.Width(), old.Height()));
-    w->update(QRect(left_, top_, width_, height_));
-  }
+  parent_->InvalidateRect(old);
+  parent_->InvalidateRect(BoundsRect());
 }
 
 void TControl::SetClientSize(int width, int height) {
@@ -119,6 +124,7 @@ void TControl::SetVisible(bool value) {
   if (value == visible_) return;
   visible_ = value;
   Perform(CM_VISIBLECHANGED, value ? 1 : 0);
+  RequestAlign();
 }
 
 bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }
@@ -159,8 +165,6 @@ void TControl::SetText(const rtl::String& value) {
   text_ = value;
   Perform(CM_TEXTCHANGED);
 }
-
-void TControl::SetAlign(TAlign value) { align_ = value; }
 
 void TControl::WndProc(TMessage& message) { Dispatch(message); }
 
@@ -259,17 +263,13 @@ void TControl::ParentColorChanged() {
 }
 
 void TControl::VisibleChanged() {
-  if (parent_) {
-    if (QWidget* w = parent_->Peer()) w->update(QRect(left_, top_, width_, height_));
-  }
+  if (parent_) parent_->InvalidateRect(BoundsRect());
 }
 
 void TControl::EnabledChanged() { Invalidate(); }
 
 void TControl::Invalidate() {
-  if (parent_) {
-    if (QWidget* w = parent_->Peer()) w->update(QRect(left_, top_, width_, height_));
-  }
+  if (parent_) parent_->InvalidateRect(BoundsRect());
 }
 
 void TControl::Repaint() {
@@ -370,6 +370,8 @@ void TWinControl::InsertControl(TControl* control) {
   } else {
     control->Invalidate();
   }
+  control->UpdateAnchorRules();
+  AlignControl(control);
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(control), 1);
 }
 
@@ -383,6 +385,7 @@ void TWinControl::RemoveControl(TControl* control) {
   std::erase(tabList_, control);
   control->parent_ = nullptr;
   if (auto* w = dynamic_cast<TWinControl*>(control)) w->DestroyHandle();
+  if (!IsDestroying()) Realign();
 }
 
 TControl* TWinControl::ControlAtPos(TPoint p, bool allowDisabled) const {
@@ -476,7 +479,9 @@ TRect TWinControl::WindowRect() const {
 
 void TWinControl::UpdatePeerGeometry() {
   if (!peer_) return;
-  peer_->PlaceQuietly(QRect(Left(), Top(), Width(), Height()));
+  // A child's place is in its parent's client coordinates.
+  const TPoint o = parent_ && !IsTopLevel() ? parent_->ClientOffset() : TPoint{};
+  peer_->PlaceQuietly(QRect(Left() + o.X, Top() + o.Y, Width(), Height()));
 }
 
 bool TWinControl::Focused() const { return peer_ && peer_->hasFocus(); }
@@ -678,7 +683,13 @@ LRESULT TWinControl::Broadcast(TMessage& m) {
   return 0;
 }
 
-void TWinControl::BoundsChanged(const TRect&) { UpdatePeerGeometry(); }
+void TWinControl::BoundsChanged(const TRect& old) {
+  UpdatePeerGeometry();
+  if (old.Width() != Width() || old.Height() != Height()) {
+    UpdateClientArea();
+    Realign();
+  }
+}
 
 bool TWinControl::Showing() const {
   if (IsTopLevel()) return Visible() && peer_ && peer_->isVisible();
@@ -690,7 +701,9 @@ void TWinControl::Invalidate() {
 }
 
 void TWinControl::InvalidateRect(const TRect& r) {
-  if (peer_ && !r.IsEmpty()) peer_->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  // Client coordinates: the client area may lie inside a frame of the window's.
+  if (peer_ && !r.IsEmpty())
+    peer_->update(QRect(r.Left + clientArea_.Left, r.Top + clientArea_.Top, r.Width(), r.Height()));
 }
 
 void TWinControl::Update() {
@@ -699,10 +712,11 @@ void TWinControl::Update() {
 
 TPoint TWinControl::ClientOrigin() const {
   if (peer_) {
-    QPoint g = peer_->mapToGlobal(QPoint(0, 0));
+    QPoint g = peer_->mapToGlobal(QPoint(clientArea_.Left, clientArea_.Top));
     return {g.x(), g.y()};
   }
-  return TControl::ClientOrigin();
+  TPoint o = TControl::ClientOrigin();
+  return {o.X + clientArea_.Left, o.Y + clientArea_.Top};
 }
 
 void TWinControl::VisibleChanged() {
@@ -723,7 +737,11 @@ void TWinControl::CursorChanged() {
   if (peer_) peer_->setCursor(CursorOf(Cursor()));
 }
 
-LRESULT TWinControl::NonClientHitTest(TPoint) { return HTCLIENT; }
+LRESULT TWinControl::NonClientHitTest(TPoint screen) {
+  // A point of the frame (borders, scroll bars) is the border's; without a frame all is client area.
+  if (clientArea_ == Rect(0, 0, Width(), Height())) return HTCLIENT;
+  return ClientRect().Contains(ScreenToClient(screen)) ? HTCLIENT : HTBORDER;
+}
 
 void TWinControl::Dispatch(TMessage& m) {
   // Mouse messages leave at once; the rest has a routine of its own, so this path needs no stack frame.
@@ -738,6 +756,14 @@ void TWinControl::DispatchOther(TMessage& m) {
     case WM_ERASEBKGND: m.Result = EraseBackground(*reinterpret_cast<TCanvas*>(m.WParam)) ? 1 : 0; return;
     case WM_PAINT: PaintWindow(*reinterpret_cast<TCanvas*>(m.WParam)); return;
     case WM_NCHITTEST: m.Result = NonClientHitTest(PointOfLParam(m.LParam)); return;
+    case WM_NCCALCSIZE: CalcClientArea(*reinterpret_cast<TRect*>(m.LParam)); return;
+    case WM_NCPAINT:
+      // The peer sends its canvas; the platform's "whole frame" (1) or none asks for the frame to be redrawn.
+      if (m.WParam > 1)
+        PaintNonClient(*reinterpret_cast<TCanvas*>(m.WParam));
+      else
+        Invalidate();
+      return;
     case CM_CURSORCHANGED: CursorChanged(); return;
     case CM_RECREATEWND: RecreateWnd(); return;
     case CN_KEYDOWN:
@@ -779,6 +805,11 @@ void TWinControl::NotifyChildren(UINT notice) {
 }
 
 void TWinControl::DefaultHandler(TMessage& m) {
+  // A wheel turn nobody took goes to the parent, as the platform's default window procedure passes it on.
+  if (m.Msg == WM_MOUSEWHEEL && parent_) {
+    m.Result = parent_->Perform(m.Msg, m.WParam, m.LParam);
+    return;
+  }
   if (handle_ && m.Msg != WM_NCHITTEST && (m.Msg < CM_BASE || m.Msg > CM_BASE + 0x100)) {
     m.Result = DefWindowProc(handle_, m.Msg, m.WParam, m.LParam);
     return;

@@ -99,6 +99,21 @@ class TControl : public rtl::TComponent {
   void SetText(const rtl::String& value);
   TAlign Align() const { return align_; }
   void SetAlign(TAlign value);
+  // The parent's edges whose distances the control keeps as the parent's size changes.
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors value);
+  uint32_t AnchorBits() const { return anchors_.Bits(); }
+  void SetAnchorBits(uint32_t bits) { SetAnchors(TAnchors::FromBits(bits & 0xF)); }
+  // Sizes itself to its content (CanAutoSize) whenever its bounds are set.
+  bool AutoSize() const { return autoSize_; }
+  virtual void SetAutoSize(bool value);
+  // Scales the size (children and font included), keeping the position.
+  void ScaleBy(int m, int d);
+  // Scales the bounds and, unless it follows its parent's, the font height by m / d; a windowed control
+  // scales its children too.
+  virtual void ChangeScale(int m, int d);
+  // Loaded: the anchors take their distances from the loaded bounds.
+  void Loaded() override;
   const rtl::String& Hint() const { return hint_; }
   void SetHint(const rtl::String& value) { hint_ = value; }
   bool ShowHint() const { return showHint_; }
@@ -155,6 +170,12 @@ class TControl : public rtl::TComponent {
   virtual void EnabledChanged();
   // A windowed control's bounds reached its window; a graphic control repaints its area.
   virtual void BoundsChanged(const TRect& old);
+  // Layout (layout.cpp): the size AutoSize gives (answers false to keep the size asked for), the re-run of
+  // AutoSize, the parent's realignment after a change, and the anchors' distances taken anew.
+  virtual bool CanAutoSize(int& newWidth, int& newHeight);
+  virtual void AdjustSize();
+  void RequestAlign();
+  void UpdateAnchorRules();
 
   bool IsMouseInside() const { return mouseInside_; }
   // Sets the flag without the change notice: for constructors.
@@ -174,6 +195,10 @@ class TControl : public rtl::TComponent {
       HandleMouseButton(m, p, shift);
   }
   [[gnu::noinline]] void HandleMouseButton(TMessage& m, TPoint p, TShiftState shift);
+  // AutoSize's answer fitted to the alignment (an aligned side keeps the size the parent gives it).
+  bool DoCanAutoSize(int& newWidth, int& newHeight);
+  // Bounds that the parent's alignment or a scaling gives: the anchors keep the distances they had.
+  void PlaceKeepingAnchors(int left, int top, int width, int height);
 
   TWinControl* parent_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -190,6 +215,13 @@ class TControl : public rtl::TComponent {
   rtl::String text_;
   rtl::String hint_;
   TAlign align_ = alNone;
+  TAnchors anchors_ = {akLeft, akTop};
+  bool autoSize_ = false;
+  bool anchorMove_ = false;  // the parent's alignment moves it: its anchors keep their distances
+  // What the anchors keep, per axis: the width with both edges anchored, else Left (far edge) or the middle;
+  // and the parent's client size when they were taken (0 with the default anchors).
+  TPoint anchorRules_;
+  TPoint originalParentSize_;
 };
 
 // A control without a window, painted on its parent's canvas.
@@ -286,6 +318,23 @@ class TWinControl : public TControl {
   bool DoKeyUp(TMessage& message);
   bool DoKeyPress(TMessage& message);
 
+  // Alignment (layout.cpp): changes between DisableAlign and EnableAlign realign once, when the outermost
+  // EnableAlign runs; Realign aligns the children now (or then).
+  void DisableAlign() { ++alignLevel_; }
+  void EnableAlign();
+  bool AlignDisabled() const { return alignLevel_ != 0; }
+  void Realign() { AlignControl(nullptr); }
+  // Moves every child by the amount, then realigns (scrolling).
+  void ScrollBy(int deltaX, int deltaY);
+  void ChangeScale(int m, int d) override;
+
+  // The non-client area (nonclient.cpp): the client area's place in the window, as WM_NCCALCSIZE last gave
+  // it. FrameChanged asks again (after whatever decides the answer changed), places the children anew and
+  // realigns.
+  TRect ClientRect() const override { return Rect(0, 0, clientArea_.Width(), clientArea_.Height()); }
+  TPoint ClientOffset() const { return clientArea_.TopLeft(); }
+  void FrameChanged();
+
  protected:
   virtual void CreateWnd();
   virtual void DestroyWnd();
@@ -312,12 +361,29 @@ class TWinControl : public TControl {
   void BoundsChanged(const TRect& old) override;
   // The area of the window that WM_NCHITTEST answers for (top-level windows with their own frame).
   virtual LRESULT NonClientHitTest(TPoint screen);
+  // The default answer of WM_NCCALCSIZE: the rectangle, the window's own in window coordinates, shrinks to
+  // the client area. Nothing is taken off here.
+  virtual void CalcClientArea(TRect& rect) {}
+  // The default WM_NCPAINT: the canvas (wParam) covers the whole window; the peer sends it before WM_PAINT
+  // when there is a non-client area. Sent with wParam 0 or 1 the message only asks for a new paint.
+  virtual void PaintNonClient(TCanvas& canvas) {}
+  // The rectangle the children are aligned in: the client rectangle as given; panels, group boxes and
+  // scrolling controls take their borders, padding or scrolled area into account.
+  virtual void AdjustClientRect(TRect& rect) {}
+  // Places the children by their Align in the rectangle (top, bottom, left, right, client; the control whose
+  // change asked for it first among equals), then the anchored ones.
+  virtual void AlignControls(TControl* control, TRect& rect);
+  bool CanAutoSize(int& newWidth, int& newHeight) override;
 
  private:
   friend class TControl;
   friend class TControlPeer;
   void DestroyHandle();
   void UpdatePeerGeometry();
+  // Realigns now unless alignment is disabled (then once it is enabled again).
+  void AlignControl(TControl* control);
+  // Asks WM_NCCALCSIZE for the client area; true when it changed.
+  bool UpdateClientArea();
   [[gnu::noinline]] void NotifyChildren(UINT notice);
   [[gnu::noinline]] void DispatchOther(TMessage& m);
   // Offers the message to the children in z-order until one answers non-zero (dialog keys and characters).
@@ -331,6 +397,9 @@ class TWinControl : public TControl {
   bool tabStop_ = false;
   bool creating_ = false;
   int pendingTabOrder_ = -1;  // set before the control had a parent (while it is read)
+  int alignLevel_ = 0;
+  bool alignNeeded_ = false;
+  TRect clientArea_;  // in window coordinates
 };
 
 // A windowed control that paints itself on its canvas.

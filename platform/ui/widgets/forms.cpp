@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -45,8 +46,9 @@ RTL_DEFINE_CLASS(TCustomForm) {
   b.Enum(u"Position", &TCustomForm::Position, &TCustomForm::SetPosition, rtl::EnumTypeOf<TPosition>(),
          poDesigned);
   b.Boolean(u"KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview, false);
+  b.Boolean(u"AlphaBlend", &TCustomForm::AlphaBlend, &TCustomForm::SetAlphaBlend, false);
+  b.Integer(u"AlphaBlendValue", &TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue, 255);
 }
-RTL_DEFINE_CLASS(TScrollingWinControl) {}
 RTL_DEFINE_CLASS(TForm) {}
 RTL_DEFINE_CLASS(TFrame) {}
 
@@ -154,6 +156,8 @@ void TCustomForm::CreateWnd() {
   TScrollingWinControl::CreateWnd();
   ApplyWindowFlags();
   ApplyIcon();
+  if (alphaBlend_) compositing_ = CompositorRunning();
+  ApplyOpacity();
   Peer()->setWindowTitle(QString::fromStdU16String(Text()));
 }
 
@@ -179,6 +183,24 @@ void TCustomForm::SetTranslucent(bool value) {
   if (value == translucent_) return;
   translucent_ = value;
   ApplyWindowFlags();
+}
+
+void TCustomForm::SetAlphaBlend(bool value) {
+  if (value == alphaBlend_) return;
+  alphaBlend_ = value;
+  if (value && Peer()) compositing_ = CompositorRunning();
+  ApplyOpacity();
+}
+
+void TCustomForm::SetAlphaBlendValue(int value) {
+  value = std::clamp(value, 0, 255);
+  if (value == alphaBlendValue_) return;
+  alphaBlendValue_ = static_cast<uint8_t>(value);
+  if (alphaBlend_) ApplyOpacity();
+}
+
+void TCustomForm::ApplyOpacity() {
+  if (QWidget* w = Peer()) w->setWindowOpacity(alphaBlend_ && compositing_ ? alphaBlendValue_ / 255.0 : 1.0);
 }
 
 void TCustomForm::SetWindowState(TWindowState value) {

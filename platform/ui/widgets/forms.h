@@ -11,6 +11,7 @@
 
 #include "platform/ui/graphics/pictures.h"
 #include "platform/ui/widgets/controls.h"
+#include "platform/ui/widgets/scrolling.h"
 #include "platform/ui/widgets/toplevel.h"
 
 class QCursor;
@@ -18,13 +19,6 @@ class QImage;
 class QPainter;
 
 namespace ui {
-
-class TScrollingWinControl : public TWinControl {
-  RTL_CLASS(TScrollingWinControl, TWinControl)
-
- public:
-  explicit TScrollingWinControl(rtl::TComponent* owner) : TWinControl(owner) {}
-};
 
 using TCloseEvent = std::function<void(rtl::TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(rtl::TObject* sender, bool& canClose)>;
@@ -66,6 +60,13 @@ class TCustomForm : public TScrollingWinControl {
   bool Layered() const { return layered_ != nullptr; }
   // How the layered window reaches the screen; chosen when its window is made.
   TLayeredMode LayeredMode() const { return layeredMode_; }
+  // The whole window's opacity (0 to 255) while AlphaBlend is on. It needs a compositor, asked once when the
+  // window is made or blending is turned on; without one the window stays opaque. Stepping the value only
+  // hands it to the window, so a fade can step every few milliseconds.
+  bool AlphaBlend() const { return alphaBlend_; }
+  void SetAlphaBlend(bool value);
+  int AlphaBlendValue() const { return alphaBlendValue_; }
+  void SetAlphaBlendValue(int value);
 
   void SetVisible(bool value) override;
   // Shows the window and brings it forward.
@@ -80,7 +81,6 @@ class TCustomForm : public TScrollingWinControl {
   void BringToFront();
 
   bool IsTopLevel() const override { return true; }
-  TRect ClientRect() const override { return Rect(0, 0, Width(), Height()); }
   void Dispatch(TMessage& message) override;
 
   // The control that has the focus while the form is active (null: the form itself).
@@ -115,6 +115,7 @@ class TCustomForm : public TScrollingWinControl {
   friend class TControlPeer;
   void PaintLayered(QPainter& painter);
   void ApplyIcon();
+  void ApplyOpacity();
 
   TFormBorderStyle borderStyle_ = bsSizeable;
   TFormStyle formStyle_ = fsNormal;
@@ -122,6 +123,9 @@ class TCustomForm : public TScrollingWinControl {
   TWindowState windowState_ = wsNormal;
   bool showInTaskBar_ = true;
   bool translucent_ = false;
+  bool alphaBlend_ = false;
+  bool compositing_ = false;  // a compositor ran when blending last started
+  uint8_t alphaBlendValue_ = 255;
   bool active_ = false;
   bool modal_ = false;
   bool releasing_ = false;
@@ -174,7 +178,8 @@ class TScreen : public rtl::TComponent {
   TMonitor Monitors(int index) const;
   // The monitor that holds the point, or the nearest one.
   int MonitorIndexOfPoint(TPoint p) const;
-  int PixelsPerInch() const { return kLogicalDpi; }
+  // The screen's logical pixels per inch (LogicalPixelsPerInch, a test's value when it set one).
+  int PixelsPerInch() const { return LogicalPixelsPerInch(); }
   // The cursor shown over every window while not crDefault.
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor value);

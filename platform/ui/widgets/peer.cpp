@@ -247,6 +247,19 @@ void TControlPeer::paintEvent(QPaintEvent* e) {
   }
   const QRect clip = e->rect();
   painter.setClipRect(clip);
+  const TRect client = control_->ClientRect();
+  const TPoint offset = control_->ClientOffset();
+  if (client.Width() != width() || client.Height() != height()) {
+    // The frame first, on a canvas over the whole window; then the client area in client coordinates.
+    TCanvas frame;
+    frame.Bind(&painter);
+    painter.save();
+    Send(control_, WM_NCPAINT, reinterpret_cast<WPARAM>(&frame), 0);
+    painter.restore();
+    frame.Unbind();
+    painter.translate(offset.X, offset.Y);
+    painter.setClipRect(QRect(0, 0, client.Width(), client.Height()), Qt::IntersectClip);
+  }
   TCanvas canvas;
   canvas.Bind(&painter);
   Send(control_, WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas), 0);
@@ -254,9 +267,15 @@ void TControlPeer::paintEvent(QPaintEvent* e) {
   canvas.Unbind();
 }
 
+QPoint TControlPeer::ClientPoint(QPoint p) const {
+  const TPoint o = control_ ? control_->ClientOffset() : TPoint{};
+  return p - QPoint(o.X, o.Y);
+}
+
 TControl* TControlPeer::Target(QPoint p) {
   if (!control_) return nullptr;
   if (TControl* c = captured_.Get(); c && c->Parent() == control_) return c;
+  p = ClientPoint(p);
   TControl* c = control_->ControlAtPos(TPoint{p.x(), p.y()}, true);
   if (c && !dynamic_cast<TWinControl*>(c)) return c;
   return control_;
@@ -267,6 +286,7 @@ void TControlPeer::Mouse(QMouseEvent* e, UINT msg) {
   QPoint p = e->position().toPoint();
   TControl* target = Target(p);
   if (!target) return;
+  p = ClientPoint(p);
   QPoint local = target == control_ ? p : p - QPoint(target->Left(), target->Top());
   WPARAM keys = KeysOf(e->buttons(), e->modifiers());
   if (msg == WM_LBUTTONUP || msg == WM_RBUTTONUP || msg == WM_MBUTTONUP) {

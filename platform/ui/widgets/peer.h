@@ -46,8 +46,10 @@ class TControlPeer : public QWidget {
  private:
   // Sends a message to the control (or to a graphic child), catching what it raises.
   LRESULT Send(TControl* target, UINT msg, WPARAM wParam, LPARAM lParam);
-  // The control under a point of the client area: a graphic child, or the windowed control itself.
+  // The control under a point of the window: a graphic child, or the windowed control itself.
   TControl* Target(QPoint p);
+  // A point of the window in the control's client coordinates.
+  QPoint ClientPoint(QPoint p) const;
   void Mouse(QMouseEvent* e, UINT msg);
   void UpdateCursor(QPoint p);
 

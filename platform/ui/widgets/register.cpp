@@ -12,7 +12,8 @@ void RegisterWidgetClasses() {
   rtl::RegisterClasses({&TControl::StaticClass(), &TGraphicControl::StaticClass(),
                         &TWinControl::StaticClass(), &TCustomControl::StaticClass(),
                         &TScrollingWinControl::StaticClass(), &TCustomForm::StaticClass(),
-                        &TForm::StaticClass(), &TFrame::StaticClass(), &TTimer::StaticClass()});
+                        &TForm::StaticClass(), &TFrame::StaticClass(), &TTimer::StaticClass(),
+                        &TControlScrollBar::StaticClass(), &TScrollBox::StaticClass()});
   rtl::RegisterClasses({&TAction::StaticClass(), &TActionList::StaticClass(), &TMenuItem::StaticClass(),
                         &TPopupMenu::StaticClass(), &TXTrayIcon::StaticClass()});
   RegisterGraphicsClasses();

@@ -57,6 +57,8 @@ TEST(ControlBases, PlaceOnSetsParentAlignmentAndVisibility) {
   EXPECT_EQ(c->GetParent(), form.get());
   EXPECT_EQ(c->Align(), ui::alClient);
   EXPECT_TRUE(c->GetVisible());
+  EXPECT_EQ(c->GetBoundsRect(), form->ClientRect()) << "a client-aligned control fills its parent";
+  c->SetAlign(ui::alNone);
   c->SetBounds(4, 6, 30, 20);
   c->ScaleToScreen();  // 96 pixels per inch here: nothing moves
   EXPECT_EQ(c->GetBoundsRect(), ui::Bounds(4, 6, 30, 20));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/visual/controlbases.h"
 #include "framework/visual/drawing.h"
 #include "framework/visual/hittypes.h"
 #include "framework/visual/windowutils.h"
@@ -43,6 +44,18 @@ TEST(WindowValues, StartUpValuesAndTheProgramsCursors) {
   for (ui::TCursor id : {crXMove, crXPoint, crXPick}) EXPECT_TRUE(ui::Screen()->HasCursor(id)) << id;
   EXPECT_FALSE(ui::Screen()->HasCursor(7));
   EXPECT_EQ(ScaleByDpi(15), 15);
+}
+
+TEST(WindowValues, ScalingReadsTheScreensOnePixelsPerInchValue) {
+  InitializeWindowValues();
+  ui::SetLogicalPixelsPerInch(144);
+  EXPECT_EQ(ScaleByDpi(10), 15);
+  EXPECT_EQ(ScaleByDpi(3), 5);  // 4.5, halves away from zero
+  EXPECT_EQ(ScaleByDpi(-3), -5);
+  EXPECT_EQ(ScreenPixelsPerInch(), 144);
+  EXPECT_EQ(ui::Screen()->PixelsPerInch(), 144);
+  ui::SetLogicalPixelsPerInch(0);
+  EXPECT_EQ(ScaleByDpi(10), 10);
 }
 
 TEST(WindowUtils, MeasuringFollowsTheFont) {
