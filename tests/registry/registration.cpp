@@ -1,7 +1,7 @@
 #include "tests/support/registration.h"
 
-#include "catalogue/netdata.h"
-#include "catalogue/netprotocol.h"
+#include "catalogue/net/netdata.h"
+#include "catalogue/net/netprotocol.h"
 #include "clock/app/register.h"
 #include "clock/core/register.h"
 #include "clock/skin/register.h"
@@ -10,7 +10,8 @@
 #include "framework/visual/register.h"
 #include "platform/ui/media/register.h"
 #include "platform/ui/widgets/register.h"
-#include "uninstaller/register.h"
+#include "uninstaller/base/register.h"
+#include "uninstaller/model/register.h"
 
 namespace zt::test {
 void RegisterAllClasses() {
@@ -24,6 +25,7 @@ void RegisterAllClasses() {
   vl::RegisterNetDataClasses();
   vl::RegisterNetProtocolClasses();
   vl::RegisterVisualClasses();
-  xu::RegisterUninstallerClasses();
+  xu::RegisterUninstallerBaseClasses();
+  xu::RegisterInstallModelClasses();
 }
 }  // namespace zt::test
