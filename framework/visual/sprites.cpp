@@ -320,7 +320,7 @@ TXSpriteItem::TXSpriteItem(rtl::TCollection* collection)
       hit_(rtl::MakeOwned<TXHitItem>(nullptr)),
       animation_(rtl::MakeOwned<TXSpriteAnimation>()),
       movement_(rtl::MakeOwned<TXLinearSpriteMovement>()),
-      window_(rtl::New<TXAlphaImageActionForm>(nullptr)) {
+      window_(rtl::MakeOwned<TXAlphaImageActionForm>(nullptr)) {
   BindAnimation();
   BindMovement();
 }
@@ -331,7 +331,7 @@ void TXSpriteItem::BeforeDestruction() {
   // The timers stop before the window they move goes.
   animation_.reset();
   movement_.reset();
-  rtl::Free(std::exchange(window_, nullptr));
+  window_.reset();
   TXCollectionItem::BeforeDestruction();
 }
 
@@ -366,7 +366,7 @@ void TXSpriteItem::SetMovementClass(const String& value) {
   auto fresh = rtl::Owned<TXCustomSpriteMovement>(static_cast<TXCustomSpriteMovement*>(cls->NewDefault()));
   movement_ = std::move(fresh);
   BindMovement();
-  movement_->Start(nullptr, window_);
+  movement_->Start(nullptr, window_.get());
 }
 
 void TXSpriteItem::SetMovement(TXCustomSpriteMovement* value) {
@@ -420,7 +420,7 @@ void TXSpriteItem::Hide() {
 }
 
 void TXSpriteItem::StartMovement(ui::TControl* control) {
-  movement_->Start(control, window_);
+  movement_->Start(control, window_.get());
   movement_->SetActive(true);
 }
 

@@ -196,7 +196,7 @@ class TXSpriteItem : public TXCollectionItem {
   TXCustomSpriteMovement* Movement() const { return movement_.get(); }
   void SetMovement(TXCustomSpriteMovement* value);
 
-  TXAlphaImageActionForm* Window() const { return window_; }
+  TXAlphaImageActionForm* Window() const { return window_.get(); }
   TXImageCollection* Frames() const { return frames_; }
   // The frames are the box's images (not owned); a missing or empty box leaves the sprite without frames,
   // and a sprite without frames shows nothing.
@@ -220,7 +220,7 @@ class TXSpriteItem : public TXCollectionItem {
   TXImageCollection* frames_ = nullptr;  // not owned: the images of a skin's box
   // The frames as the window shows them, made on first show: an animation shows each many times.
   std::vector<rtl::Owned<ui::TBitmap>> shownFrames_;
-  TXAlphaImageActionForm* window_ = nullptr;  // owned; freed in BeforeDestruction
+  rtl::Owned<TXAlphaImageActionForm> window_;  // freed in BeforeDestruction
   bool shown_ = false;
 };
 

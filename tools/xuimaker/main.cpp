@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "framework/persistence/register.h"
+#include "framework/persistence/scope.h"
 #include "platform/rtl/filestreams.h"
 #include "tools/xuimaker/maker.h"
 #include "uninstaller/base/errors.h"
@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
   }
   std::ostringstream text;
   text << in.rdbuf();
+  vl::TFrameworkScope scope;
   try {
-    vl::RegisterPersistenceClasses();
     xu::RegisterUninstallerBaseClasses();
     xu::RegisterInstallModelClasses();
     xuimaker::TMadeLog made = xuimaker::BuildInstallLog(text.str());

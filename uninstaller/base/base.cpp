@@ -9,6 +9,7 @@
 #include "platform/os/filesystem.h"
 #include "platform/os/process.h"
 #include "platform/rtl/filestreams.h"
+#include "platform/rtl/scope.h"
 #include "platform/rtl/typinfo.h"
 #include "uninstaller/base/sysutils.h"
 
@@ -108,13 +109,8 @@ namespace {
 template <class F>
 void Bracketed(TXuUpdateBracket& bracket, rtl::TObject* sender, F&& assign) {
   bracket.BeginUpdate();
-  try {
-    assign();
-  } catch (...) {
-    bracket.EndUpdate(sender);
-    throw;
-  }
-  bracket.EndUpdate(sender);
+  auto end = rtl::OnScopeExit([&] { bracket.EndUpdate(sender); });
+  assign();
 }
 }  // namespace
 
@@ -219,14 +215,9 @@ void TXuPersistentCollection::Assign(rtl::TPersistent* source) {
   if (!coll) return rtl::TCollection::Assign(source);
   if (coll == this) return;
   BeginUpdate();
-  try {
-    Clear();
-    AddCopies(*coll);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto end = rtl::OnScopeExit([this] { EndUpdate(); });
+  Clear();
+  AddCopies(*coll);
 }
 
 int TXuPersistentCollection::IndexOfName(StringView name) const {
@@ -333,13 +324,10 @@ void TXuStreamObject::DefineProperties(rtl::TFiler& filer) {
 void TXuStreamObject::ReadCData(rtl::TStream& stream) {
   data_->Clear();
   const int64_t position = stream.Position();
-  try {
-    // Raises on damage, a cut-short stream or the decompression cap.
-    vl::ReadStreamPacked(stream, *data_, true, true, nullptr, stream.Size() - position, position);
-  } catch (...) {
-    data_->Clear();
-    throw;
-  }
+  auto clear = rtl::OnScopeExit([this] { data_->Clear(); });
+  // Raises on damage, a cut-short stream or the decompression cap.
+  vl::ReadStreamPacked(stream, *data_, true, true, nullptr, stream.Size() - position, position);
+  clear.Dismiss();
   data_->SetPosition(0);
 }
 

@@ -6,6 +6,7 @@
 #include "framework/core/strings_x.h"
 #include "framework/persistence/lgfiler.h"
 #include "platform/rtl/filestreams.h"
+#include "platform/rtl/scope.h"
 #include "resources/languages.h"
 #include "uninstaller/base/consts.h"
 #include "uninstaller/base/texts.h"
@@ -316,11 +317,9 @@ std::vector<std::shared_ptr<Entry>>& Entries() {
 }
 bool g_suspended = false;
 
+// One listener's failure must not keep the change from the others.
 void Call(const Entry& e) {
-  try {
-    if (e.Method.Function) e.Method.Function(e.Method.Object, e.Component);
-  } catch (...) {
-  }
+  if (e.Method.Function) rtl::IgnoreErrors([&e] { e.Method.Function(e.Method.Object, e.Component); });
 }
 }  // namespace
 
@@ -421,7 +420,8 @@ bool TXLgWizard::SelectLanguage(int index) {
   if (index < 0 || index >= offered_->Count()) return false;
   SuspendLanguageChanged();
   bool loaded = false;
-  try {
+  // A language that fails to load leaves the texts as they were; the controls and listeners carry on.
+  rtl::IgnoreErrors([&] {
     auto newProject = [this] {
       auto p = rtl::MakeOwned<TXuLgProject>();
       p->SetAppID(appID_);
@@ -448,8 +448,7 @@ bool TXLgWizard::SelectLanguage(int index) {
     project->Items()->Clear();
     current.LoadWords(*project->WordsStream(), true);
     if (OnLanguageChanged) OnLanguageChanged(this, project.get());
-  } catch (...) {
-  }
+  });
   for (vl::TXLanguageControl* c : controls_) c->Select(index);
   ResumeLanguageChanged(true);
   return loaded;

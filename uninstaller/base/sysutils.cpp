@@ -1,9 +1,5 @@
 #include "uninstaller/base/sysutils.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
@@ -94,13 +90,11 @@ const TXuSystemValues& SystemValues() {
 
 int64_t GetFileSize64(StringView fileName) {
   std::string native;
-  int fd = -1;
-  if (!os::NativePath(fileName, native) || os::CurrentFileSystem().Open(native, O_RDONLY, 0, fd) != 0)
+  os::FileAttributes a;
+  if (!os::NativePath(fileName, native) || os::CurrentFileSystem().Attributes(native, true, a) != 0 ||
+      a.kind != os::FileKind::Regular)
     return -1;
-  struct stat st {};
-  const int rc = fstat(fd, &st);
-  close(fd);
-  return rc == 0 ? static_cast<int64_t>(st.st_size) : -1;
+  return static_cast<int64_t>(a.size);
 }
 
 bool GetFileVersionParts(StringView fileName, TXVersion& parts) {
@@ -236,7 +230,7 @@ bool DeleteFolderTree(StringView folder, bool recursive) {
   }
 }
 
-bool IsAdministrator() { return geteuid() == 0; }
+bool IsAdministrator() { return os::IsSuperUser(); }
 
 double FractionOfNumber(int64_t number) {
   double r = static_cast<double>(number);

@@ -25,6 +25,7 @@
 #include "framework/visual/windowutils.h"
 #include "platform/os/ipc.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/scope.h"
 #include "platform/rtl/strings.h"
 #include "uninstaller/base/texts.h"
 
@@ -80,7 +81,7 @@ using vl::SetBitsState;
 using vl::SetBitState;
 using vl::UniqueFileName;
 
-// The size in bytes; -1 when the file cannot be opened.
+// The size in bytes; -1 when there is no such regular file.
 int64_t GetFileSize64(StringView fileName);
 // The four parts of the file's version resource; false (and zeros) when it has none: on Linux only the
 // running program has one.
@@ -112,10 +113,7 @@ template <class T>
 void FreeAndNilSafe(T*& object) {
   T* o = object;
   object = nullptr;
-  try {
-    rtl::Free(o);
-  } catch (...) {
-  }
+  rtl::IgnoreErrors([o] { rtl::Free(o); });
 }
 
 // The number divided by 10 until it is below 1: 123 gives 0.123, 100 gives 0.1, 0 gives 0.

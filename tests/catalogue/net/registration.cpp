@@ -2,12 +2,13 @@
 
 #include "catalogue/net/netdata.h"
 #include "catalogue/net/netprotocol.h"
-#include "framework/persistence/register.h"
+#include "framework/persistence/scope.h"
 
 namespace zt::test {
-void RegisterAllClasses() {
-  vl::RegisterPersistenceClasses();
+std::shared_ptr<void> StartTestScope() {
+  auto scope = std::make_shared<vl::TFrameworkScope>();
   vl::RegisterNetDataClasses();
   vl::RegisterNetProtocolClasses();
+  return scope;
 }
 }  // namespace zt::test

@@ -1,9 +1,7 @@
 #include "tests/support/registration.h"
 
-#include "framework/persistence/register.h"
-#include "framework/visual/register.h"
+#include "framework/visual/scope.h"
 #include "platform/ui/widgets/forms.h"
-#include "platform/ui/widgets/register.h"
 #include "uninstaller/base/register.h"
 
 namespace zt::test {
@@ -12,11 +10,9 @@ ui::TApplicationKind TestApplicationKind() {
   ui::InstallWidgetsApplication();
   return ui::TApplicationKind::Widgets;
 }
-void RegisterAllClasses() {
-  vl::RegisterPersistenceClasses();
-  ui::RegisterWidgetClasses();
-  vl::RegisterVisualClasses();
+std::shared_ptr<void> StartTestScope() {
+  auto scope = std::make_shared<vl::TVisualScope>();
   xu::RegisterUninstallerBaseClasses();
-  ui::StartWidgets();
+  return scope;
 }
 }  // namespace zt::test
