@@ -8,9 +8,10 @@
 #include "framework/persistence/register.h"
 #include "framework/persistence/streamfiler.h"
 #include "tools/xuimaker/maker.h"
-#include "uninstaller/errors.h"
-#include "uninstaller/installfiler.h"
-#include "uninstaller/register.h"
+#include "uninstaller/base/errors.h"
+#include "uninstaller/base/register.h"
+#include "uninstaller/model/installfiler.h"
+#include "uninstaller/model/register.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ constexpr int kItems = 10000;
 const rtl::TMemoryStream& Log() {
   static rtl::TMemoryStream* log = [] {
     vl::RegisterPersistenceClasses();
-    xu::RegisterUninstallerClasses();
+    xu::RegisterUninstallerBaseClasses();
+    xu::RegisterInstallModelClasses();
     std::string d = "[root TXUndo]\n@payload = repeat:4000:1\n[app]\nTitle = Bench\nFolder = /opt/bench\n";
     for (int i = 0; i < kItems; ++i) {
       const std::string n = std::to_string(i);

@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include "catalogue/netprotocol.h"
+#include "catalogue/net/netprotocol.h"
 #include "framework/core/strings_x.h"
 #include "framework/persistence/register.h"
 #include "framework/persistence/tagfiler.h"

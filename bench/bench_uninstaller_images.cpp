@@ -6,7 +6,7 @@
 
 #include "bench/offscreen_app.h"
 #include "framework/visual/resample.h"
-#include "uninstaller/datamaps.h"
+#include "uninstaller/base/datamaps.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "framework/visual/appwizard.h"
 #include "framework/visual/skins.h"
 #include "platform/os/process.h"
+#include "platform/rtl/scope.h"
 #include "platform/ui/graphics/pictures.h"
 #include "platform/ui/widgets/actions.h"
 #include "platform/ui/widgets/menus.h"
@@ -317,14 +318,9 @@ void TUniQ::SetRunAtStartup(bool run, bool tray) {
   ini->SetRunAtStartup(run);
   if (run) ini->SetRunAtStartupTray(tray);
   ini->BeginUpdate();
-  try {
-    vl::RemoveAutorun(programPath_);
-    if (run) vl::SetAutorun(true, kZentickTitle, programPath_, u"");
-  } catch (...) {
-    ini->EndUpdate();
-    throw;
-  }
-  ini->EndUpdate();
+  auto end = rtl::OnScopeExit([ini] { ini->EndUpdate(); });
+  vl::RemoveAutorun(programPath_);
+  if (run) vl::SetAutorun(true, kZentickTitle, programPath_, u"");
 }
 
 void TUniQ::actRunDisableExecute(rtl::TObject*) { SetRunAtStartup(false, false); }

@@ -534,18 +534,11 @@ void TReminderList::SaveToFile(const String& fileName) {
   }
   // A reminder that cannot be written raises its own error; the file system's failures raise the create
   // error.
-  std::exception_ptr failure;
   const bool ok = vl::SaveFileAtomically(fileName, [&](rtl::TStream& stream) {
-    try {
-      SaveToStream(stream);
-      return true;
-    } catch (...) {
-      failure = std::current_exception();
-      return false;
-    }
+    SaveToStream(stream);
+    return true;
   });
   if (ok) return;
-  if (failure) std::rethrow_exception(failure);
   throw rtl::EFCreateError(u"Cannot create file \"" + fileName + u"\"");
 }
 

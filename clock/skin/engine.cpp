@@ -11,6 +11,7 @@
 #include "framework/visual/sprites.h"
 #include "platform/os/shell.h"
 #include "platform/rtl/filestreams.h"
+#include "platform/rtl/scope.h"
 #include "platform/ui/media/mediaplayer.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/menus.h"
@@ -88,13 +89,12 @@ bool TXClockPackEngine::ApplyPack(rtl::Owned<TXClockPack> newPack, const String&
     Shape(newPack.get());
     rtl::Owned<TXClockPack> old = std::exchange(pack_, std::move(newPack));
     skinFileName_ = fileName;
-    try {
-      Complete();
-    } catch (...) {
+    auto putBack = rtl::OnScopeExit([&] {
       newPack = std::exchange(pack_, std::move(old));
       skinFileName_ = oldFileName;
-      throw;
-    }
+    });
+    Complete();
+    putBack.Dismiss();
     // The old pack goes now, and with it its sprites' windows.
   } catch (const std::exception&) {
     // The new pack never stays current: the old one is put back in place, the new one goes with newPack.

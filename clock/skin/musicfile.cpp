@@ -1,13 +1,12 @@
 #include "clock/skin/musicfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <random>
 #include <vector>
 
+#include "platform/os/files.h"
 #include "platform/os/filesystem.h"
+#include "platform/os/process.h"
 #include "platform/os/shell.h"
 
 namespace zentick {
@@ -18,17 +17,6 @@ namespace {
 constexpr const char16_t* kSoundExtensions[] = {u".mid", u".midi", u".rmi", u".kar", u".wav", u".mp3", u".ogg",
                                                 u".oga", u".flac", u".wma"};
 // clang-format on
-
-bool WriteAll(int fd, const uint8_t* data, int64_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<int64_t>(size, 1 << 20)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= n;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -55,7 +43,8 @@ String TXPrivateFolder::Path() {
   if (native_.empty()) {
     std::string parent = rtl::StringToUtf8(os::TempFolder());
     std::random_device rd;
-    std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^ static_cast<uint64_t>(::getpid()));
+    std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^
+                        static_cast<uint64_t>(os::CurrentProcessId()));
     for (int attempt = 0; attempt < 16 && native_.empty(); ++attempt) {
       char tail[32];
       std::snprintf(tail, sizeof tail, "zentick-%016llx", static_cast<unsigned long long>(gen()));
@@ -78,19 +67,11 @@ String TXPrivateFolder::WriteNewFile(StringView baseName, const uint8_t* data, i
   size_t dot = base.rfind('.');
   std::string stem = dot == std::string::npos ? base : base.substr(0, dot);
   std::string ext = dot == std::string::npos ? std::string() : base.substr(dot);
-  os::FileSystem& fs = os::CurrentFileSystem();
   for (int i = 0; i < 1000; ++i) {
     std::string path = native_ + (i == 0 ? base : stem + std::to_string(i) + ext);
-    int fd = -1;
-    int err = fs.Open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, fd);
+    const int err = os::WriteNewFile(path, data, size);
     if (err == EEXIST) continue;
     if (err != 0) return {};
-    bool ok = WriteAll(fd, data, size);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-      fs.RemoveFile(path);
-      return {};
-    }
     return rtl::Utf8ToString(path);
   }
   return {};

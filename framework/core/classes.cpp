@@ -1,4 +1,5 @@
 #include "framework/core/classes.h"
+#include "platform/rtl/scope.h"
 
 namespace vl {
 
@@ -85,13 +86,8 @@ namespace {
 template <class F>
 void Assigning(TXPersistentState& state, F&& body) {
   if (!state.Contains(psContentOnly)) state.Include(psAssigning);
-  try {
-    body();
-  } catch (...) {
-    state = state - TXPersistentState{psAssigning, psContentOnly};
-    throw;
-  }
-  state = state - TXPersistentState{psAssigning, psContentOnly};
+  auto clear = rtl::OnScopeExit([&state] { state = state - TXPersistentState{psAssigning, psContentOnly}; });
+  body();
 }
 
 rtl::TPersistent* PersistentOf(IInterface* intf) {

@@ -6,7 +6,9 @@
 #include "platform/rtl/enums.h"
 
 #include <functional>
+#include <memory>
 #include <tuple>
+#include <type_traits>
 
 #include "framework/core/classes.h"
 #include "framework/core/types.h"
@@ -228,13 +230,7 @@ template <class T>
 class TXManagedContainer : public TXManagedObject, public virtual IXManagedContainer<T> {
  public:
   explicit TXManagedContainer(T* item) : item_(item) {}
-  ~TXManagedContainer() override {
-    if constexpr (std::is_base_of_v<rtl::TObject, T>)
-      rtl::FreeDeleter{}(item_);
-    else
-      delete item_;
-  }
-  T* GetItem() override { return item_; }
+  T* GetItem() override { return item_.get(); }
   int32_t QueryInterface(const TGUID& iid, void** obj) override {
     if (iid == IXManagedContainer<T>::IID) {
       *obj = static_cast<IXManagedContainer<T>*>(this);
@@ -248,7 +244,8 @@ class TXManagedContainer : public TXManagedObject, public virtual IXManagedConta
   }
 
  private:
-  T* item_;
+  // Objects of the run-time library go as they must (Free); anything else by delete.
+  std::conditional_t<std::is_base_of_v<rtl::TObject, T>, rtl::Owned<T>, std::unique_ptr<T>> item_;
 };
 
 void RegisterCollectionClasses();

@@ -10,6 +10,7 @@
 
 #include "framework/core/streams_x.h"
 #include "platform/rtl/filestreams.h"
+#include "platform/rtl/scope.h"
 
 namespace vl {
 
@@ -150,13 +151,8 @@ TXZCompressionStream::TXZCompressionStream(rtl::TStream& dest, TXCompressionLeve
 
 TXZCompressionStream::~TXZCompressionStream() {
   // After a failure the output is abandoned: no trailer that would make a cut stream look whole.
-  if (!finished_ && !failed_) {
-    try {
-      Finish();
-    } catch (...) {
-      // Nothing can report from here; callers that care call Finish themselves.
-    }
-  }
+  // Nothing can report from here; callers that care call Finish themselves.
+  if (!finished_ && !failed_) rtl::IgnoreErrors([this] { Finish(); });
   deflateEnd(zs_.get());
 }
 
@@ -172,12 +168,9 @@ void TXZCompressionStream::Drain() {
 
 template <class F>
 void TXZCompressionStream::Failing(F&& step) {
-  try {
-    step();
-  } catch (...) {
-    failed_ = true;
-    throw;
-  }
+  auto fail = rtl::OnScopeExit([this] { failed_ = true; });
+  step();
+  fail.Dismiss();
 }
 
 void TXZCompressionStream::Deflate(const uint8_t* data, int64_t size, int flush, IXProgress* progress) {
@@ -353,7 +346,9 @@ int64_t TXZDecompressionStream::CopyToMemory(rtl::TMemoryStream& dest, IXProgres
     const int64_t guess = packed > room / kGuessRatio ? room : packed * kGuessRatio;
     if (guess > 0 && bytes.capacity() - begin < static_cast<size_t>(guess)) bytes.reserve(begin + guess);
   }
-  try {
+  {
+    // What was not filled is cut off again, on failure too.
+    auto trim = rtl::OnScopeExit([&] { bytes.resize(std::max(oldSize, pos)); });
     for (;;) {
       size_t want = pos + step;
       if (bytes.size() < want) {
@@ -371,11 +366,7 @@ int64_t TXZDecompressionStream::CopyToMemory(rtl::TMemoryStream& dest, IXProgres
       Report(progress, static_cast<int64_t>(zs_->total_in) - start, total);
       if (n < room) break;  // the end of the zlib stream
     }
-  } catch (...) {
-    bytes.resize(std::max(oldSize, pos));
-    throw;
   }
-  bytes.resize(std::max(oldSize, pos));
   dest.Seek(static_cast<int64_t>(pos), rtl::TSeekOrigin::soBeginning);
   return static_cast<int64_t>(pos - begin);
 }

@@ -1,4 +1,5 @@
 #include "framework/core/engine.h"
+#include "platform/rtl/scope.h"
 
 #include <algorithm>
 #include <mutex>
@@ -29,13 +30,9 @@ AXNotification::~AXNotification() { rtl::FreeDeleter{}(aspect_); }
 
 IPtr<IXNotification> AXNotification::Create(TXCountMode countMode, rtl::TObject* aspect,
                                             rtl::TObject* sender) {
-  IPtr<AXNotification> n;
-  try {
-    n = CreateCounted<AXNotification>(countMode, aspect, sender);
-  } catch (...) {
-    rtl::Free(aspect);
-    throw;
-  }
+  auto free = rtl::OnScopeExit([aspect] { rtl::Free(aspect); });
+  IPtr<AXNotification> n = CreateCounted<AXNotification>(countMode, aspect, sender);
+  free.Dismiss();
   return n;
 }
 
@@ -475,16 +472,13 @@ void TXMessageQueue::ProcessMessages() {
     std::lock_guard batch(batchLock_);
     frames_.push_back(&frame);
   }
-  try {
-    TXMessagePair item;
-    while (TakeNext(frame, item)) {
-      Dispatch(item.Key, item.Value.Get());
-      item.Value.Reset();  // released before the next one is taken, still marked as in flight
-    }
-  } catch (...) {
-    LeaveDrain(frame, true);
-    throw;
+  auto failed = rtl::OnScopeExit([&] { LeaveDrain(frame, true); });
+  TXMessagePair item;
+  while (TakeNext(frame, item)) {
+    Dispatch(item.Key, item.Value.Get());
+    item.Value.Reset();  // released before the next one is taken, still marked as in flight
   }
+  failed.Dismiss();
   LeaveDrain(frame, false);
 }
 

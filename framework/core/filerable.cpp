@@ -6,6 +6,7 @@
 #include "framework/core/strings_x.h"
 #include "framework/core/types.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scope.h"
 
 namespace vl {
 
@@ -52,13 +53,8 @@ void TXChangeablePersistent::EndChange() {
 
 void TXChangeablePersistent::Assign(rtl::TPersistent* source) {
   BeginChange();
-  try {
-    TXPersistent::Assign(source);
-  } catch (...) {
-    EndChange();
-    throw;
-  }
-  EndChange();
+  auto end = rtl::OnScopeExit([this] { EndChange(); });
+  TXPersistent::Assign(source);
 }
 
 // ---- TXFilerableObject -----------------------------------------------------------------------------------
@@ -185,14 +181,9 @@ void TXPersistentCollection::Assign(rtl::TPersistent* source) {
   if (source == this) return;
   if (auto* src = dynamic_cast<rtl::TCollection*>(source)) {
     BeginUpdate();
-    try {
-      Clear();
-      AppendFrom(src);
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
+    auto end = rtl::OnScopeExit([this] { EndUpdate(); });
+    Clear();
+    AppendFrom(src);
     return;
   }
   rtl::TCollection::Assign(source);
@@ -291,13 +282,13 @@ void TXObjectList::AppendCopies(const rtl::TObjectList& source) {
     auto* copy = dynamic_cast<TXPersistent*>(CreateObjectOfClass(&src->ClassType()));
     if (!copy) continue;
     // Assigned before it is added, so a sorted list places it by its content.
-    try {
-      copy->Assign(src);
-      if (GetItem(Add(copy)) != copy) rtl::Free(copy);  // an equal item was there already
-    } catch (...) {
+    auto free = rtl::OnScopeExit([this, copy] {
       if (IndexOf(copy) < 0) rtl::Free(copy);
-      throw;
-    }
+    });
+    copy->Assign(src);
+    const bool added = GetItem(Add(copy)) == copy;
+    free.Dismiss();
+    if (!added) rtl::Free(copy);  // an equal item was there already
   }
 }
 

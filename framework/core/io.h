@@ -1,11 +1,12 @@
-// Path macros and the file functions of the settings, skin and download code. None of them raises: failures
-// come back as false or an empty name.
+// Path macros and the file functions of the settings, skin and download code. None of them raises (save for
+// what the writer of an atomic save raises): failures come back as false or an empty name.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "framework/core/types.h"
+#include "platform/os/atomicsave.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strings.h"
 
@@ -36,12 +37,8 @@ bool IsFolderWritable(StringView folder);
 // The name itself when nothing of that name exists, else the name with 1, 2, 3 ... before its extension;
 // empty when every number up to 2147483646 is taken. Creates the name's folder.
 String UniqueFileName(StringView name);
-// Writes the file so that a crash leaves either the old content or the new: write fills a new temporary file
-// beside it (made exclusively), which reaches the disk and is renamed over the old one; then the folder
-// reaches the disk. False, with the old file untouched and no temporary file left, when write returns false
-// or raises or any step fails. The file keeps its permission bits; a new one gets 0666 less the umask.
-// Temporary files of interrupted saves of the same file, older than a minute, are removed first.
-bool SaveFileAtomically(StringView fileName, const std::function<bool(rtl::TStream&)>& write);
+// Writes a file so that a crash leaves either the old content or the new (platform/os/atomicsave.h).
+using os::SaveFileAtomically;
 // Copies a regular file as SaveFileAtomically writes; a new dest gets the permission bits of source.
 bool CopyFileAtomically(StringView source, StringView dest);
 // True when no such file exists; otherwise clears its read-only flag and deletes it.

@@ -1,6 +1,7 @@
 #include "framework/core/language.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -57,11 +58,11 @@ bool ParseTextID(StringView text, uint32_t& id) {
 
 TXLg* g_current = nullptr;
 uint32_t g_defaultLgID = kDefaultLgID;
-TXAnyProcedureList* g_procs = nullptr;
+std::unique_ptr<TXAnyProcedureList> g_procs;
 bool g_held = false;
 
 TXAnyProcedureList& Procs() {
-  if (!g_procs) g_procs = new TXAnyProcedureList();
+  if (!g_procs) g_procs = std::make_unique<TXAnyProcedureList>();
   return *g_procs;
 }
 
@@ -274,10 +275,7 @@ void TXLgHeaderList::Sort() {
 void InitializeLanguage() { CurrentLg(); }
 
 void FinalizeLanguage() {
-  if (TXAnyProcedureList* procs = std::exchange(g_procs, nullptr)) {
-    procs->Clear();
-    delete procs;
-  }
+  if (std::unique_ptr<TXAnyProcedureList> procs = std::move(g_procs)) procs->Clear();
   g_held = false;
   if (TXLg* lg = std::exchange(g_current, nullptr)) rtl::Free(lg);
 }

@@ -7,6 +7,7 @@
 
 #include "framework/core/classes.h"
 #include "framework/core/types.h"
+#include "platform/rtl/scope.h"
 #include "platform/ui/loop.h"
 
 namespace vl {
@@ -143,13 +144,9 @@ class TXNotification : public AXNotification {
 
   // A new notification of the aspect (owned from here on), counted with interlocked operations.
   static IPtr<IXNotification> Create(rtl::TObject* sender, T* aspect) {
-    IPtr<TXNotification> n;
-    try {
-      n = CreateCounted<TXNotification>(cmInterlocked, aspect, sender);
-    } catch (...) {
-      rtl::Free(aspect);
-      throw;
-    }
+    auto free = rtl::OnScopeExit([aspect] { rtl::Free(aspect); });
+    IPtr<TXNotification> n = CreateCounted<TXNotification>(cmInterlocked, aspect, sender);
+    free.Dismiss();
     return n;
   }
   // The same with a new aspect built from the arguments.

@@ -2,6 +2,7 @@
 
 #include "framework/core/compress.h"
 #include "platform/rtl/filestreams.h"
+#include "platform/rtl/scope.h"
 
 namespace vl {
 
@@ -73,12 +74,9 @@ void TXStreamObject::WriteData(rtl::TStream& stream) { data_->SaveToStream(strea
 void TXStreamObject::ReadCData(rtl::TStream& stream) {
   data_->Clear();
   int64_t position = stream.Position();
-  try {
-    ReadStreamPacked(stream, *data_, true, true, nullptr, stream.Size() - position, position);
-  } catch (...) {
-    data_->Clear();
-    throw;
-  }
+  auto clear = rtl::OnScopeExit([this] { data_->Clear(); });
+  ReadStreamPacked(stream, *data_, true, true, nullptr, stream.Size() - position, position);
+  clear.Dismiss();
   data_->SetPosition(0);
 }
 

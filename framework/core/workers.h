@@ -17,6 +17,7 @@
 #include "framework/core/engine.h"
 #include "framework/core/errors.h"
 #include "framework/core/notifications.h"
+#include "platform/rtl/scope.h"
 
 namespace vl {
 
@@ -61,11 +62,9 @@ class TXProgressRange {
   explicit TXProgressRange(IXProgress* progress) : progress_(progress) {}
   TXProgressRange(const TXProgressRange&) = delete;
   TXProgressRange& operator=(const TXProgressRange&) = delete;
+  // A destructor cannot report: a failing progress object must not end the program.
   ~TXProgressRange() {
-    try {
-      if (progress_) progress_->EndSection();
-    } catch (...) {
-    }
+    if (progress_) rtl::IgnoreErrors([this] { progress_->EndSection(); });
   }
   IXProgress* Get() const { return progress_; }
   void SetMax(uint32_t count) {

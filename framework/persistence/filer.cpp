@@ -6,6 +6,7 @@
 #include "framework/core/io.h"
 #include "platform/os/files.h"
 #include "platform/rtl/filestreams.h"
+#include "platform/rtl/scope.h"
 
 namespace vl {
 
@@ -151,12 +152,9 @@ TXFilerGroup* TXFilerGroupList::AddNamedGroup(TClass groupClass, TXFiler* filer,
   group->SetObj(obj);
   group->SetSubObj(subObj);
   group->SetName(name);
-  try {
-    Add(group);
-  } catch (...) {
-    rtl::Free(group);
-    throw;
-  }
+  auto free = rtl::OnScopeExit([group] { rtl::Free(group); });
+  Add(group);
+  free.Dismiss();
   return group;
 }
 
@@ -287,10 +285,10 @@ bool TXFiler::SaveToStream(rtl::TStream&, IXProgress* progress, bool raise) {
 
 bool TXFiler::SaveToFile(const String& fileName, IXProgress* progress, bool raise) {
   ProgressRange range(progress);
-  const bool ok = SaveFileAtomically(
-      fileName, [&](rtl::TStream& stream) { return SaveToStream(stream, range.Section(100), false); });
-  SetErrorIfClearOnFailure(ok, errWrite, 0, {}, raise);
-  return ok;
+  return Guarded(rmFirstWins, errWrite, raise, [&] {
+    return SaveFileAtomically(
+        fileName, [&](rtl::TStream& stream) { return SaveToStream(stream, range.Section(100), false); });
+  });
 }
 
 bool TXFiler::SaveIntoFile(const String&, IXProgress* progress, bool raise) {
@@ -316,15 +314,10 @@ bool TXTextFilerGroup::SaveToText(String& text, IXProgress* progress, bool raise
   if (ok && progress) progress->SetMax(static_cast<uint32_t>(count) + 1);
   auto step = [progress](auto&& hook) {
     if (progress) progress->BeginStep();
-    bool result = false;
-    try {
-      result = hook();
-    } catch (...) {
+    auto end = rtl::OnScopeExit([progress] {
       if (progress) progress->EndSection();
-      throw;
-    }
-    if (progress) progress->EndSection();
-    return result;
+    });
+    return static_cast<bool>(hook());
   };
   if (ok) {
     String part;
@@ -431,13 +424,10 @@ bool SaveGroupTexts(TXFilerGroupList& groups, Text& out, bool (TXFilerGroup::*sa
       Text part;
       IXProgress* step = range.Step();
       bool ok;
-      try {
+      {
+        auto close = rtl::OnScopeExit([&range] { range.Close(); });
         ok = (groups.GetGroup(i)->*save)(part, step, false);
-      } catch (...) {
-        range.Close();
-        throw;
       }
-      range.Close();
       if (!ok) return false;
       result += part;
     }

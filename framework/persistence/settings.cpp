@@ -8,6 +8,7 @@
 #include "framework/persistence/xmldoc.h"
 #include "platform/os/files.h"
 #include "platform/rtl/filestreams.h"
+#include "platform/rtl/scope.h"
 
 namespace vl {
 
@@ -72,10 +73,8 @@ bool TXCustomIni::LoadFromStream(rtl::TStream& stream) {
   } catch (...) {
     ok = false;
   }
-  try {
-    AfterLoad();
-  } catch (...) {
-  }
+  // The answer is whether the file was read: a failing after-load step cannot change that.
+  rtl::IgnoreErrors([this] { AfterLoad(); });
   return ok;
 }
 
@@ -114,8 +113,13 @@ bool TXCustomIni::LoadFromFile(StringView fileName) {
 }
 
 bool TXCustomIni::SaveToFile(StringView fileName, bool compress) {
-  // Written beside the file and renamed over it: the old settings survive any failure on the way.
-  return SaveFileAtomically(fileName, [&](rtl::TStream& stream) { return SaveToStream(stream, compress); });
+  // Written beside the file and renamed over it: the old settings survive any failure on the way, and the
+  // answer says so, whatever failed.
+  try {
+    return SaveFileAtomically(fileName, [&](rtl::TStream& stream) { return SaveToStream(stream, compress); });
+  } catch (...) {
+    return false;
+  }
 }
 
 void TXCustomIni::EndUpdate() {

@@ -18,6 +18,7 @@
 
 #include "framework/core/classes.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scope.h"
 
 namespace vl {
 
@@ -581,12 +582,9 @@ class ObjectReader {
         continue;
       }
       if (!e) continue;
-      try {
-        list->Add(e);
-      } catch (...) {
-        rtl::FreeDeleter{}(e);
-        throw;
-      }
+      auto free = rtl::OnScopeExit([e] { rtl::FreeDeleter{}(e); });
+      list->Add(e);
+      free.Dismiss();
       if (!Read(e, i.Node(), depth + 1) && failure_) break;
     }
   }

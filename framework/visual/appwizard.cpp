@@ -10,6 +10,7 @@
 #include "framework/persistence/lgfiler.h"
 #include "platform/os/files.h"
 #include "platform/rtl/filestreams.h"
+#include "platform/rtl/scope.h"
 
 namespace vl {
 
@@ -222,7 +223,9 @@ bool TXAppWizard::DetectDemoMode() {
 bool TXAppWizard::InitDataFolder() {
   TXVLApp& app = VLApp();
   app.SetDataFolder(String());
-  try {
+  bool usable = false;
+  // Any failure on the way means no data folder: the answer is false and the folder stays empty.
+  rtl::IgnoreErrors([&] {
     if (DetectCardMode()) {
       app.SetDataFolder(
           os::IncludeTrailingPathDelimiter(os::IncludeTrailingPathDelimiter(ProgramFolder()) + dataExt_));
@@ -238,9 +241,9 @@ bool TXAppWizard::InitDataFolder() {
           os::IncludeTrailingPathDelimiter(os::IncludeTrailingPathDelimiter(g_dataRoot) + u"demo");
       app.SetDataFolder(os::IncludeTrailingPathDelimiter(demo + dataExt_));
     }
-    if (CheckDataFolder()) return true;
-  } catch (...) {
-  }
+    usable = CheckDataFolder();
+  });
+  if (usable) return true;
   app.SetDataFolder(String());
   return false;
 }
@@ -379,47 +382,39 @@ bool TXAppWizard::SelectLanguage(int index) {
   if (index < 0 || index >= offered_.Count()) return false;
   HoldLanguageChanged();
   bool loaded = false;
-  try {
-    auto newProject = [this] {
-      auto p = rtl::MakeOwned<TXLgProject>();
-      p->SetAppID(lgAppID_);
-      p->SetAppVer(lgAppVer_);
-      return p;
-    };
-    auto project = newProject();
-    loaded = LoadProject(project.get(), offered_[index]);
-    if (!loaded) {
-      // The program's own language is always there to fall back on.
-      project = newProject();
-      if (const int builtIn = offered_.IndexOfStreamed(); builtIn >= 0)
-        loaded = LoadProject(project.get(), offered_[builtIn]);
-    }
-    // Without any file to load, the language in use stays rather than every text going blank.
-    if (loaded) {
-      TXLg& current = CurrentLg();
-      current.Clear();
-      TXBCollection* items = project->Items();
-      for (int i = 0; i < items->Count(); ++i) {
-        TXBI* item = items->GetItem(i);
-        if (!item->Data()) continue;
-        rtl::TStream* data = item->Data()->DataStream();
-        data->SetPosition(0);
-        current.AddStream(item->Data()->DataClass(), *data, item->Name());
-      }
-      current.LoadWords(*project->WordsStream(), true);
-    }
-    Fire(onLanguageChanged_, this);
-    project.reset();
-    for (TXLanguageControl* control : std::vector<TXLanguageControl*>(controls_)) control->Select(index);
-  } catch (...) {
-    // Whatever failed, the screens must not stay deaf to language changes.
-    try {
-      ReleaseLanguageChanged(true);
-    } catch (...) {
-    }
-    throw;
+  // Whatever fails, the screens must not stay deaf to language changes.
+  auto release = rtl::OnScopeExit([this] { ReleaseLanguageChanged(true); });
+  auto newProject = [this] {
+    auto p = rtl::MakeOwned<TXLgProject>();
+    p->SetAppID(lgAppID_);
+    p->SetAppVer(lgAppVer_);
+    return p;
+  };
+  auto project = newProject();
+  loaded = LoadProject(project.get(), offered_[index]);
+  if (!loaded) {
+    // The program's own language is always there to fall back on.
+    project = newProject();
+    if (const int builtIn = offered_.IndexOfStreamed(); builtIn >= 0)
+      loaded = LoadProject(project.get(), offered_[builtIn]);
   }
-  ReleaseLanguageChanged(true);
+  // Without any file to load, the language in use stays rather than every text going blank.
+  if (loaded) {
+    TXLg& current = CurrentLg();
+    current.Clear();
+    TXBCollection* items = project->Items();
+    for (int i = 0; i < items->Count(); ++i) {
+      TXBI* item = items->GetItem(i);
+      if (!item->Data()) continue;
+      rtl::TStream* data = item->Data()->DataStream();
+      data->SetPosition(0);
+      current.AddStream(item->Data()->DataClass(), *data, item->Name());
+    }
+    current.LoadWords(*project->WordsStream(), true);
+  }
+  Fire(onLanguageChanged_, this);
+  project.reset();
+  for (TXLanguageControl* control : std::vector<TXLanguageControl*>(controls_)) control->Select(index);
   return loaded;
 }
 

@@ -6,6 +6,7 @@
 
 #include "framework/core/errors.h"
 #include "platform/os/ipc.h"
+#include "platform/rtl/scope.h"
 
 namespace vl::gears {
 
@@ -395,14 +396,13 @@ void TXMsgWindow::CopyData(ui::TMessage& m) {
   }
   if (dataType == kBringForward) {
     // Bringing the program forward is a courtesy: its failure does not stop the message.
-    try {
+    rtl::IgnoreErrors([this] {
       ui::TApplication* app = ui::Application();
       if (app && app->Minimized())
         RestoreApplication();
       else if (app)
         app->BringToFront();
-    } catch (...) {
-    }
+    });
   }
   m.Result = 1;
   if (onWMCopyData_) onWMCopyData_(this, static_cast<ui::HWND>(m.WParam), dataType, text);
@@ -414,13 +414,8 @@ RTL_DEFINE_CLASS(TXStartTimer) {}
 
 void TXStartTimer::Timer() {
   SetEnabled(false);
-  try {
-    ui::TTimer::Timer();
-  } catch (...) {
-    rtl::Free(this);
-    throw;
-  }
-  rtl::Free(this);
+  auto free = rtl::OnScopeExit([this] { rtl::Free(this); });
+  ui::TTimer::Timer();
 }
 
 RTL_DEFINE_CLASS(TXStartComponentTimer) {}

@@ -1,6 +1,7 @@
 #include "framework/visual/skins.h"
 
 #include "framework/visual/resample.h"
+#include "platform/rtl/scope.h"
 #include "platform/ui/widgets/forms.h"
 #include "resources/stdimages.h"
 
@@ -311,16 +312,11 @@ void TxskWinData::DataModuleCreate() {
 void InitializeSkins() {
   if (g_skinEngine || g_initializing) return;
   g_initializing = true;
-  try {
-    if (!g_emptyImagesBox) g_emptyImagesBox = rtl::New<TXImagesBox>(nullptr);
-    if (!g_vlSkin) g_vlSkin = rtl::New<TXVLSkin>(nullptr);
-    if (!g_winData) g_winData = rtl::New<TxskWinData>(nullptr);
-    g_skinEngine = rtl::New<TXVLSkinEngine>();
-  } catch (...) {
-    g_initializing = false;
-    throw;
-  }
-  g_initializing = false;
+  auto done = rtl::OnScopeExit([] { g_initializing = false; });
+  if (!g_emptyImagesBox) g_emptyImagesBox = rtl::New<TXImagesBox>(nullptr);
+  if (!g_vlSkin) g_vlSkin = rtl::New<TXVLSkin>(nullptr);
+  if (!g_winData) g_winData = rtl::New<TxskWinData>(nullptr);
+  g_skinEngine = rtl::New<TXVLSkinEngine>();
 }
 
 void FinalizeSkins() {

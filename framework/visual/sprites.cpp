@@ -320,7 +320,7 @@ TXSpriteItem::TXSpriteItem(rtl::TCollection* collection)
       hit_(rtl::MakeOwned<TXHitItem>(nullptr)),
       animation_(rtl::MakeOwned<TXSpriteAnimation>()),
       movement_(rtl::MakeOwned<TXLinearSpriteMovement>()),
-      window_(rtl::New<TXAlphaImageActionForm>(nullptr)) {
+      window_(rtl::MakeOwned<TXAlphaImageActionForm>(nullptr)) {
   BindAnimation();
   BindMovement();
   // As a movement set by class name: its window placed, without a reference control.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -25,7 +26,31 @@ bool KindOf(const std::string& path, bool followLinks, FileKind& kind) {
   return true;
 }
 
+// 0 or an errno value.
+int WriteAll(int fd, const uint8_t* data, int64_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<int64_t>(size, 1 << 20)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    data += n;
+    size -= n;
+  }
+  return 0;
+}
+
 }  // namespace
+
+int WriteNewFile(const std::string& nativePath, const uint8_t* data, int64_t size) {
+  FileSystem& fs = CurrentFileSystem();
+  int fd = -1;
+  if (const int err = fs.Open(nativePath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600, fd))
+    return err;
+  int failure = WriteAll(fd, data, size);
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure != 0) fs.RemoveFile(nativePath);
+  return failure;
+}
 
 bool NativePath(rtl::StringView path, std::string& out) {
   // Passed on, a NUL would stop the name short and name a different file.

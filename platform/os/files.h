@@ -3,6 +3,7 @@
 // The file functions go through the current file system (platform/os/filesystem.h).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/rtl/strings.h"
@@ -21,6 +22,10 @@ bool DirectoryExists(rtl::StringView path);
 bool ForceDirectories(rtl::StringView path);
 // Creates an empty file that must not exist yet (exclusive access), and closes it.
 bool CreateNewFile(rtl::StringView path);
+// Creates a file of the native path that must not exist yet, never through a symbolic link, readable and
+// writable by the user alone, and writes the bytes; 0, or an errno value (EEXIST: the name is taken). A file
+// that could not be written whole is removed again.
+int WriteNewFile(const std::string& nativePath, const uint8_t* data, int64_t size);
 // Removes a file (never a folder).
 bool DeleteFile(rtl::StringView path);
 // Renames a file or folder, replacing an existing file of the new name.

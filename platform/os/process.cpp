@@ -68,6 +68,10 @@ rtl::String ProgramPath() {
   return rtl::Utf8ToString(std::string_view(buf, static_cast<size_t>(n)));
 }
 
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
+
+bool IsSuperUser() { return ::geteuid() == 0; }
+
 void SetCommandLine(int argc, const char* const* argv) {
   std::lock_guard g(g_argsLock);
   g_args.clear();

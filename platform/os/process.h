@@ -10,6 +10,10 @@ namespace os {
 
 // The full path of the running program's file; empty when the system does not tell.
 rtl::String ProgramPath();
+// The running program's process id.
+uint32_t CurrentProcessId();
+// The program runs as the administrator (root), who can change what belongs to every user.
+bool IsSuperUser();
 
 // Keeps main()'s arguments for CommandLineArgs. Programs call it first thing in main().
 void SetCommandLine(int argc, const char* const* argv);

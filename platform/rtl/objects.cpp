@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/rtl/scope.h"
 #include "platform/rtl/streams.h"
 
 namespace rtl {
@@ -53,10 +54,8 @@ void Free(TObject* obj) {
 }
 
 void FreeDeleter::operator()(TObject* p) const noexcept {
-  try {
-    Free(p);
-  } catch (...) {
-  }
+  // A deleter runs in destructors and clean-ups, where an object that refuses to go cannot be reported.
+  IgnoreErrors([p] { Free(p); });
 }
 
 bool SupportsInterface(TObject* obj, const TGUID& iid, void** out) {
@@ -220,13 +219,8 @@ void TCollection::Delete(int index) {
 void TCollection::Clear() {
   if (items_.empty()) return;
   BeginUpdate();
-  try {
-    while (!items_.empty()) Free(items_.back());
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto end = OnScopeExit([this] { EndUpdate(); });
+  while (!items_.empty()) Free(items_.back());
 }
 
 void TCollection::Exchange(int a, int b) {
@@ -256,14 +250,9 @@ void TCollection::Assign(TPersistent* source) {
   if (auto* src = dynamic_cast<TCollection*>(source)) {
     if (src == this) return;  // clearing first would lose every item
     BeginUpdate();
-    try {
-      Clear();
-      for (TCollectionItem* item : src->items_) Add()->Assign(item);
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
+    auto end = OnScopeExit([this] { EndUpdate(); });
+    Clear();
+    for (TCollectionItem* item : src->items_) Add()->Assign(item);
     return;
   }
   TPersistent::Assign(source);

@@ -33,6 +33,7 @@
 #include "platform/rtl/enums.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/guid.h"
+#include "platform/rtl/scope.h"
 #include "platform/rtl/strings.h"
 #include "platform/rtl/typinfo.h"
 
@@ -201,12 +202,9 @@ T* Allocate(A&&... a) {
 // Runs the construction steps of a freshly allocated object; a step that raises frees it again.
 template <class T>
 T* Complete(T* p) {
-  try {
-    ConstructObject(p);
-  } catch (...) {
-    delete p;
-    throw;
-  }
+  auto free = OnScopeExit([p] { delete p; });
+  ConstructObject(p);
+  free.Dismiss();
   return p;
 }
 

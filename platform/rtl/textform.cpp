@@ -8,6 +8,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scope.h"
 #include "platform/rtl/textform_lexer.h"
 
 namespace rtl {
@@ -414,20 +415,16 @@ class TextReader {
     String ownName = root_->Name();
     bound_.push_back({&node, root_, DisplayName(root_, node)});
     root_->SetLoading(true);
-    try {
-      // Components first, so that references to components further down the text resolve at once.
-      BindChildren(node, root_);
-      for (const Bound& b : bound_)
-        for (const PropertyNode& p : b.node->Properties) ApplyProperty(b.comp, p, b.path);
-      RestoreName(ownName);
-    } catch (...) {
+    auto undo = OnScopeExit([&] {
       for (const Bound& b : bound_) b.comp->SetLoading(false);
-      try {
-        if (root_->Name() != ownName) root_->SetName(ownName);
-      } catch (const Exception&) {
-      }
-      throw;
-    }
+      if (root_->Name() != ownName) root_->SetName(ownName);
+    });
+    // Components first, so that references to components further down the text resolve at once.
+    BindChildren(node, root_);
+    for (const Bound& b : bound_)
+      for (const PropertyNode& p : b.node->Properties) ApplyProperty(b.comp, p, b.path);
+    RestoreName(ownName);
+    undo.Dismiss();
     for (const Bound& b : bound_) b.comp->Loaded();
   }
 
@@ -496,12 +493,9 @@ class TextReader {
       throw Problem{u"Class " + child.ClassName + u" is not a component class"};
     if (!cls->NewComponent) throw Problem{u"Cannot create an instance of class " + child.ClassName};
     TComponent* c = cls->NewComponent(parent);
-    try {
-      c->SetName(child.Name);
-    } catch (...) {
-      FreeDeleter{}(c);
-      throw;
-    }
+    auto free = OnScopeExit([c] { FreeDeleter{}(c); });
+    c->SetName(child.Name);
+    free.Dismiss();
     c->SetLoading(true);
     created_.push_back(c);
     return c;
@@ -662,18 +656,13 @@ class TextReader {
 
   void ReadCollection(TCollection* coll, const Value& v, const String& path) {
     coll->BeginUpdate();
-    try {
-      coll->Clear();
-      for (size_t i = 0; i < v.Items.size(); ++i) {
-        TCollectionItem* item = coll->Add();
-        String itemPath = path + u"[" + IntToStr(static_cast<int64_t>(i)) + u"]";
-        for (const PropertyNode& p : v.Items[i]) ApplyProperty(item, p, itemPath);
-      }
-    } catch (...) {
-      coll->EndUpdate();
-      throw;
+    auto end = OnScopeExit([coll] { coll->EndUpdate(); });
+    coll->Clear();
+    for (size_t i = 0; i < v.Items.size(); ++i) {
+      TCollectionItem* item = coll->Add();
+      String itemPath = path + u"[" + IntToStr(static_cast<int64_t>(i)) + u"]";
+      for (const PropertyNode& p : v.Items[i]) ApplyProperty(item, p, itemPath);
     }
-    coll->EndUpdate();
   }
 
   static void ReadStrings(TStrings* list, const Value& v) {
@@ -681,14 +670,9 @@ class TextReader {
     for (const Value& e : v.Elements)
       if (e.Kind != ValueKind::String) BadValue();
     list->BeginUpdate();
-    try {
-      list->Clear();
-      for (const Value& e : v.Elements) list->Add(e.Text);
-    } catch (...) {
-      list->EndUpdate();
-      throw;
-    }
-    list->EndUpdate();
+    auto end = OnScopeExit([list] { list->EndUpdate(); });
+    list->Clear();
+    for (const Value& e : v.Elements) list->Add(e.Text);
   }
 
   TComponent* root_;

@@ -1,4 +1,5 @@
 #include "platform/xml/xml.h"
+#include "platform/rtl/scope.h"
 
 #include <algorithm>
 #include <bit>
@@ -593,13 +594,10 @@ struct TXMLDocument::Impl {
     pugi::xml_parse_result r =
         own ? doc.load_buffer_inplace_own(text, size + 1, kParseOptions, pugi::encoding_utf8)
             : doc.load_buffer_inplace(text, size + 1, kParseOptions, pugi::encoding_utf8);
-    try {
-      if (!r) Refuse(r.description(), static_cast<size_t>(r.offset));
-      CheckTopLevel(doc);
-    } catch (...) {
-      Reset();
-      throw;
-    }
+    auto reset = rtl::OnScopeExit([this] { Reset(); });
+    if (!r) Refuse(r.description(), static_cast<size_t>(r.offset));
+    CheckTopLevel(doc);
+    reset.Dismiss();
   }
 };
 
@@ -629,12 +627,9 @@ void TXMLDocument::LoadFromBuffer(std::vector<uint8_t>&& bytes) {
   bytes.clear();
   const size_t size = buffer.size();
   auto* text = reinterpret_cast<char*>(buffer.data());
-  try {
-    WellFormedScan(std::string_view(text, size), text).Run();
-  } catch (...) {
-    impl_->Reset();
-    throw;
-  }
+  auto reset = rtl::OnScopeExit([this] { impl_->Reset(); });
+  WellFormedScan(std::string_view(text, size), text).Run();
+  reset.Dismiss();
   buffer.push_back(0);  // the end mark, as in the copies above
   impl_->Parse(reinterpret_cast<char*>(buffer.data()), size, false);
 }

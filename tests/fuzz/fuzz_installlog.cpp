@@ -8,9 +8,10 @@
 #include "framework/core/compress.h"
 #include "framework/persistence/register.h"
 #include "platform/rtl/streams.h"
-#include "uninstaller/errors.h"
-#include "uninstaller/installfiler.h"
-#include "uninstaller/register.h"
+#include "uninstaller/base/errors.h"
+#include "uninstaller/base/register.h"
+#include "uninstaller/model/installfiler.h"
+#include "uninstaller/model/register.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool init = [] {
     vl::SetDecompressionLimit(int64_t{4} << 20);
     vl::RegisterPersistenceClasses();
-    xu::RegisterUninstallerClasses();
+    xu::RegisterUninstallerBaseClasses();
+    xu::RegisterInstallModelClasses();
     return true;
   }();
   (void)init;

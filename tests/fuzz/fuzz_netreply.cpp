@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "catalogue/netprotocol.h"
+#include "catalogue/net/netprotocol.h"
 #include "framework/persistence/register.h"
 #include "framework/persistence/tagfiler.h"
 #include "framework/persistence/xmldoc.h"

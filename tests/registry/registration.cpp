@@ -1,29 +1,21 @@
 #include "tests/support/registration.h"
 
-#include "catalogue/netdata.h"
-#include "catalogue/netprotocol.h"
-#include "clock/app/register.h"
-#include "clock/core/register.h"
-#include "clock/skin/register.h"
-#include "clock/ui/register.h"
-#include "framework/persistence/register.h"
-#include "framework/visual/register.h"
-#include "platform/ui/media/register.h"
-#include "platform/ui/widgets/register.h"
-#include "uninstaller/register.h"
+#include "clock/app/scope.h"
+#include "platform/ui/widgets/forms.h"
+#include "uninstaller/base/register.h"
+#include "uninstaller/model/register.h"
 
 namespace zt::test {
-void RegisterAllClasses() {
-  vl::RegisterPersistenceClasses();
-  zentick::RegisterClockCoreClasses();
-  zentick::RegisterClockSkinClasses();
-  zentick::RegisterClockAppClasses();
-  zentick::RegisterClockUiClasses();
-  ui::RegisterWidgetClasses();
-  ui::RegisterMediaClasses();
-  vl::RegisterNetDataClasses();
-  vl::RegisterNetProtocolClasses();
-  vl::RegisterVisualClasses();
-  xu::RegisterUninstallerClasses();
+// The clock program's scope starts the windows.
+ui::TApplicationKind TestApplicationKind() {
+  ui::InstallWidgetsApplication();
+  return ui::TApplicationKind::Widgets;
+}
+std::shared_ptr<void> StartTestScope() {
+  // The clock program's scope registers everything below it; the uninstaller's classes join it.
+  auto scope = std::make_shared<zentick::TZentickScope>();
+  xu::RegisterUninstallerBaseClasses();
+  xu::RegisterInstallModelClasses();
+  return scope;
 }
 }  // namespace zt::test

@@ -11,6 +11,8 @@ __attribute__((weak)) ui::TApplicationKind TestApplicationKind() { return ui::TA
 int main(int argc, char** argv) {
   ui::StartApplication(argc, argv, zt::test::TestApplicationKind());
   ::testing::InitGoogleTest(&argc, argv);
-  zt::test::RegisterAllClasses();
-  return RUN_ALL_TESTS();
+  std::shared_ptr<void> scope = zt::test::StartTestScope();
+  const int result = RUN_ALL_TESTS();
+  scope.reset();
+  return result;
 }

@@ -22,7 +22,7 @@
 #include "framework/core/language.h"
 #include "framework/core/strings_x.h"
 #include "framework/persistence/lgfiler.h"
-#include "framework/persistence/register.h"
+#include "framework/persistence/scope.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   }
   argv += named ? 1 : 0;
   const std::string source = argv[1], xlg = argv[2], cpp = argv[3], function = argv[4];
-  vl::RegisterPersistenceClasses();
+  vl::TFrameworkScope scope;
 
   std::ifstream in(source, std::ios::binary);
   if (!in) return Fail(source, "cannot open");

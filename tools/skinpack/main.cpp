@@ -18,13 +18,10 @@
 #include "clock/skin/filer.h"
 #include "clock/skin/pack.h"
 #include "clock/skin/register.h"
-#include "framework/core/register.h"
 #include "framework/core/system.h"
-#include "framework/persistence/register.h"
-#include "framework/visual/register.h"
+#include "framework/visual/scope.h"
 #include "platform/ui/startup.h"
 #include "platform/ui/widgets/forms.h"
-#include "platform/ui/widgets/register.h"
 
 namespace {
 
@@ -185,13 +182,9 @@ int main(int argc, char** argv) {
   }
   ui::InstallWidgetsApplication();
   ui::StartApplication(argc, argv, ui::TApplicationKind::Widgets);
-  vl::RegisterCoreClasses();
-  vl::RegisterPersistenceClasses();
-  ui::RegisterWidgetClasses();
-  vl::RegisterVisualClasses();
+  vl::TVisualScope scope;
   zentick::RegisterClockCoreClasses();
   zentick::RegisterClockSkinClasses();
-  ui::StartWidgets();
   int code = 0;
   try {
     Pack(argv[1], argv[2], argc == 4 ? argv[3] : nullptr);
@@ -199,6 +192,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "skinpack: %s\n", e.what());
     code = 1;
   }
-  ui::FinishWidgets();
   return code;
 }

@@ -8,12 +8,13 @@
 #include <iostream>
 #include <sstream>
 
-#include "framework/persistence/register.h"
+#include "framework/persistence/scope.h"
 #include "platform/rtl/filestreams.h"
 #include "tools/xuimaker/maker.h"
-#include "uninstaller/errors.h"
-#include "uninstaller/installfiler.h"
-#include "uninstaller/register.h"
+#include "uninstaller/base/errors.h"
+#include "uninstaller/base/register.h"
+#include "uninstaller/model/installfiler.h"
+#include "uninstaller/model/register.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -27,9 +28,10 @@ int main(int argc, char** argv) {
   }
   std::ostringstream text;
   text << in.rdbuf();
+  vl::TFrameworkScope scope;
   try {
-    vl::RegisterPersistenceClasses();
-    xu::RegisterUninstallerClasses();
+    xu::RegisterUninstallerBaseClasses();
+    xu::RegisterInstallModelClasses();
     xuimaker::TMadeLog made = xuimaker::BuildInstallLog(text.str());
     if (!xu::SaveInstallLog(rtl::Utf8ToString(argv[2]), made.Root.get(), made.Header)) {
       std::fprintf(stderr, "xuimaker: writing %s failed (code %d)\n", argv[2], xu::XError().GetCode());

@@ -5,8 +5,8 @@
 #include "platform/rtl/filestreams.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/typinfo.h"
-#include "uninstaller/errors.h"
-#include "uninstaller/installfiler.h"
+#include "uninstaller/base/errors.h"
+#include "uninstaller/model/installfiler.h"
 
 namespace xuimaker {
 

@@ -26,7 +26,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/objects.h"
 #include "platform/rtl/streams.h"
-#include "uninstaller/installlog.h"
+#include "uninstaller/model/installlog.h"
 
 namespace xuimaker {
 

@@ -191,7 +191,7 @@ class ThreadLoop {
 
   rtl::TThreadID Thread() const { return thread_; }
   bool IsCurrent() const { return rtl::CurrentThreadId() == thread_; }
-  void AttachWaker() { waker_ = new Waker(this); }
+  void AttachWaker() { waker_ = std::make_unique<Waker>(this); }
 
   void Post(const Posted& p) {
     bool wake;
@@ -411,7 +411,7 @@ class ThreadLoop {
   void PostWakeEvent() {
     auto* e = new QEvent(static_cast<QEvent::Type>(WakeEventType()));
     HandOverEvent(e);
-    QCoreApplication::postEvent(waker_, e);
+    QCoreApplication::postEvent(waker_.get(), e);
   }
 
   bool DispatchQueued() {
@@ -491,7 +491,7 @@ class ThreadLoop {
   }
 
   const rtl::TThreadID thread_;
-  Waker* waker_ = nullptr;
+  std::unique_ptr<Waker> waker_;
   std::mutex m_;
   std::condition_variable sentCv_;
   std::deque<Posted> posted_;

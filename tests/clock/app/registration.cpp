@@ -1,17 +1,12 @@
 #include "tests/support/registration.h"
 
-#include "clock/app/register.h"
+#include "clock/app/scope.h"
 #include "platform/ui/widgets/forms.h"
-#include "tests/clock/skin/skin_classes.h"
 
 namespace zt::test {
 ui::TApplicationKind TestApplicationKind() {
   ui::InstallWidgetsApplication();
   return ui::TApplicationKind::Widgets;
 }
-void RegisterAllClasses() {
-  RegisterSkinClasses();
-  zentick::RegisterClockAppClasses();
-  ui::StartWidgets();
-}
+std::shared_ptr<void> StartTestScope() { return std::make_shared<zentick::TZentickScope>(); }
 }  // namespace zt::test

@@ -2,22 +2,18 @@
 
 #include "clock/core/register.h"
 #include "clock/ui/register.h"
-#include "framework/core/register.h"
-#include "framework/visual/register.h"
+#include "framework/visual/scope.h"
 #include "platform/ui/widgets/forms.h"
-#include "platform/ui/widgets/register.h"
 
 namespace zt::test {
 ui::TApplicationKind TestApplicationKind() {
   ui::InstallWidgetsApplication();
   return ui::TApplicationKind::Widgets;
 }
-void RegisterAllClasses() {
-  vl::RegisterCoreClasses();
-  ui::RegisterWidgetClasses();
-  vl::RegisterVisualClasses();
+std::shared_ptr<void> StartTestScope() {
+  auto scope = std::make_shared<vl::TVisualScope>();
   zentick::RegisterClockCoreClasses();
   zentick::RegisterClockUiClasses();
-  ui::StartWidgets();
+  return scope;
 }
 }  // namespace zt::test

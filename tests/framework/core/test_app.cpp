@@ -294,7 +294,6 @@ TEST_F(TimeFixture, BuiltInMacros) {
 
   clock_.now = 45123.00005;  // less than a ten-thousandth
   EXPECT_EQ(ExpandPathMacros(u"<now>"), u"45123.0");
-  FinalizeAppObjects();  // "<now>" asked the process-wide application for the time
 }
 
 // ---- Files
@@ -340,15 +339,18 @@ TEST_F(Files, SaveFileAtomicallyReplacesTheFileOrLeavesItAsItWas) {
   EXPECT_TRUE(SaveFileAtomically(P("fresh.dat"), writing("")));
   EXPECT_TRUE(fs::exists(root_ + "/fresh.dat"));
 
-  // A writer that fails or raises half-way, or a folder that does not exist: the old bytes stay.
+  // A writer that fails or raises half-way (its exception reaching the caller), or a folder that does not
+  // exist: the old bytes stay.
   EXPECT_FALSE(SaveFileAtomically(P("a.dat"), [](rtl::TStream& s) {
     s.WriteBuffer("par", 3);
     return false;
   }));
-  EXPECT_FALSE(SaveFileAtomically(P("a.dat"), [](rtl::TStream& s) -> bool {
-    s.WriteBuffer("par", 3);
-    throw rtl::EWriteError(u"disk full");
-  }));
+  EXPECT_THROW(SaveFileAtomically(P("a.dat"),
+                                  [](rtl::TStream& s) -> bool {
+                                    s.WriteBuffer("par", 3);
+                                    throw rtl::EWriteError(u"disk full");
+                                  }),
+               rtl::EWriteError);
   EXPECT_FALSE(SaveFileAtomically(P("missing/a.dat"), writing("x")));
   EXPECT_EQ(read("a.dat"), "new content");
   // No temporary file is left behind.

@@ -1,19 +1,12 @@
 #include "tests/support/registration.h"
 
-#include "framework/core/register.h"
-#include "framework/visual/register.h"
+#include "framework/visual/scope.h"
 #include "platform/ui/widgets/forms.h"
-#include "platform/ui/widgets/register.h"
 
 namespace zt::test {
 ui::TApplicationKind TestApplicationKind() {
   ui::InstallWidgetsApplication();
   return ui::TApplicationKind::Widgets;
 }
-void RegisterAllClasses() {
-  vl::RegisterCoreClasses();
-  ui::RegisterWidgetClasses();
-  vl::RegisterVisualClasses();
-  ui::StartWidgets();
-}
+std::shared_ptr<void> StartTestScope() { return std::make_shared<vl::TVisualScope>(); }
 }  // namespace zt::test

@@ -1,7 +1,7 @@
 #include "tests/support/registration.h"
 
-#include "platform/rtl/register.h"
+#include "platform/os/scope.h"
 
 namespace zt::test {
-void RegisterAllClasses() { rtl::RegisterRtlClasses(); }
+std::shared_ptr<void> StartTestScope() { return std::make_shared<os::TRunTimeScope>(); }
 }  // namespace zt::test

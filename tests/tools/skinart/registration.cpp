@@ -8,5 +8,5 @@ ui::TApplicationKind TestApplicationKind() {
   ui::InstallWidgetsApplication();
   return ui::TApplicationKind::Widgets;
 }
-void RegisterAllClasses() {}
+std::shared_ptr<void> StartTestScope() { return nullptr; }
 }  // namespace zt::test

@@ -8,8 +8,9 @@ ui::TApplicationKind TestApplicationKind() {
   ui::InstallWidgetsApplication();
   return ui::TApplicationKind::Widgets;
 }
-void RegisterAllClasses() {
+std::shared_ptr<void> StartTestScope() {
   ui::RegisterWidgetClasses();
   ui::StartWidgets();
+  return nullptr;
 }
 }  // namespace zt::test

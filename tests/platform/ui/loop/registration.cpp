@@ -3,5 +3,8 @@
 #include "platform/rtl/register.h"
 
 namespace zt::test {
-void RegisterAllClasses() { rtl::RegisterRtlClasses(); }
+std::shared_ptr<void> StartTestScope() {
+  rtl::RegisterRtlClasses();
+  return nullptr;
+}
 }  // namespace zt::test

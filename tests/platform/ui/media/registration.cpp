@@ -9,5 +9,8 @@ ui::TApplicationKind TestApplicationKind() {
   ui::InstallWidgetsApplication();
   return ui::TApplicationKind::Widgets;
 }
-void RegisterAllClasses() { ui::RegisterMediaClasses(); }
+std::shared_ptr<void> StartTestScope() {
+  ui::RegisterMediaClasses();
+  return nullptr;
+}
 }  // namespace zt::test
