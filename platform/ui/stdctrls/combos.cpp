@@ -73,6 +73,8 @@ TCustomComboBox::TCustomComboBox(rtl::TComponent* owner)
 
 TCustomComboBox::~TCustomComboBox() = default;
 
+RTL_DEFINE_CLASS(TComboBox) {}
+
 void TCustomComboBox::SetItems(rtl::TStrings* value) {
   if (value) items_->Assign(value);
 }

@@ -286,6 +286,8 @@ TCustomMemo::TCustomMemo(rtl::TComponent* owner)
 
 TCustomMemo::~TCustomMemo() = default;
 
+RTL_DEFINE_CLASS(TMemo) {}
+
 void TCustomMemo::SetLines(rtl::TStrings* value) {
   if (value) lines_->Assign(value);
 }
