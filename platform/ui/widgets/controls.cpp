@@ -644,7 +644,7 @@ void TWinControl::KeyMessage(TMessage& m) {
         case VK_CANCEL: wanted = DLGC_WANTALLKEYS; break;
         default: break;
       }
-      if (wanted && m.Msg == CN_KEYDOWN && !(Perform(WM_GETDLGCODE) & (wanted | DLGC_WANTALLKEYS))) {
+      if (wanted && m.Msg == CN_KEYDOWN && !(Perform(WM_GETDLGCODE) & wanted)) {
         if (!self) return;
         if (TWinControl* top = TopLevelControl(); top && top->Perform(CM_DIALOGKEY, m.WParam, m.LParam))
           return;

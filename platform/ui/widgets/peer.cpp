@@ -219,7 +219,12 @@ bool TControlPeer::event(QEvent* e) {
     switch (e->type()) {
       // Before Qt's own handling, which moves the focus on Tab itself.
       case QEvent::KeyPress:
-      case QEvent::KeyRelease: Key(static_cast<QKeyEvent*>(e)); return true;
+      case QEvent::KeyRelease:
+        // A key that the native widget had and left unused comes up here: its messages went out already.
+        if (native_ && native_->isAncestorOf(QApplication::focusWidget())) return true;
+        if (native_ && QApplication::focusWidget() == native_) return true;
+        Key(static_cast<QKeyEvent*>(e));
+        return true;
       case QEvent::WindowActivate: Send(control_, WM_ACTIVATE, 1, 0); break;
       case QEvent::WindowDeactivate: Send(control_, WM_ACTIVATE, 0, 0); break;
       case QEvent::Show:

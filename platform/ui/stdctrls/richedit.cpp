@@ -1,0 +1,125 @@
+#include "platform/ui/stdctrls/richedit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "platform/ui/stdctrls/nativelook.h"
+#include "platform/ui/stdctrls/textpos.h"
+#include "platform/ui/widgets/peer.h"
+
+namespace ui {
+
+namespace {
+TRichTextCodec*& Codec() {
+  static TRichTextCodec* codec = nullptr;
+  return codec;
+}
+
+// Web and mail addresses as rich edits detect them.
+const QRegularExpression& UrlPattern() {
+  static const QRegularExpression re(
+      QStringLiteral(
+          R"((?:(?:https?|ftp|file|news|gopher|telnet)://|mailto:|www\.)[^\s<>"]*[^\s<>".,;:!?)\]}'])"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+}  // namespace
+
+void SetRichTextCodec(TRichTextCodec* codec) { Codec() = codec; }
+
+// The rich edit's widget: a press on the text is offered to the control as a possible link click.
+class TRichTextView : public QTextEdit {
+ public:
+  explicit TRichTextView(TXRichEdit* control) : control_(control) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    QTextEdit::mousePressEvent(e);
+    TXRichEdit* control = control_.Get();
+    if (!control || (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)) return;
+    // Only a press on a character counts, not one beside the end of a line.
+    const QPoint p = e->position().toPoint();
+    const int hit = document()->documentLayout()->hitTest(
+        p + QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), Qt::ExactHit);
+    if (hit < 0) return;
+    try {
+      control->PressAt(hit, e->button() == Qt::LeftButton ? mbLeft : mbRight);
+    } catch (...) {
+      HandleHandlerException(std::current_exception());
+    }
+  }
+
+ private:
+  rtl::Weak<TXRichEdit> control_;
+};
+
+RTL_DEFINE_CLASS(TXRichEdit) {
+  b.Boolean(u"AutoURLDetect", &TXRichEdit::AutoURLDetect, &TXRichEdit::SetAutoURLDetect, true);
+}
+
+TXRichEdit::TXRichEdit(rtl::TComponent* owner)
+    : TCustomMemo(owner), document_(std::make_unique<QTextDocument>()) {
+  QObject::connect(document_.get(), &QTextDocument::contentsChanged, [this] { NativeTextChanged(); });
+}
+
+TXRichEdit::~TXRichEdit() = default;
+
+QWidget* TXRichEdit::CreateNativeWidget() {
+  auto* view = new TRichTextView(this);
+  view->setDocument(document_.get());
+  ApplyNativeLook(*this, *view);
+  return view;
+}
+
+void TXRichEdit::DestroyWnd() {
+  // The widget may outlive this window for a moment: it lets go of the document, which stays with the
+  // control.
+  if (auto* view = static_cast<QTextEdit*>(NativeWidget())) view->setDocument(new QTextDocument(view));
+  TCustomMemo::DestroyWnd();
+}
+
+rtl::String TXRichEdit::NativeText() const {
+  return CrLfLineBreaks(document_->toPlainText().toStdU16String());
+}
+
+void TXRichEdit::SetNativeText(const rtl::String& value) {
+  document_->setPlainText(ToQString(QtLineBreaks(value)));
+}
+
+void TXRichEdit::LoadFromStream(rtl::TStream& stream) {
+  rtl::RawByteString bytes;
+  char buffer[4096];
+  while (int64_t n = stream.Read(buffer, sizeof buffer)) bytes.append(buffer, static_cast<size_t>(n));
+  if (TRichTextCodec* codec = Codec()) {
+    codec->Read(bytes, *document_);
+    return;
+  }
+  document_->setPlainText(ToQString(QtLineBreaks(rtl::Utf8ToString(bytes))));
+}
+
+void TXRichEdit::SaveToStream(rtl::TStream& stream) {
+  const rtl::RawByteString bytes = Codec() ? Codec()->Write(*document_) : rtl::StringToUtf8(Text());
+  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void TXRichEdit::PressAt(int position, TMouseButton button) {
+  if (!autoURLDetect_ || !OnURLClick) return;
+  const QTextBlock block = document_->findBlock(position);
+  if (!block.isValid()) return;
+  const int offset = position - block.position();
+  auto it = UrlPattern().globalMatch(block.text());
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    if (offset >= m.capturedStart() && offset < m.capturedEnd()) {
+      OnURLClick(this, m.captured().toStdU16String(), button);
+      return;
+    }
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,140 @@
+// The rich edit: content in and out through streams (the installed codec, or plain text), its plain lines
+// with and without a window, and clicks on the addresses in its text.
+#include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "platform/rtl/filestreams.h"
+#include "platform/ui/stdctrls/richedit.h"
+#include "tests/platform/ui/stdctrls/formfixture.h"
+
+namespace ui::test {
+namespace {
+
+// A stand-in for the RTF codec: "{B}text" loads bold text; writing gives the text in braces.
+class FakeCodec : public TRichTextCodec {
+ public:
+  void Read(const rtl::RawByteString& bytes, QTextDocument& document) override {
+    document.setPlainText(QString::fromStdString(bytes.substr(3)));
+    QTextCursor c(&document);
+    c.select(QTextCursor::Document);
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    c.mergeCharFormat(f);
+  }
+  rtl::RawByteString Write(const QTextDocument& document) override {
+    const bool bold = document.begin().charFormat().fontWeight() == QFont::Bold ||
+                      document.begin().begin().fragment().charFormat().fontWeight() == QFont::Bold;
+    return (bold ? "{B}" : "{}") + document.toPlainText().toStdString();
+  }
+};
+
+struct RichEditTest : FormTest {
+  void TearDown() override {
+    SetRichTextCodec(nullptr);
+    FormTest::TearDown();
+  }
+  static rtl::RawByteString Saved(TXRichEdit& re) {
+    rtl::TStringStream out;
+    re.SaveToStream(out);
+    return out.DataString();
+  }
+  // A press on the character at a position of the text.
+  static void PressAt(TXRichEdit& re, int position, Qt::MouseButton button = Qt::LeftButton) {
+    auto* view = static_cast<QTextEdit*>(re.NativeWidget());
+    QTextCursor c(view->document());
+    c.setPosition(position);
+    const QRect r = view->cursorRect(c);
+    const QPointF p(r.center().x() + 2, r.center().y());
+    QMouseEvent press(QEvent::MouseButtonPress, p, view->viewport()->mapToGlobal(p), button, button,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, view->viewport()->mapToGlobal(p), button, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &release);
+  }
+};
+
+TEST_F(RichEditTest, PlainTextLoadsAndSavesWithoutACodecOrAWindow) {
+  auto* re = Make<TXRichEdit>();
+  int changes = 0;
+  re->OnChange = [&](rtl::TObject*) { ++changes; };
+  rtl::TStringStream in("Title line\r\nsecond \xC3\xA9");
+  re->LoadFromStream(in);
+  EXPECT_EQ(re->Lines()->Count(), 2);
+  EXPECT_EQ(re->Lines()->Get(0), u"Title line");
+  EXPECT_EQ(re->Text(), u"Title line\r\nsecond \u00e9");
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(Saved(*re), "Title line\r\nsecond \xC3\xA9");
+  re->Clear();
+  EXPECT_EQ(re->Lines()->Count(), 0);
+  EXPECT_EQ(Saved(*re), "");
+  EXPECT_FALSE(re->HandleAllocated());
+}
+
+TEST_F(RichEditTest, TheCodecReadsAndWritesAndTheContentOutlivesTheWindow) {
+  FakeCodec codec;
+  SetRichTextCodec(&codec);
+  auto* re = Make<TXRichEdit>();
+  rtl::TStringStream in("{B}Note\nmore");
+  re->LoadFromStream(in);
+  EXPECT_EQ(re->Lines()->Get(0), u"Note");
+  re->SetReadOnly(true);
+  re->HandleNeeded();
+  auto* view = qobject_cast<QTextEdit*>(re->NativeWidget());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->toPlainText(), "Note\nmore");
+  EXPECT_TRUE(view->isReadOnly());
+  // Text set as plain text replaces the content in the widget too.
+  re->SetText(u"plain");
+  EXPECT_EQ(view->toPlainText(), "plain");
+  EXPECT_EQ(Saved(*re), "{}plain");
+  in.SetPosition(0);
+  re->LoadFromStream(in);
+  re->SetParent(nullptr);  // the window goes
+  RunUntilIdle();
+  EXPECT_EQ(Saved(*re), "{B}Note\nmore");
+  EXPECT_EQ(re->Lines()->Get(1), u"more");
+}
+
+TEST_F(RichEditTest, AClickOnAnAddressReportsItsTextAndButton) {
+  auto* re = Make<TXRichEdit>();
+  re->SetBounds(10, 10, 380, 200);
+  std::vector<std::string> clicks;
+  re->OnURLClick = [&](rtl::TObject* sender, const rtl::String& url, TMouseButton button) {
+    EXPECT_EQ(sender, re);
+    clicks.push_back(rtl::StringToUtf8(url) + (button == mbLeft ? " left" : " right"));
+  };
+  re->SetText(u"see http://example.com/a?b=1, or\r\nmailto:someone@example.com.");
+  ShowActive();
+  PressAt(*re, 8);
+  PressAt(*re, 10, Qt::RightButton);
+  PressAt(*re, 1);  // plain text
+  const int mail = static_cast<int>(QString("see http://example.com/a?b=1, or\n").size());
+  PressAt(*re, mail + 3);
+  EXPECT_EQ(clicks,
+            (std::vector<std::string>{"http://example.com/a?b=1 left", "http://example.com/a?b=1 right",
+                                      "mailto:someone@example.com left"}));
+  re->SetAutoURLDetect(false);
+  PressAt(*re, 8);
+  EXPECT_EQ(clicks.size(), 3u);
+}
+
+TEST_F(RichEditTest, ALinkHandlerMayFreeTheForm) {
+  auto* re = Make<TXRichEdit>();
+  re->SetBounds(10, 10, 380, 200);
+  re->SetText(u"www.example.com");
+  re->OnURLClick = [&](rtl::TObject*, const rtl::String&, TMouseButton) {
+    if (TForm* f = form.Get()) rtl::Free(f);
+  };
+  ShowActive();
+  PressAt(*re, 3);
+  EXPECT_FALSE(form);
+  RunUntilIdle();
+}
+
+}  // namespace
+}  // namespace ui::test
