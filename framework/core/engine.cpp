@@ -26,7 +26,7 @@ class MonitorScope {
 
 RTL_DEFINE_CLASS(AXNotification) { b.Implements<IXNotification>(); }
 
-AXNotification::~AXNotification() { rtl::FreeDeleter{}(aspect_); }
+AXNotification::~AXNotification() = default;
 
 IPtr<IXNotification> AXNotification::Create(TXCountMode countMode, rtl::TObject* aspect,
                                             rtl::TObject* sender) {
@@ -289,7 +289,7 @@ TXObservableComponent::TXObservableComponent(rtl::TComponent* owner) : rtl::TCom
     engine = e.Get();
   else
     engine = ProvidedAppEngine();
-  observable_ = rtl::New<TXContainedObservable<rtl::TComponent>>(this, engine);
+  observable_ = rtl::MakeOwned<TXContainedObservable<rtl::TComponent>>(this, engine);
 }
 
 void TXObservableComponent::BeforeDestruction() {
@@ -298,7 +298,7 @@ void TXObservableComponent::BeforeDestruction() {
   rtl::TComponent::BeforeDestruction();
 }
 
-TXObservableComponent::~TXObservableComponent() { rtl::FreeDeleter{}(std::exchange(observable_, nullptr)); }
+TXObservableComponent::~TXObservableComponent() { observable_.reset(); }
 
 IPtr<IXNotification> MakeDestroyingNotification(TXDestroyingAspect* aspect, rtl::TObject* sender) {
   return TXNotification<TXDestroyingAspect>::Create(sender, aspect);

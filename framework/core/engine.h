@@ -205,11 +205,11 @@ class TXObservableComponent : public rtl::TComponent {
   explicit TXObservableComponent(rtl::TComponent* owner);
   ~TXObservableComponent() override;
 
-  TXContainedObservable<rtl::TComponent>* Observable() const { return observable_; }
+  TXContainedObservable<rtl::TComponent>* Observable() const { return observable_.get(); }
   void BeforeDestruction() override;
 
  private:
-  TXContainedObservable<rtl::TComponent>* observable_;
+  rtl::Owned<TXContainedObservable<rtl::TComponent>> observable_;
   bool destroyNotified_ = false;
 };
 

@@ -120,7 +120,7 @@ class AXNotification : public TXManagedObject, public virtual IXNotification {
   ~AXNotification() override;
 
   rtl::TObject* GetSender() override { return sender_; }
-  rtl::TObject* GetAspect() override { return aspect_; }
+  rtl::TObject* GetAspect() override { return aspect_.get(); }
   IXNotification* AsNotification() override { return this; }
 
   // A counted notification (mode cmPlain or cmInterlocked) of the aspect, which it owns from here on, even
@@ -129,7 +129,7 @@ class AXNotification : public TXManagedObject, public virtual IXNotification {
 
  private:
   rtl::TObject* sender_;
-  rtl::TObject* aspect_;
+  rtl::Owned<rtl::TObject> aspect_;
 };
 
 // The notification of one aspect class, with the aspect typed.
