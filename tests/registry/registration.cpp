@@ -9,6 +9,7 @@
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
 #include "platform/ui/media/register.h"
+#include "platform/ui/stdctrls/register.h"
 #include "platform/ui/widgets/register.h"
 #include "uninstaller/register.h"
 
@@ -19,7 +20,7 @@ void RegisterAllClasses() {
   zentick::RegisterClockSkinClasses();
   zentick::RegisterClockAppClasses();
   zentick::RegisterClockUiClasses();
-  ui::RegisterWidgetClasses();
+  ui::RegisterStdCtrlClasses();
   ui::RegisterMediaClasses();
   vl::RegisterNetDataClasses();
   vl::RegisterNetProtocolClasses();
