@@ -1,6 +1,7 @@
 #include "tests/support/registration.h"
 
 #include "clock/app/scope.h"
+#include "platform/ui/stdctrls/register.h"
 #include "platform/ui/widgets/forms.h"
 #include "uninstaller/base/register.h"
 #include "uninstaller/model/register.h"
@@ -16,6 +17,7 @@ std::shared_ptr<void> StartTestScope() {
   auto scope = std::make_shared<zentick::TZentickScope>();
   xu::RegisterUninstallerBaseClasses();
   xu::RegisterInstallModelClasses();
+  ui::RegisterStdCtrlClasses();
   return scope;
 }
 }  // namespace zt::test

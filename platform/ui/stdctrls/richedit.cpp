@@ -20,11 +20,11 @@ TRichTextCodec*& Codec() {
   return codec;
 }
 
-// Web and mail addresses as rich edits detect them.
+// Web and mail addresses as rich edits detect them; one does not end in a closing mark or a full stop.
 const QRegularExpression& UrlPattern() {
   static const QRegularExpression re(
       QStringLiteral(
-          R"((?:(?:https?|ftp|file|news|gopher|telnet)://|mailto:|www\.)[^\s<>"]*[^\s<>".,;:!?)\]}'])"),
+          R"((?:(?:https?|ftp|file|news|gopher|telnet)://|mailto:|www\.)[^\s<>"]*[^\s<>".,;:!?)\]\x{7D}'])"),
       QRegularExpression::CaseInsensitiveOption);
   return re;
 }
