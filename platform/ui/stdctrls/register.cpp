@@ -1,7 +1,21 @@
 #include "platform/ui/stdctrls/register.h"
 
+#include "platform/ui/stdctrls/buttons.h"
+#include "platform/ui/stdctrls/filedialogs.h"
+#include "platform/ui/stdctrls/labels.h"
+#include "platform/ui/stdctrls/panels.h"
+#include "platform/ui/stdctrls/progress.h"
+#include "platform/ui/stdctrls/trees.h"
 #include "platform/ui/widgets/register.h"
 
 namespace ui {
-void RegisterStdCtrlClasses() { RegisterWidgetClasses(); }
+void RegisterStdCtrlClasses() {
+  RegisterWidgetClasses();
+  rtl::RegisterClasses({&TButtonControl::StaticClass(), &TButton::StaticClass(),
+                        &TCustomCheckBox::StaticClass(), &TCheckBox::StaticClass(),
+                        &TCustomLabel::StaticClass(), &TLabel::StaticClass(), &TCustomPanel::StaticClass(),
+                        &TPanel::StaticClass(), &TProgressBar::StaticClass()});
+  rtl::RegisterClasses({&TCustomTreeView::StaticClass(), &TTreeView::StaticClass(),
+                        &TOpenDialog::StaticClass(), &TSaveDialog::StaticClass()});
+}
 }  // namespace ui
