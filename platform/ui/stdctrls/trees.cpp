@@ -246,8 +246,18 @@ TCustomTreeView::TCustomTreeView(rtl::TComponent* owner)
 TCustomTreeView::~TCustomTreeView() = default;
 
 void TCustomTreeView::BeforeDestruction() {
-  // The nodes go while the view is whole, so that those who own their data hear of it.
-  items_->Clear();
+  // The nodes go while the view is whole, so that those who own their data hear of it (weak references to
+  // the view are already cleared: no handler may free it now).
+  std::function<void(TTreeNode*)> tell = [&](TTreeNode* n) {
+    for (auto& c : n->children_) tell(c.get());
+    Delete(n);
+  };
+  TTreeNode* root = items_->root_.get();
+  while (!root->children_.empty()) {
+    tell(root->children_.back().get());
+    selected_ = nullptr;
+    root->children_.pop_back();
+  }
   TWinControl::BeforeDestruction();
 }
 

@@ -135,6 +135,11 @@ TEST_F(ButtonTest, AClickEndsShowModalWithTheButtonsResult) {
   EXPECT_EQ(form->ShowModal(), mrNo);
   PressWhenShown(Qt::Key_Return, "\r");
   EXPECT_EQ(form->ShowModal(), mrOk);
+  // Once freed, the form that ran modally is no longer among Qt's modal windows when another one shows.
+  rtl::Free(form);
+  form = rtl::New<TForm>(nullptr);
+  ShowActive();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(ButtonTest, AHandlerFreesTheFormFromAClick) {
