@@ -9,6 +9,7 @@
 #include "framework/persistence/register.h"
 #include "framework/visual/register.h"
 #include "platform/ui/media/register.h"
+#include "platform/ui/stdctrls/register.h"
 #include "platform/ui/widgets/register.h"
 #include "uninstaller/register.h"
 
@@ -21,6 +22,7 @@ void RegisterAllClasses() {
   zentick::RegisterClockUiClasses();
   ui::RegisterWidgetClasses();
   ui::RegisterMediaClasses();
+  ui::RegisterStdCtrlClasses();
   vl::RegisterNetDataClasses();
   vl::RegisterNetProtocolClasses();
   vl::RegisterVisualClasses();
