@@ -312,11 +312,15 @@ TModalResult TCustomForm::ShowModal() {
     return mrCancel;
   }
   if (modalResult_ == mrNone) modalResult_ = mrCancel;
-  if (Peer()) Peer()->setWindowModality(Qt::NonModal);
+  const TModalResult result = modalResult_;
+  // Qt keeps a shown window among its modal ones by the modality it was shown with: it changes once hidden.
   SetVisible(false);
-  modal_ = false;
+  if (self) {
+    if (Peer()) Peer()->setWindowModality(Qt::NonModal);
+    modal_ = false;
+  }
   if (g_application) g_application->ModalFinished();
-  return modalResult_;
+  return result;
 }
 
 bool TCustomForm::CloseQuery() {
@@ -456,12 +460,16 @@ void TCustomForm::Dispatch(TMessage& m) {
       }
       TScrollingWinControl::Dispatch(m);
       return;
-    case WM_ACTIVATE:
+    case WM_ACTIVATE: {
       active_ = m.WParam != 0;
+      // The control that takes the focus may free the form from its handler.
+      rtl::Weak<TCustomForm> self(this);
       if (active_) RestoreFocus();
+      if (!self) return;
       if (active_ && OnActivate) OnActivate(this);
       if (!active_ && OnDeactivate) OnDeactivate(this);
       return;
+    }
     default: TScrollingWinControl::Dispatch(m); return;
   }
 }

@@ -1,0 +1,51 @@
+#include "platform/ui/stdctrls/appearance.h"
+
+#include <QColor>
+#include <QPainter>
+#include <QPalette>
+
+#include "platform/ui/widgets/forms.h"
+
+namespace ui {
+
+QColor ToQColor(TColor color) {
+  const TColor rgb = ColorToRGB(color);
+  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+}
+
+void ApplyNativeLook(QWidget* native, const TControl& control) {
+  if (!native) return;
+  native->setFont(control.Font()->ToQFont());
+  QPalette palette = native->palette();
+  const QColor back = ToQColor(control.Color()), text = ToQColor(control.Font()->Color());
+  // The disabled group keeps the platform's greyed look.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+      palette.setColor(group, role, back);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      palette.setColor(group, role, text);
+  }
+  native->setPalette(palette);
+}
+
+TCustomForm* ParentFormOf(TControl* control) {
+  for (TControl* c = control; c; c = c->Parent())
+    if (auto* form = dynamic_cast<TCustomForm*>(c)) return form;
+  return nullptr;
+}
+
+bool RunPaintHook(QWidget* widget, const TNativePaintHook& hook) {
+  QPainter painter(widget);
+  TCanvas canvas;
+  canvas.Bind(&painter);
+  bool painted = true;
+  try {
+    painted = hook(canvas);
+  } catch (...) {
+    HandleHandlerException(std::current_exception());
+  }
+  canvas.Unbind();
+  return painted;
+}
+
+}  // namespace ui

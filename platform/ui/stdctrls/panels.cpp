@@ -1,0 +1,145 @@
+#include "platform/ui/stdctrls/panels.h"
+
+#include <algorithm>
+
+#include "platform/ui/stdctrls/drawtext.h"
+
+namespace ui {
+
+void Frame3D(TCanvas& canvas, TRect& rect, TColor topColor, TColor bottomColor, int width) {
+  TBrush& brush = *canvas.Brush();
+  const TColor oldColor = brush.Color();
+  const TBrushStyle oldStyle = brush.Style();
+  brush.SetStyle(bsSolid);
+  for (; width > 0 && !rect.IsEmpty(); --width) {
+    const TRect r = rect;
+    brush.SetColor(topColor);
+    canvas.FillRect(Rect(r.Left, r.Top, r.Right - 1, r.Top + 1));
+    canvas.FillRect(Rect(r.Left, r.Top, r.Left + 1, r.Bottom - 1));
+    brush.SetColor(bottomColor);
+    canvas.FillRect(Rect(r.Right - 1, r.Top, r.Right, r.Bottom));
+    canvas.FillRect(Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom));
+    rect = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+  }
+  brush.SetColor(oldColor);
+  brush.SetStyle(oldStyle);
+}
+
+RTL_DEFINE_CLASS(TCustomPanel) {}
+
+RTL_DEFINE_CLASS(TPanel) {
+  b.Text(u"Caption", &TPanel::Caption, &TPanel::SetCaption);
+  b.Enum(u"Alignment", &TPanel::Alignment, &TPanel::SetAlignment, EnumInfo(taLeftJustify), taCenter);
+  b.Enum(u"VerticalAlignment", &TPanel::VerticalAlignment, &TPanel::SetVerticalAlignment,
+         EnumInfo(taAlignTop), taVerticalCenter);
+  b.Enum(u"BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner, EnumInfo(bvNone), bvNone);
+  b.Enum(u"BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter, EnumInfo(bvNone), bvRaised);
+  b.Integer(u"BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth, 1);
+  b.Integer(u"BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth, 0);
+  b.Enum(u"BorderStyle", &TPanel::BorderStyle, &TPanel::SetBorderStyle, EnumInfo(bsNone), bsNone);
+  b.Boolean(u"ParentBackground", &TPanel::ParentBackground, &TPanel::SetParentBackground, true);
+  b.Boolean(u"FullRepaint", &TPanel::FullRepaint, &TPanel::SetFullRepaint, true);
+  b.Boolean(u"ShowCaption", &TPanel::ShowCaption, &TPanel::SetShowCaption, true);
+}
+
+TCustomPanel::TCustomPanel(rtl::TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 185, 41); }
+TCustomPanel::~TCustomPanel() = default;
+
+void TCustomPanel::SetAlignment(TAlignment value) {
+  alignment_ = value;
+  Invalidate();
+}
+
+void TCustomPanel::SetVerticalAlignment(TVerticalAlignment value) {
+  verticalAlignment_ = value;
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut value) {
+  bevelInner_ = value;
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut value) {
+  bevelOuter_ = value;
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelWidth(int value) {
+  bevelWidth_ = std::max(1, value);
+  Invalidate();
+}
+
+void TCustomPanel::SetBorderWidth(int value) {
+  borderWidth_ = std::max(0, value);
+  Invalidate();
+}
+
+void TCustomPanel::SetBorderStyle(TFormBorderStyle value) {
+  if (value != bsNone && value != bsSingle)
+    throw rtl::EInvalidOperation(u"A panel's border style is bsNone or bsSingle");
+  borderStyle_ = value;
+  Invalidate();
+}
+
+void TCustomPanel::SetShowCaption(bool value) {
+  showCaption_ = value;
+  Invalidate();
+}
+
+void TCustomPanel::TextChanged() {
+  TCustomControl::TextChanged();
+  Invalidate();
+}
+
+namespace {
+constexpr int kEdgeWidth = 2;  // the sunken edge of bsSingle
+}  // namespace
+
+TRect TCustomPanel::ContentRect() const {
+  int inset = borderWidth_ + (borderStyle_ == bsSingle ? kEdgeWidth : 0);
+  if (bevelOuter_ != bvNone) inset += bevelWidth_;
+  if (bevelInner_ != bvNone) inset += bevelWidth_;
+  const TRect c = ClientRect();
+  TRect r{c.Left + inset, c.Top + inset, c.Right - inset, c.Bottom - inset};
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return r;
+}
+
+void TCustomPanel::BevelColors(TBevelCut cut, TColor& top, TColor& bottom) {
+  top = cut == bvLowered ? clBtnShadow : clBtnHighlight;
+  bottom = cut == bvLowered ? clBtnHighlight : clBtnShadow;
+}
+
+void TCustomPanel::Paint() {
+  TCanvas& canvas = *Canvas();
+  TRect rect = ClientRect();
+  if (borderStyle_ == bsSingle) {
+    Frame3D(canvas, rect, clBtnShadow, clBtnHighlight, 1);
+    Frame3D(canvas, rect, cl3DDkShadow, cl3DLight, 1);
+  }
+  TColor top, bottom;
+  if (bevelOuter_ != bvNone) {
+    BevelColors(bevelOuter_, top, bottom);
+    Frame3D(canvas, rect, top, bottom, bevelWidth_);
+  }
+  Frame3D(canvas, rect, Color(), Color(), borderWidth_);
+  if (bevelInner_ != bvNone) {
+    BevelColors(bevelInner_, top, bottom);
+    Frame3D(canvas, rect, top, bottom, bevelWidth_);
+  }
+  canvas.Brush()->SetColor(Color());
+  canvas.Brush()->SetStyle(bsSolid);
+  canvas.FillRect(rect);
+  if (showCaption_ && !Caption().empty()) {
+    canvas.Brush()->SetStyle(bsClear);
+    canvas.Font()->Assign(Font());
+    constexpr uint32_t kHorizontal[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+    constexpr uint32_t kVertical[] = {DT_TOP, DT_BOTTOM, DT_VCENTER};
+    DrawText(canvas, Caption(), rect,
+             DT_EXPANDTABS | DT_SINGLELINE | kVertical[verticalAlignment_] | kHorizontal[alignment_]);
+  }
+}
+
+}  // namespace ui
