@@ -18,10 +18,13 @@ void ApplyNativeLook(QWidget* native, const TControl& control) {
   native->setFont(control.Font()->ToQFont());
   QPalette palette = native->palette();
   const QColor back = ToQColor(control.Color()), text = ToQColor(control.Font()->Color());
-  // The disabled group keeps the platform's greyed look.
+  // Edits paint their field in Base, lists and buttons in Button, the rest in Window; a control without a
+  // colour of its own keeps the style's. The disabled group keeps the platform's greyed look.
+  const bool ownColour = control.Color() != clNone && control.Color() != clDefault;
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
-      palette.setColor(group, role, back);
+    if (ownColour)
+      for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        palette.setColor(group, role, back);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
       palette.setColor(group, role, text);
   }

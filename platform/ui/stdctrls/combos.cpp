@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "platform/ui/stdctrls/nativelook.h"
+#include "platform/ui/stdctrls/appearance.h"
 #include "platform/ui/widgets/peer.h"
 
 namespace ui {
@@ -134,11 +134,11 @@ void TCustomComboBox::TextChanged() {
 }
 
 void TCustomComboBox::FontChanged() {
-  if (QWidget* w = NativeWidget()) ApplyNativeLook(*this, *w);
+  if (QWidget* w = NativeWidget()) ApplyNativeLook(w, *this);
 }
 
 void TCustomComboBox::ColorChanged() {
-  if (QWidget* w = NativeWidget()) ApplyNativeLook(*this, *w);
+  if (QWidget* w = NativeWidget()) ApplyNativeLook(w, *this);
 }
 
 void TCustomComboBox::ItemInserted(int index) {
@@ -177,7 +177,7 @@ QWidget* TCustomComboBox::CreateNativeWidget() {
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, [this] { UserTyped(); });
   }
   combo->setMaxVisibleItems(std::max(1, dropDownCount_));
-  ApplyNativeLook(*this, *combo);
+  ApplyNativeLook(combo, *this);
   for (int i = 0; i < items_->Count(); ++i) combo->addItem(ToQString(items_->Get(i)));
   combo->setCurrentIndex(itemIndex_);
   if (combo->isEditable()) combo->setEditText(ToQString(Text()));

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "platform/ui/stdctrls/nativelook.h"
+#include "platform/ui/stdctrls/appearance.h"
 #include "platform/ui/widgets/peer.h"
 
 namespace ui {
@@ -131,7 +131,7 @@ QWidget* TDateTimePicker::CreateNativeWidget() {
   edit->setTimeSpec(Qt::UTC);
   edit->setDateRange(kFirstDay, kLastDay);
   edit->setCalendarPopup(kind_ == dtkDate);
-  ApplyNativeLook(*this, *edit);
+  ApplyNativeLook(edit, *this);
   QObject::connect(edit, &QDateTimeEdit::dateTimeChanged, [this] { UserChanged(); });
   return edit;
 }
@@ -170,11 +170,11 @@ void TDateTimePicker::UserChanged() {
 }
 
 void TDateTimePicker::FontChanged() {
-  if (QWidget* w = NativeWidget()) ApplyNativeLook(*this, *w);
+  if (QWidget* w = NativeWidget()) ApplyNativeLook(w, *this);
 }
 
 void TDateTimePicker::ColorChanged() {
-  if (QWidget* w = NativeWidget()) ApplyNativeLook(*this, *w);
+  if (QWidget* w = NativeWidget()) ApplyNativeLook(w, *this);
 }
 
 }  // namespace ui

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "platform/ui/stdctrls/nativelook.h"
+#include "platform/ui/stdctrls/appearance.h"
 #include "platform/ui/stdctrls/textpos.h"
 #include "platform/ui/widgets/peer.h"
 
@@ -50,7 +50,7 @@ QWidget* TCustomEdit::CreateNativeWidget() {
   auto* edit = new QLineEdit;
   edit->setFrame(true);
   edit->setText(ToQString(Text()));
-  ApplyNativeLook(*this, *edit);
+  ApplyNativeLook(edit, *this);
   QObject::connect(edit, &QLineEdit::textChanged, [this] { NativeTextChanged(); });
   return edit;
 }
@@ -87,11 +87,11 @@ void TCustomEdit::TextChanged() {
 }
 
 void TCustomEdit::FontChanged() {
-  if (QWidget* w = NativeWidget()) ApplyNativeLook(*this, *w);
+  if (QWidget* w = NativeWidget()) ApplyNativeLook(w, *this);
 }
 
 void TCustomEdit::ColorChanged() {
-  if (QWidget* w = NativeWidget()) ApplyNativeLook(*this, *w);
+  if (QWidget* w = NativeWidget()) ApplyNativeLook(w, *this);
 }
 
 void TCustomEdit::DoEnter() {
@@ -330,7 +330,7 @@ decltype(auto) WithEditor(QWidget* w, F f) {
 QWidget* TCustomMemo::CreateNativeWidget() {
   auto* edit = new QPlainTextEdit;
   edit->setPlainText(ToQString(QtLineBreaks(Text())));
-  ApplyNativeLook(*this, *edit);
+  ApplyNativeLook(edit, *this);
   QObject::connect(edit, &QPlainTextEdit::textChanged, [this] { NativeTextChanged(); });
   return edit;
 }

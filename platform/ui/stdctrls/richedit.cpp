@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
-#include "platform/ui/stdctrls/nativelook.h"
+#include "platform/ui/stdctrls/appearance.h"
 #include "platform/ui/stdctrls/textpos.h"
 #include "platform/ui/widgets/peer.h"
 
@@ -72,7 +72,7 @@ TXRichEdit::~TXRichEdit() = default;
 QWidget* TXRichEdit::CreateNativeWidget() {
   auto* view = new TRichTextView(this);
   view->setDocument(document_.get());
-  ApplyNativeLook(*this, *view);
+  ApplyNativeLook(view, *this);
   return view;
 }
 
