@@ -61,7 +61,7 @@ KNOWN_CIRCLES = [
     {"platform/rtl/strings", "platform/rtl/exceptions"},
     {"platform/rtl/enums", "platform/rtl/typinfo", "platform/rtl/objects", "platform/rtl/streams"},
     {"platform/ui/widgets/forms", "platform/ui/widgets/controls", "platform/ui/widgets/toplevel",
-     "platform/ui/widgets/peer"},
+     "platform/ui/widgets/peer", "platform/ui/widgets/scrolling"},
     {"platform/ui/media/mediaplayer", "platform/ui/media/backend"},
     {"platform/os/registry", "platform/os/registry_store", "platform/os/autostart"},
 ]

@@ -32,7 +32,8 @@ TXClockPackEngine::TXClockPackEngine() : pack_(rtl::MakeOwned<TXClockPack>(nullp
 
 TXClockPackEngine::~TXClockPackEngine() {
   if (player_) player_->SetOnNotify(nullptr);
-  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_.Get())) form->CancelAfterPainted(TAfterPaint::Sprites);
+  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_.Get()))
+    form->CancelAfterPainted(TAfterPaint::Sprites);
   StopMusic();
   DeleteMusicFile();
   // The controls let go of the pack's map and style before the pack goes.
@@ -197,7 +198,8 @@ void TXClockPackEngine::ShowSprites() {
 }
 
 void TXClockPackEngine::HideClock() {
-  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_.Get())) form->CancelAfterPainted(TAfterPaint::Sprites);
+  if (auto* form = dynamic_cast<IXClockForm*>(clockForm_.Get()))
+    form->CancelAfterPainted(TAfterPaint::Sprites);
   HideSprites();
   if (clockForm_) clockForm_->Hide();
 }

@@ -241,7 +241,7 @@ class TXMsgWindow : public TXEngineBox {
   void ApplicationException(rtl::TObject* sender, std::exception_ptr e);
 
   rtl::Weak<ui::TCustomForm> ownerForm_;  // the form that owns the box
-  bool holdsEvents_ = false;  // the application's events point here
+  bool holdsEvents_ = false;              // the application's events point here
   // Makes the window reachable from the user's other programs (the uninstaller's close request, a second
   // start's WM_COPYDATA), under the utility window class and the application's title.
   std::unique_ptr<os::TWindowListener> listener_;

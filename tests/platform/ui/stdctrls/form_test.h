@@ -1,4 +1,5 @@
-// A shown, active form to put standard controls on, and the user's keys and mouse sent to its widgets.
+// A shown, active form to put standard controls on, and the user's keys and mouse sent to its widgets as the
+// platform routes them (keys to the widget that has the keyboard).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,19 +9,40 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/forms.h"
 
 namespace ui::test {
 
+// A control that stands for the form's default button: it takes Enter as a dialog key.
+class TDefaultProbe : public TGraphicControl {
+ public:
+  explicit TDefaultProbe(rtl::TComponent* owner) : TGraphicControl(owner) {}
+  int pressed = 0;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == CM_DIALOGKEY && m.WParam == VK_RETURN) {
+      ++pressed;
+      m.Result = 1;
+      return;
+    }
+    TGraphicControl::Dispatch(m);
+  }
+};
+
 struct FormTest : ::testing::Test {
   TForm* form = nullptr;
+  rtl::Weak<TForm> alive;  // null once a handler under test freed the form
+  std::vector<std::string> log;
   void SetUp() override {
     form = rtl::New<TForm>(nullptr);
+    alive = form;
     form->SetBounds(10, 10, 400, 300);
   }
   void TearDown() override {
-    rtl::Free(form);
+    if (TForm* f = alive.Get()) rtl::Free(f);
     RunUntilIdle();
   }
   template <class T>
@@ -31,6 +53,10 @@ struct FormTest : ::testing::Test {
     c->SetTop(top);
     c->SetParent(parent);
     return c;
+  }
+  template <class T>
+  T* Make(int left = 10, int top = 10) {
+    return Make<T>(form, left, top);
   }
   void ShowActive() {
     form->Show();
@@ -47,6 +73,11 @@ struct FormTest : ::testing::Test {
       QKeyEvent up(QEvent::KeyRelease, key, mods, text);
       QCoreApplication::sendEvent(still, &up);
     }
+  }
+  static void Press(int key, const QString& text) { Press(key, Qt::NoModifier, text); }
+  // Letters and digits typed one by one.
+  static void Type(const std::string& text) {
+    for (char c : text) Press(c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : c, QString(QChar(c)));
   }
   // A left click (or another button's) in the middle of the widget, or at a point of it.
   static void Click(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1)) {

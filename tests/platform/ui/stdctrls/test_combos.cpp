@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "platform/ui/stdctrls/combos.h"
-#include "tests/platform/ui/stdctrls/formfixture.h"
+#include "tests/platform/ui/stdctrls/form_test.h"
 
 namespace ui::test {
 namespace {
@@ -104,12 +104,12 @@ TEST_F(ComboTest, TypingInTheFieldChangesTheText) {
 TEST_F(ComboTest, AHandlerMayFreeTheForm) {
   TComboBox* combo = Combo(csDropDownList);
   combo->OnChange = [&](rtl::TObject*) {
-    if (TForm* f = form.Get()) rtl::Free(f);
+    if (TForm* f = alive.Get()) rtl::Free(f);
   };
   ShowActive();
   combo->SetFocus();
   Press(Qt::Key_Down);
-  EXPECT_FALSE(form);
+  EXPECT_FALSE(alive);
 }
 
 }  // namespace

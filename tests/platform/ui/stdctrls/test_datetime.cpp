@@ -3,7 +3,7 @@
 #include <QDateTimeEdit>
 
 #include "platform/ui/stdctrls/datetime.h"
-#include "tests/platform/ui/stdctrls/formfixture.h"
+#include "tests/platform/ui/stdctrls/form_test.h"
 
 namespace ui::test {
 namespace {
@@ -69,12 +69,12 @@ TEST_F(DateTimePickerTest, ThePlatformsPicturesBecomeQtsFormats) {
 TEST_F(DateTimePickerTest, AChangeHandlerMayFreeTheForm) {
   auto* picker = Make<TDateTimePicker>();
   picker->OnChange = [&](rtl::TObject*) {
-    if (TForm* f = form.Get()) rtl::Free(f);
+    if (TForm* f = alive.Get()) rtl::Free(f);
   };
   ShowActive();
   picker->SetFocus();
   Press(Qt::Key_Up);
-  EXPECT_FALSE(form);
+  EXPECT_FALSE(alive);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 
 #include "platform/ui/stdctrls/edits.h"
-#include "tests/platform/ui/stdctrls/formfixture.h"
+#include "tests/platform/ui/stdctrls/form_test.h"
 
 namespace ui::test {
 namespace {
@@ -114,12 +114,12 @@ TEST_F(EditTest, EnterGoesToTheFormOnceAndArrowsStayInTheEdit) {
 TEST_F(EditTest, AChangeHandlerMayFreeTheForm) {
   auto* edit = Make<TEdit>();
   edit->OnChange = [&](rtl::TObject*) {
-    if (TForm* f = form.Get()) rtl::Free(f);
+    if (TForm* f = alive.Get()) rtl::Free(f);
   };
   ShowActive();
   edit->SetFocus();
   Type("x");
-  EXPECT_FALSE(form);
+  EXPECT_FALSE(alive);
 }
 
 TEST_F(EditTest, TheWidgetFollowsTheControlsFontAndColour) {

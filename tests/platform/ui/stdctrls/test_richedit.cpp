@@ -9,7 +9,7 @@
 
 #include "platform/rtl/filestreams.h"
 #include "platform/ui/stdctrls/richedit.h"
-#include "tests/platform/ui/stdctrls/formfixture.h"
+#include "tests/platform/ui/stdctrls/form_test.h"
 
 namespace ui::test {
 namespace {
@@ -128,11 +128,11 @@ TEST_F(RichEditTest, ALinkHandlerMayFreeTheForm) {
   re->SetBounds(10, 10, 380, 200);
   re->SetText(u"www.example.com");
   re->OnURLClick = [&](rtl::TObject*, const rtl::String&, TMouseButton) {
-    if (TForm* f = form.Get()) rtl::Free(f);
+    if (TForm* f = alive.Get()) rtl::Free(f);
   };
   ShowActive();
   PressAt(*re, 3);
-  EXPECT_FALSE(form);
+  EXPECT_FALSE(alive);
   RunUntilIdle();
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/ui/stdctrls/edits.h"
 #include "platform/ui/stdctrls/updown.h"
-#include "tests/platform/ui/stdctrls/formfixture.h"
+#include "tests/platform/ui/stdctrls/form_test.h"
 
 namespace ui::test {
 namespace {
@@ -75,10 +75,10 @@ TEST_F(UpDownTest, TheArrowsStepAndAChangeHandlerMayFreeTheForm) {
   arrows[1]->click();
   EXPECT_EQ(edit->Text(), u"0");
   edit->OnChange = [&](rtl::TObject*) {
-    if (TForm* f = form.Get()) rtl::Free(f);
+    if (TForm* f = alive.Get()) rtl::Free(f);
   };
   arrows[0]->click();
-  EXPECT_FALSE(form);
+  EXPECT_FALSE(alive);
 }
 
 }  // namespace
