@@ -325,6 +325,10 @@ void TScrollingWinControl::ScrollInView(TControl* control) {
   bring(vert_.get(), r.Top, r.Bottom, ClientHeight());
 }
 
+LRESULT TScrollingWinControl::DialogCode() const {
+  return !IsTopLevel() && (horz_->shown_ || vert_->shown_) ? DLGC_WANTARROWS : 0;
+}
+
 void TScrollingWinControl::Dispatch(TMessage& m) {
   switch (m.Msg) {
     case WM_HSCROLL:
@@ -337,6 +341,27 @@ void TScrollingWinControl::Dispatch(TMessage& m) {
       if (bar->bar_ && bar->ScrollRange() > 0xFFFF && (code == SB_THUMBPOSITION || code == SB_THUMBTRACK))
         thumb = bar->bar_->sliderPosition();
       bar->Scroll(code, thumb);
+      m.Result = 0;
+      return;
+    }
+    case WM_KEYDOWN: {
+      // A scrolling control that has the keyboard itself scrolls with the arrows, the page keys, Home and
+      // End.
+      const bool horizontal = m.WParam == VK_LEFT || m.WParam == VK_RIGHT;
+      WPARAM code = SB_ENDSCROLL;
+      switch (m.WParam) {
+        case VK_UP:
+        case VK_LEFT: code = SB_LINEUP; break;
+        case VK_DOWN:
+        case VK_RIGHT: code = SB_LINEDOWN; break;
+        case VK_PRIOR: code = SB_PAGEUP; break;
+        case VK_NEXT: code = SB_PAGEDOWN; break;
+        case VK_HOME: code = SB_TOP; break;
+        case VK_END: code = SB_BOTTOM; break;
+        default: break;
+      }
+      if (code == SB_ENDSCROLL || !(horizontal ? horz_ : vert_)->shown_) break;
+      Perform(horizontal ? WM_HSCROLL : WM_VSCROLL, code);
       m.Result = 0;
       return;
     }

@@ -103,6 +103,8 @@ class TScrollingWinControl : public TWinControl {
   // The scrolled content: the client area moved by the positions and as large as the ranges.
   void AdjustClientRect(TRect& rect) override;
   void AlignControls(TControl* control, TRect& rect) override;
+  // A scrolling control inside a window keeps the arrows while it shows a bar (they scroll it).
+  LRESULT DialogCode() const override;
   // A frame of FrameWidth on every side, then the scroll bars that show.
   void CalcClientArea(TRect& rect) override;
   // The frame (none here) and the corner between two scroll bars.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QWidget>
 
@@ -249,6 +251,34 @@ TEST(Scrolling, QtsBarsSitInTheFrameAndTheirRequestsComeBackAsMessages) {
     }
   }
   EXPECT_EQ(bars, 2);
+}
+
+TEST(Scrolling, ABoxWithTheKeyboardScrollsWithTheArrowsAndPageKeys) {
+  auto form = rtl::MakeOwned<TForm>(nullptr);
+  form->SetBounds(0, 0, 200, 150);
+  auto* box = Child<TScrollBox>(form.get(), Bounds(10, 10, 100, 80));
+  Child(box, Bounds(0, 0, 50, 200));
+  box->SetTabStop(true);
+  form->Show();
+  QApplication::setActiveWindow(form->Peer());
+  box->SetFocus();
+  RunUntilIdle();
+  ASSERT_TRUE(box->Focused());
+  TControlScrollBar* v = box->VertScrollBar();
+  const int page = (80 - 4) * 9 / 10;
+  struct Step {
+    int key;
+    int position;
+  } steps[] = {{Qt::Key_Down, 8},  {Qt::Key_PageDown, 8 + page},
+               {Qt::Key_End, 124}, {Qt::Key_Up, 116},
+               {Qt::Key_Home, 0},  {Qt::Key_Left, 0}};  // no horizontal bar
+  for (const Step& s : steps) {
+    QKeyEvent down(QEvent::KeyPress, s.key, Qt::NoModifier);
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &down);
+    EXPECT_EQ(v->Position(), s.position) << std::hex << s.key;
+  }
+  // The arrows stay with the box instead of moving the focus on.
+  EXPECT_TRUE(box->Focused());
 }
 
 TEST(Scrolling, TheBarsAndTheBorderArePublished) {
