@@ -57,29 +57,29 @@ void TCustomPanel::SetVerticalAlignment(TVerticalAlignment value) {
 
 void TCustomPanel::SetBevelInner(TBevelCut value) {
   bevelInner_ = value;
-  Invalidate();
+  ContentChanged();
 }
 
 void TCustomPanel::SetBevelOuter(TBevelCut value) {
   bevelOuter_ = value;
-  Invalidate();
+  ContentChanged();
 }
 
 void TCustomPanel::SetBevelWidth(int value) {
   bevelWidth_ = std::max(1, value);
-  Invalidate();
+  ContentChanged();
 }
 
 void TCustomPanel::SetBorderWidth(int value) {
   borderWidth_ = std::max(0, value);
-  Invalidate();
+  ContentChanged();
 }
 
 void TCustomPanel::SetBorderStyle(TFormBorderStyle value) {
   if (value != bsNone && value != bsSingle)
     throw rtl::EInvalidOperation(u"A panel's border style is bsNone or bsSingle");
   borderStyle_ = value;
-  Invalidate();
+  ContentChanged();
 }
 
 void TCustomPanel::SetShowCaption(bool value) {
@@ -95,6 +95,18 @@ void TCustomPanel::TextChanged() {
 namespace {
 constexpr int kEdgeWidth = 2;  // the sunken edge of bsSingle
 }  // namespace
+
+void TCustomPanel::ContentChanged() {
+  Invalidate();
+  // Aligned children sit inside the edge, the border and the bevels.
+  Realign();
+}
+
+void TCustomPanel::AdjustClientRect(TRect& rect) {
+  TCustomControl::AdjustClientRect(rect);
+  const TRect content = ContentRect();
+  rect = IntersectRect(rect, content);
+}
 
 TRect TCustomPanel::ContentRect() const {
   int inset = borderWidth_ + (borderStyle_ == bsSingle ? kEdgeWidth : 0);

@@ -47,11 +47,14 @@ class TCustomPanel : public TCustomControl {
   void Paint() override;
   // The client area inside the edge, the border and the bevels: where the content goes.
   TRect ContentRect() const;
+  void AdjustClientRect(TRect& rect) override;
   void TextChanged() override;
 
  private:
   // The platform's colours of a bevel: highlight over shadow, or the reverse when lowered.
   static void BevelColors(TBevelCut cut, TColor& top, TColor& bottom);
+  // The content area changed: repaint and realign.
+  void ContentChanged();
 
   TAlignment alignment_ = taCenter;
   TVerticalAlignment verticalAlignment_ = taVerticalCenter;

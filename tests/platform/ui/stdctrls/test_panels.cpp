@@ -34,6 +34,9 @@ TEST_F(PanelTest, ItsContentLiesInsideTheEdgeTheBorderAndTheBevels) {
       {bvLowered, bvRaised, 1, 1, bsSingle, 5},
   };
   auto* panel = Make<TOpenPanel>(form, 0, 0, 100, 60);
+  // A child aligned to the client fills the content area, and follows it when the bevels change.
+  auto* content = Make<TPanel>(panel, 0, 0, 10, 10);
+  content->SetAlign(alClient);
   for (const Case& c : cases) {
     panel->SetBevelOuter(c.outer);
     panel->SetBevelInner(c.inner);
@@ -41,6 +44,7 @@ TEST_F(PanelTest, ItsContentLiesInsideTheEdgeTheBorderAndTheBevels) {
     panel->SetBorderWidth(c.borderWidth);
     panel->SetBorderStyle(c.style);
     EXPECT_EQ(panel->ContentRect(), Rect(c.inset, c.inset, 100 - c.inset, 60 - c.inset)) << c.inset;
+    EXPECT_EQ(content->BoundsRect(), panel->ContentRect()) << c.inset;
   }
   EXPECT_THROW(panel->SetBorderStyle(bsDialog), rtl::EInvalidOperation);
 }
