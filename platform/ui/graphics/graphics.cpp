@@ -49,12 +49,12 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(((p < 0) != (c < 0)) ? -q : q);
 }
 
-namespace {
-
 QColor ToQColor(TColor c) {
   TColor rgb = ColorToRGB(c);
   return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
+
+namespace {
 
 // Premultiplied B, G, R, A of a pixel as a colour without alpha.
 TColor ColorOfPixel(QRgb px) {

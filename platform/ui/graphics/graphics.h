@@ -17,6 +17,7 @@
 class QPainter;
 class QImage;
 class QFont;
+class QColor;
 
 namespace ui {
 
@@ -31,6 +32,8 @@ void SetLogicalPixelsPerInch(int value);
 // a * b / c to the nearest whole number, halves away from zero (the platform's multiply-divide); -1 for c =
 // 0.
 int MulDiv(int a, int b, int c);
+// A colour (system colours resolved) as Qt's.
+QColor ToQColor(TColor color);
 
 // Notifies its owner of changes.
 class TGraphicsObject : public rtl::TPersistent {

@@ -8,11 +8,6 @@
 
 namespace ui {
 
-QColor ToQColor(TColor color) {
-  const TColor rgb = ColorToRGB(color);
-  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
-
 void ApplyNativeLook(QWidget* native, const TControl& control) {
   if (!native) return;
   native->setFont(control.Font()->ToQFont());

@@ -10,16 +10,12 @@
 #include "platform/ui/widgets/controls.h"
 #include "platform/ui/widgets/peer.h"
 
-class QColor;
-
 namespace ui {
 
 class TCustomForm;
 
 RTL_ENUM(TAlignment, uint8_t, taLeftJustify, taRightJustify, taCenter)
 RTL_ENUM(TVerticalAlignment, uint8_t, taAlignTop, taAlignBottom, taVerticalCenter)
-
-QColor ToQColor(TColor color);
 
 // The native widget shows the control's font and colours: Color() behind it (window, base and button
 // roles), the font's colour for its text.

@@ -594,25 +594,21 @@ TWinControl* Previewer(TWinControl* control) {
 }
 }  // namespace
 
-bool TWinControl::DoKeyDown(TMessage& m) {
+// The form's preview first, then the control's own handler; key 0 (or a freed control) means taken.
+bool TWinControl::DoKey(TMessage& m, bool (TWinControl::*preview)(TMessage&),
+                        void (TWinControl::*handler)(WORD&, TShiftState)) {
   rtl::Weak<TWinControl> self(this);
-  if (TWinControl* form = Previewer(this); form && form->DoKeyDown(m)) return true;
+  if (TWinControl* form = Previewer(this); form && (form->*preview)(m)) return true;
   if (!self) return true;
   WORD key = static_cast<WORD>(m.WParam);
-  KeyDown(key, KeyDataToShiftState(m.LParam));
+  (this->*handler)(key, KeyDataToShiftState(m.LParam));
   m.WParam = key;
   return key == 0 || !self;
 }
 
-bool TWinControl::DoKeyUp(TMessage& m) {
-  rtl::Weak<TWinControl> self(this);
-  if (TWinControl* form = Previewer(this); form && form->DoKeyUp(m)) return true;
-  if (!self) return true;
-  WORD key = static_cast<WORD>(m.WParam);
-  KeyUp(key, KeyDataToShiftState(m.LParam));
-  m.WParam = key;
-  return key == 0 || !self;
-}
+bool TWinControl::DoKeyDown(TMessage& m) { return DoKey(m, &TWinControl::DoKeyDown, &TWinControl::KeyDown); }
+
+bool TWinControl::DoKeyUp(TMessage& m) { return DoKey(m, &TWinControl::DoKeyUp, &TWinControl::KeyUp); }
 
 bool TWinControl::DoKeyPress(TMessage& m) {
   rtl::Weak<TWinControl> self(this);

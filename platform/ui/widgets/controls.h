@@ -389,6 +389,8 @@ class TWinControl : public TControl {
   // Offers the message to the children in z-order until one answers non-zero (dialog keys and characters).
   LRESULT Broadcast(TMessage& m);
   void KeyMessage(TMessage& m);
+  bool DoKey(TMessage& m, bool (TWinControl::*preview)(TMessage&),
+             void (TWinControl::*handler)(WORD&, TShiftState));
 
   std::vector<TControl*> controls_;
   std::vector<TWinControl*> tabList_;

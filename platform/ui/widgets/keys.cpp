@@ -138,10 +138,7 @@ bool IsAccel(char16_t key, rtl::StringView caption) {
       ++i;
       continue;
     }
-    char16_t a = caption[i + 1], b = key;
-    if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
-    if (b >= u'a' && b <= u'z') b = static_cast<char16_t>(b - 32);
-    return a == b || QChar(a).toUpper() == QChar(b).toUpper();
+    return QChar(caption[i + 1]).toUpper() == QChar(key).toUpper();
   }
   return false;
 }

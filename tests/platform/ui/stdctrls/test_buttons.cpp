@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/ui/stdctrls/buttons.h"
-#include "tests/platform/ui/stdctrls/form_test.h"
+#include "tests/platform/ui/form_test.h"
 
 namespace ui::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "platform/ui/stdctrls/combos.h"
-#include "tests/platform/ui/stdctrls/form_test.h"
+#include "tests/platform/ui/form_test.h"
 
 namespace ui::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <QDateTimeEdit>
 
 #include "platform/ui/stdctrls/datetime.h"
-#include "tests/platform/ui/stdctrls/form_test.h"
+#include "tests/platform/ui/form_test.h"
 
 namespace ui::test {
 namespace {

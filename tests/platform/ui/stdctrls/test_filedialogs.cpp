@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "platform/ui/stdctrls/filedialogs.h"
-#include "tests/platform/ui/stdctrls/form_test.h"
+#include "tests/platform/ui/form_test.h"
 
 namespace ui::test {
 namespace {

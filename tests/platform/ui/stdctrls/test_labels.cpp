@@ -6,7 +6,7 @@
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/drawtext.h"
 #include "platform/ui/stdctrls/labels.h"
-#include "tests/platform/ui/stdctrls/form_test.h"
+#include "tests/platform/ui/form_test.h"
 
 namespace ui::test {
 namespace {

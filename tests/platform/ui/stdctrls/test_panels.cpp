@@ -4,7 +4,7 @@
 
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/progress.h"
-#include "tests/platform/ui/stdctrls/form_test.h"
+#include "tests/platform/ui/form_test.h"
 
 namespace ui::test {
 namespace {
@@ -14,11 +14,6 @@ class TOpenPanel : public TPanel {
   explicit TOpenPanel(rtl::TComponent* owner) : TPanel(owner) {}
   using TPanel::ContentRect;
 };
-
-QColor Qt(TColor c) {
-  const TColor rgb = ColorToRGB(c);
-  return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-}
 
 using PanelTest = FormTest;
 
@@ -57,15 +52,15 @@ TEST_F(PanelTest, PaintsItsBevelsColourAndCaption) {
   auto shot = [&] { return panel->Peer()->grab().toImage(); };
   QImage img = shot();
   // Raised: light above and left, dark below and right.
-  EXPECT_EQ(img.pixelColor(0, 0), Qt(clBtnHighlight));
-  EXPECT_EQ(img.pixelColor(0, 30), Qt(clBtnHighlight));
-  EXPECT_EQ(img.pixelColor(119, 49), Qt(clBtnShadow));
-  EXPECT_EQ(img.pixelColor(60, 49), Qt(clBtnShadow));
-  EXPECT_EQ(img.pixelColor(3, 3), Qt(clSilver));
+  EXPECT_EQ(img.pixelColor(0, 0), ToQColor(clBtnHighlight));
+  EXPECT_EQ(img.pixelColor(0, 30), ToQColor(clBtnHighlight));
+  EXPECT_EQ(img.pixelColor(119, 49), ToQColor(clBtnShadow));
+  EXPECT_EQ(img.pixelColor(60, 49), ToQColor(clBtnShadow));
+  EXPECT_EQ(img.pixelColor(3, 3), ToQColor(clSilver));
   panel->SetBevelOuter(bvLowered);
   img = shot();
-  EXPECT_EQ(img.pixelColor(0, 0), Qt(clBtnShadow));
-  EXPECT_EQ(img.pixelColor(119, 49), Qt(clBtnHighlight));
+  EXPECT_EQ(img.pixelColor(0, 0), ToQColor(clBtnShadow));
+  EXPECT_EQ(img.pixelColor(119, 49), ToQColor(clBtnHighlight));
   // The caption in the middle, by default.
   auto inkAt = [](const QImage& i, QRect area) {
     for (int y = area.top(); y <= area.bottom(); ++y)

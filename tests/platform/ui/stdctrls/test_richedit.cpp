@@ -9,7 +9,7 @@
 
 #include "platform/rtl/filestreams.h"
 #include "platform/ui/stdctrls/richedit.h"
-#include "tests/platform/ui/stdctrls/form_test.h"
+#include "tests/platform/ui/form_test.h"
 
 namespace ui::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/ui/stdctrls/edits.h"
 #include "platform/ui/stdctrls/updown.h"
-#include "tests/platform/ui/stdctrls/form_test.h"
+#include "tests/platform/ui/form_test.h"
 
 namespace ui::test {
 namespace {

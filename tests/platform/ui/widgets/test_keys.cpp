@@ -12,6 +12,7 @@
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/keys.h"
+#include "tests/platform/ui/form_test.h"
 
 namespace ui {
 namespace {
@@ -98,16 +99,10 @@ class TAccel : public TGraphicControl {
   }
 };
 
-struct KeysTest : ::testing::Test {
-  TForm* form = nullptr;
+struct KeysTest : test::FormTest {
   void SetUp() override {
     g_log.clear();
-    form = rtl::New<TForm>(nullptr);
-    form->SetBounds(10, 10, 300, 200);
-  }
-  void TearDown() override {
-    rtl::Free(form);
-    RunUntilIdle();
+    FormTest::SetUp();
   }
   TProbe* Probe(const std::string& name, TWinControl* parent, int left) {
     auto* p = rtl::New<TProbe>(form);
@@ -115,22 +110,6 @@ struct KeysTest : ::testing::Test {
     p->SetBounds(left, 10, 40, 30);
     p->SetParent(parent);
     return p;
-  }
-  void ShowActive() {
-    form->Show();
-    QApplication::setActiveWindow(form->Peer());
-    RunUntilIdle();
-  }
-  // Sends a key to the widget that has the keyboard, as the platform routes it.
-  void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QKeyEvent down(QEvent::KeyPress, key, mods, text);
-    QCoreApplication::sendEvent(target, &down);
-    if (QWidget* still = QApplication::focusWidget()) {
-      QKeyEvent up(QEvent::KeyRelease, key, mods, text);
-      QCoreApplication::sendEvent(still, &up);
-    }
   }
 };
 

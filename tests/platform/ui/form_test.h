@@ -1,4 +1,4 @@
-// A shown, active form to put standard controls on, and the user's keys and mouse sent to its widgets as the
+// A shown, active form to put controls on, and the user's keys and mouse sent to its widgets as the
 // platform routes them (keys to the widget that has the keyboard).
 #pragma once
 
