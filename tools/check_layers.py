@@ -39,7 +39,7 @@ STANDS_ON = {
     "resources": [],
     "framework/core": ["platform/os"],
     "framework/persistence": ["framework/core", "platform/xml"],
-    "framework/visual": ["framework/persistence", "platform/ui/widgets", "resources"],
+    "framework/visual": ["framework/persistence", "platform/ui/stdctrls", "resources"],
     "framework/dialogs": ["framework/visual"],
     "catalogue/net": ["framework/persistence", "platform/net"],
     "catalogue/model": ["catalogue/net"],

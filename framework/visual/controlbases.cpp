@@ -48,14 +48,6 @@ void TXGraphicControl::SetBounds(int left, int top, int width, int height) {
 
 RTL_DEFINE_CLASS(TXCustomControl) { b.Implements<IXObservable>(); }
 
-void TXCustomControl::WndProc(ui::TMessage& message) {
-  if (!ui::StyleManager().EngineIsBase() &&
-      OfferToStyleEngine(this, Skin(), overrideStylePaint_, message,
-                         [this](ui::TMessage& m) { ui::TCustomControl::WndProc(m); }))
-    return;
-  ui::TCustomControl::WndProc(message);
-}
-
 void TXCustomControl::Dispatch(ui::TMessage& m) {
   switch (m.Msg) {
     case ui::WM_NCHITTEST: m.Result = HitTest(ScreenToClient(ui::PointOfLParam(m.LParam))); return;

@@ -96,6 +96,36 @@ class TXControlMixin : public TXObservableMixin<Base> {
   rtl::Owned<TXControlSkin> skin_;
 };
 
+// The style engine's turn at a message of a windowed control that follows its own skin: true when the
+// engine handled it. Used by the windowed bases and the forms.
+bool OfferToStyleEngine(ui::TWinControl* control, TXControlSkin* skin, bool overrideStylePaint,
+                        ui::TMessage& message, const ui::TWndMethod& defaultProc);
+
+// A windowed control of the library: while a style engine runs, its messages go to the engine first when
+// its skin's style asks for that; otherwise the platform's procedure handles each message once.
+template <class Base>
+class TXSkinnedWinControl : public TXControlMixin<Base> {
+ public:
+  using TXControlMixin<Base>::TXControlMixin;
+
+  void WndProc(ui::TMessage& message) override {
+    if (!ui::StyleManager().EngineIsBase() &&
+        OfferToStyleEngine(this, this->Skin(), OverridesStylePaint(), message,
+                           [this](ui::TMessage& m) { Base::WndProc(m); }))
+      return;
+    Base::WndProc(message);
+  }
+
+ protected:
+  // A control that paints itself over the style keeps its messages from the engine.
+  virtual bool OverridesStylePaint() const { return false; }
+  // The style of the control's skin; the system style when the skin names none.
+  ui::TCustomStyleServices& SkinStyle() const {
+    TXStyleSkin* skin = this->Skin()->StyleSkin();
+    return skin && skin->Style() ? *skin->Style() : ui::SystemStyle();
+  }
+};
+
 class TXGraphicControl : public TXControlMixin<ui::TGraphicControl> {
   RTL_CLASS(TXGraphicControl, ui::TGraphicControl)
  public:
@@ -108,10 +138,10 @@ class TXGraphicControl : public TXControlMixin<ui::TGraphicControl> {
   ui::TNotifyEvent OnMoved, OnSizeChanged;
 };
 
-class TXCustomControl : public TXControlMixin<ui::TCustomControl> {
+class TXCustomControl : public TXSkinnedWinControl<ui::TCustomControl> {
   RTL_CLASS(TXCustomControl, ui::TCustomControl)
  public:
-  explicit TXCustomControl(rtl::TComponent* owner) : TXControlMixin<ui::TCustomControl>(owner) {}
+  explicit TXCustomControl(rtl::TComponent* owner) : TXSkinnedWinControl<ui::TCustomControl>(owner) {}
 
   // Non-client presses go to the control's form.
   bool MoveParentForm() const { return moveParentForm_; }
@@ -120,8 +150,6 @@ class TXCustomControl : public TXControlMixin<ui::TCustomControl> {
   bool OverrideStylePaint() const { return overrideStylePaint_; }
   void SetOverrideStylePaint(bool value) { overrideStylePaint_ = value; }
 
-  // The platform's procedure, or first the style engine when the skin's style handles messages.
-  void WndProc(ui::TMessage& message) override;
   void Dispatch(ui::TMessage& message) override;
 
   ui::TNotifyEvent OnExit;
@@ -132,16 +160,12 @@ class TXCustomControl : public TXControlMixin<ui::TCustomControl> {
   virtual ui::LRESULT HitTest(ui::TPoint point) { return ui::HTCLIENT; }
   // Leaving the focus: OnExit, then a focus-changed notification.
   virtual void DoExit();
+  bool OverridesStylePaint() const override { return overrideStylePaint_; }
 
  private:
   bool moveParentForm_ = false;
   bool overrideStylePaint_ = false;
 };
-
-// The style engine's turn at a message of a windowed control that follows its own skin: true when the
-// engine handled it. Used by the windowed bases and the forms.
-bool OfferToStyleEngine(ui::TWinControl* control, TXControlSkin* skin, bool overrideStylePaint,
-                        ui::TMessage& message, const ui::TWndMethod& defaultProc);
 
 void RegisterControlBaseClasses();
 

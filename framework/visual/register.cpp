@@ -2,12 +2,15 @@
 
 #include "framework/visual/appwizard.h"
 #include "framework/visual/bitmaputils.h"
+#include "framework/visual/buttons.h"
+#include "framework/visual/commandframes.h"
 #include "framework/visual/controlbases.h"
 #include "framework/visual/gears.h"
 #include "framework/visual/hititems.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
 #include "framework/visual/maps.h"
+#include "framework/visual/panels.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
@@ -23,6 +26,9 @@ void RegisterVisualClasses() {
   RegisterSkinClasses();
   RegisterSkinDataClasses();
   RegisterControlBaseClasses();
+  RegisterButtonClasses();
+  RegisterPanelClasses();
+  RegisterCommandFrameClasses();
   RegisterFormClasses();
   RegisterHitClasses();
   RegisterMapClasses();

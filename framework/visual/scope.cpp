@@ -1,11 +1,13 @@
 #include "framework/visual/scope.h"
 
+#include "framework/visual/buttons.h"
 #include "framework/visual/drawing.h"
 #include "framework/visual/register.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
 #include "framework/visual/windowutils.h"
+#include "platform/ui/stdctrls/register.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/register.h"
 
@@ -13,6 +15,7 @@ namespace vl {
 
 TVisualScope::TVisualScope() {
   ui::RegisterWidgetClasses();
+  ui::RegisterStdCtrlClasses();
   RegisterVisualClasses();
   ui::StartWidgets();
   InitializeSharedDrawing();
@@ -28,6 +31,7 @@ TVisualScope::~TVisualScope() {
   FinalizeSkinFonts();
   FinalizeFilters();
   FinalizeWindowValues();
+  FinalizeButtonHooks();
 }
 
 }  // namespace vl

@@ -11,8 +11,8 @@
 #include "framework/core/engine.h"
 #include "framework/visual/images.h"
 #include "platform/ui/graphics/pictures.h"
+#include "platform/ui/stdctrls/styles.h"
 #include "platform/ui/widgets/controls.h"
-#include "platform/ui/widgets/styles.h"
 
 namespace vl {
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 #include <QScreen>
 
 #include "platform/rtl/filestreams.h"
@@ -417,6 +418,17 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
 void TCanvas::ClipRect(const TRect& r) {
   Painter()->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
+
+void TCanvas::ExcludeClipRect(const TRect& r) {
+  QPainter* p = Painter();
+  const QRegion current =
+      p->hasClipping() ? p->clipRegion() : p->combinedTransform().inverted().map(QRegion(p->viewport()));
+  p->setClipRegion(current.subtracted(QRegion(r.Left, r.Top, r.Width(), r.Height())));
+}
+
+void TCanvas::Save() { Painter()->save(); }
+void TCanvas::Restore() { Painter()->restore(); }
+void TCanvas::MoveOrigin(int dx, int dy) { Painter()->translate(dx, dy); }
 
 // ---- Pictures --------------------------------------------------------------------------------------------
 

@@ -168,6 +168,13 @@ class TCanvas : public rtl::TPersistent {
   void SetPixel(int x, int y, TColor color);
   // Restricts drawing to the rectangle until the next call or Unbind.
   void ClipRect(const TRect& r);
+  // Takes the rectangle out of the area drawn on.
+  void ExcludeClipRect(const TRect& r);
+  // Saves the clipping, origin and painter state; Restore brings back the last saved one.
+  void Save();
+  void Restore();
+  // Moves the origin: what is drawn at (0, 0) lands at (dx, dy) of what was the origin.
+  void MoveOrigin(int dx, int dy);
 
   // For the stand-in: binds the canvas to a painter for one paint, or to a bitmap.
   void Bind(QPainter* painter, QImage* image = nullptr);

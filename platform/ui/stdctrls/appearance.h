@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include "platform/ui/widgets/controls.h"
 #include "platform/ui/widgets/peer.h"
@@ -42,7 +43,11 @@ bool RunPaintHook(QWidget* widget, const TNativePaintHook& hook);
 template <class Base>
 class THookedWidget : public Base {
  public:
-  using Base::Base;
+  // Repaints when the mouse comes and goes, so a hook can draw the hot look.
+  template <class... A>
+  explicit THookedWidget(A&&... args) : Base(std::forward<A>(args)...) {
+    this->setAttribute(Qt::WA_Hover);
+  }
   TNativePaintHook PaintHook;
 
  protected:

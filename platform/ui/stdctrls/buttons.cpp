@@ -70,6 +70,16 @@ TNativePaintHook TButtonControl::NativePaintHook() {
   };
 }
 
+bool TButtonControl::NativeDown() const {
+  auto* button = dynamic_cast<QAbstractButton*>(NativeWidget());
+  return button && button->isDown();
+}
+
+bool TButtonControl::NativeHot() const {
+  QWidget* native = NativeWidget();
+  return native && native->underMouse();
+}
+
 void TButtonControl::FontChanged() {
   TWinControl::FontChanged();
   ApplyNativeLook(NativeWidget(), *this);

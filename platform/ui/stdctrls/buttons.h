@@ -24,6 +24,9 @@ class TButtonControl : public TWinControl {
   virtual bool PaintNative(TCanvas& canvas) { return false; }
   // The hook that native buttons call for their painting.
   TNativePaintHook NativePaintHook();
+  // Whether the native button is held down, and whether the mouse is over it.
+  bool NativeDown() const;
+  bool NativeHot() const;
   void FontChanged() override;
   void ColorChanged() override;
   void TextChanged() override;

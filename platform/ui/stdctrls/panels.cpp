@@ -119,29 +119,34 @@ TRect TCustomPanel::ContentRect() const {
   return r;
 }
 
-void TCustomPanel::BevelColors(TBevelCut cut, TColor& top, TColor& bottom) {
-  top = cut == bvLowered ? clBtnShadow : clBtnHighlight;
-  bottom = cut == bvLowered ? clBtnHighlight : clBtnShadow;
+void TCustomPanel::DrawCaption(TCanvas& canvas, TRect& rect, uint32_t flags) {
+  DrawText(canvas, Caption(), rect, flags);
 }
 
 void TCustomPanel::Paint() {
   TCanvas& canvas = *Canvas();
   TRect rect = ClientRect();
+  const TPanelColors colors = PaintColors();
+  // A bevel: highlight over shadow, or the reverse when lowered.
+  auto bevelColors = [&](TBevelCut cut, TColor& top, TColor& bottom) {
+    top = cut == bvLowered ? colors.Shadow : colors.Highlight;
+    bottom = cut == bvLowered ? colors.Highlight : colors.Shadow;
+  };
   if (borderStyle_ == bsSingle) {
     Frame3D(canvas, rect, clBtnShadow, clBtnHighlight, 1);
     Frame3D(canvas, rect, cl3DDkShadow, cl3DLight, 1);
   }
   TColor top, bottom;
   if (bevelOuter_ != bvNone) {
-    BevelColors(bevelOuter_, top, bottom);
+    bevelColors(bevelOuter_, top, bottom);
     Frame3D(canvas, rect, top, bottom, bevelWidth_);
   }
-  Frame3D(canvas, rect, Color(), Color(), borderWidth_);
+  Frame3D(canvas, rect, colors.Face, colors.Face, borderWidth_);
   if (bevelInner_ != bvNone) {
-    BevelColors(bevelInner_, top, bottom);
+    bevelColors(bevelInner_, top, bottom);
     Frame3D(canvas, rect, top, bottom, bevelWidth_);
   }
-  canvas.Brush()->SetColor(Color());
+  canvas.Brush()->SetColor(colors.Face);
   canvas.Brush()->SetStyle(bsSolid);
   canvas.FillRect(rect);
   if (showCaption_ && !Caption().empty()) {
@@ -149,8 +154,8 @@ void TCustomPanel::Paint() {
     canvas.Font()->Assign(Font());
     constexpr uint32_t kHorizontal[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
     constexpr uint32_t kVertical[] = {DT_TOP, DT_BOTTOM, DT_VCENTER};
-    DrawText(canvas, Caption(), rect,
-             DT_EXPANDTABS | DT_SINGLELINE | kVertical[verticalAlignment_] | kHorizontal[alignment_]);
+    DrawCaption(canvas, rect,
+                DT_EXPANDTABS | DT_SINGLELINE | kVertical[verticalAlignment_] | kHorizontal[alignment_]);
   }
 }
 

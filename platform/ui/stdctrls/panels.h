@@ -44,6 +44,13 @@ class TCustomPanel : public TCustomControl {
   void SetShowCaption(bool value);
 
  protected:
+  // The colours the panel paints with: its face, and the light and dark edges of its bevels.
+  struct TPanelColors {
+    TColor Face, Highlight, Shadow;
+  };
+  virtual TPanelColors PaintColors() const { return {Color(), clBtnHighlight, clBtnShadow}; }
+  // Draws the caption (font and clear brush set) in the rectangle with the DrawText flags.
+  virtual void DrawCaption(TCanvas& canvas, TRect& rect, uint32_t flags);
   void Paint() override;
   // The client area inside the edge, the border and the bevels: where the content goes.
   TRect ContentRect() const;
@@ -51,8 +58,6 @@ class TCustomPanel : public TCustomControl {
   void TextChanged() override;
 
  private:
-  // The platform's colours of a bevel: highlight over shadow, or the reverse when lowered.
-  static void BevelColors(TBevelCut cut, TColor& top, TColor& bottom);
   // The content area changed: repaint and realign.
   void ContentChanged();
 

@@ -1,0 +1,304 @@
+#include "platform/ui/stdctrls/styles.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "platform/ui/stdctrls/drawtext.h"
+
+namespace ui {
+
+// ---- Elements ------------------------------------------------------------------------------------------
+
+TElementDetails GetElementDetails(TThemedButton d) {
+  if (d <= tbPushButtonDefaulted) return {TThemedElement::Button, BP_PUSHBUTTON, d - tbPushButtonNormal + 1};
+  if (d <= tbCheckBoxMixedDisabled)
+    return {TThemedElement::Button, BP_CHECKBOX, d - tbCheckBoxUncheckedNormal + 1};
+  return {TThemedElement::Button, BP_GROUPBOX, d - tbGroupBoxNormal + 1};
+}
+
+TElementDetails GetElementDetails(TThemedTextLabel d) { return {TThemedElement::TextLabel, 0, d + 1}; }
+TElementDetails GetElementDetails(TThemedProgress d) { return {TThemedElement::Progress, d + 1, 1}; }
+TElementDetails GetElementDetails(TThemedPanel) { return {TThemedElement::Panel, 0, 1}; }
+TElementDetails PopupSeparatorDetails() { return {TThemedElement::Menu, MENU_POPUPSEPARATOR, 1}; }
+
+TThemedButton CheckBoxDetail(int checkState, bool enabled, bool hot, bool pressed) {
+  const int base = checkState == 1   ? tbCheckBoxCheckedNormal
+                   : checkState == 2 ? tbCheckBoxMixedNormal
+                                     : tbCheckBoxUncheckedNormal;
+  const int offset = !enabled ? 3 : pressed ? 2 : hot ? 1 : 0;
+  return static_cast<TThemedButton>(base + offset);
+}
+
+TThemedButton PushButtonDetail(bool enabled, bool hot, bool pressed, bool defaulted) {
+  if (!enabled) return tbPushButtonDisabled;
+  if (pressed) return tbPushButtonPressed;
+  if (hot) return tbPushButtonHot;
+  return defaulted ? tbPushButtonDefaulted : tbPushButtonNormal;
+}
+
+void DrawFocusRect(TCanvas& canvas, const TRect& rect) {
+  const TColor color = ColorToRGB(clWindowText);
+  for (int x = rect.Left; x < rect.Right; x += 2) {
+    canvas.SetPixel(x, rect.Top, color);
+    canvas.SetPixel(x, rect.Bottom - 1, color);
+  }
+  for (int y = rect.Top; y < rect.Bottom; y += 2) {
+    canvas.SetPixel(rect.Left, y, color);
+    canvas.SetPixel(rect.Right - 1, y, color);
+  }
+}
+
+namespace {
+
+// The system style's own colours (0x00BBGGRR): a flat, light look.
+constexpr TColor kFace = 0xE1E1E1, kBorder = 0xADADAD, kAccent = 0xD77800, kHotFace = 0xFBF1E5,
+                 kPressedFace = 0xF7E4CC, kPressedBorder = 0x995400, kDisabledFace = 0xCCCCCC,
+                 kDisabledBorder = 0xBFBFBF, kDisabledText = 0x838383, kGlyph = 0x333333,
+                 kGlyphDisabled = 0xBCBCBC, kGroupFrame = 0xDCDCDC, kBarBack = 0xE6E6E6,
+                 kBarBorder = 0xBCBCBC, kChunk = 0x25B006, kSeparator = 0xD7D7D7;
+constexpr int kCheckBoxSize = 13;
+
+void Fill(TCanvas& canvas, const TRect& r, TColor color) {
+  canvas.Brush()->SetStyle(bsSolid);
+  canvas.Brush()->SetColor(color);
+  canvas.FillRect(r);
+}
+
+void Frame(TCanvas& canvas, const TRect& r, TColor color) {
+  canvas.Brush()->SetStyle(bsSolid);
+  canvas.Brush()->SetColor(color);
+  canvas.FrameRect(r);
+}
+
+void Line(TCanvas& canvas, int x1, int y1, int x2, int y2, TColor color) {
+  canvas.Pen()->SetStyle(psSolid);
+  canvas.Pen()->SetWidth(1);
+  canvas.Pen()->SetColor(color);
+  canvas.MoveTo(x1, y1);
+  canvas.LineTo(x2, y2);
+}
+
+void DrawPushButton(TCanvas& canvas, int state, const TRect& r) {
+  TColor face = kFace, border = kBorder;
+  switch (state) {
+    case 2: face = kHotFace, border = kAccent; break;
+    case 3: face = kPressedFace, border = kPressedBorder; break;
+    case 4: face = kDisabledFace, border = kDisabledBorder; break;
+    case 5: border = kAccent; break;
+    default: break;
+  }
+  Fill(canvas, r, face);
+  Frame(canvas, r, border);
+  // The default button's edge is two pixels wide.
+  if (state == 5) Frame(canvas, TRect{r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, border);
+}
+
+void DrawCheckBox(TCanvas& canvas, int state, const TRect& r) {
+  // States 1-4 unchecked, 5-8 checked, 9-12 mixed; within each: normal, hot, pressed, disabled.
+  const int look = (state - 1) % 4, mark = (state - 1) / 4;
+  const TRect box{r.Left + (r.Width() - kCheckBoxSize) / 2, r.Top + (r.Height() - kCheckBoxSize) / 2, 0, 0};
+  const TRect b{box.Left, box.Top, box.Left + kCheckBoxSize, box.Top + kCheckBoxSize};
+  const TColor border = look == 3   ? kGlyphDisabled
+                        : look == 2 ? kPressedBorder
+                        : look == 1 ? kAccent
+                                    : kGlyph;
+  Fill(canvas, b, look == 2 ? kPressedFace : look == 3 ? kFace : clWhite);
+  Frame(canvas, b, border);
+  const TColor glyph = look == 3 ? kGlyphDisabled : kGlyph;
+  if (mark == 1) {
+    // A tick two pixels thick.
+    for (int d = 0; d < 2; ++d) {
+      Line(canvas, b.Left + 3, b.Top + 6 + d, b.Left + 5, b.Top + 8 + d, glyph);
+      Line(canvas, b.Left + 5, b.Top + 8 + d, b.Left + 10, b.Top + 3 + d, glyph);
+    }
+  } else if (mark == 2) {
+    Fill(canvas, TRect{b.Left + 3, b.Top + 3, b.Right - 3, b.Bottom - 3}, glyph);
+  }
+}
+
+void DrawProgress(TCanvas& canvas, int part, const TRect& r) {
+  if (part == 1 || part == 2) {
+    Fill(canvas, r, kBarBack);
+    Frame(canvas, r, kBarBorder);
+  } else {
+    Fill(canvas, r, kChunk);
+  }
+}
+
+bool Disabled(const TElementDetails& d) {
+  if (d.Element == TThemedElement::TextLabel) return d.State == 2;
+  if (d.Element != TThemedElement::Button) return false;
+  if (d.Part == BP_PUSHBUTTON) return d.State == 4;
+  if (d.Part == BP_CHECKBOX) return d.State % 4 == 0;
+  return d.Part == BP_GROUPBOX && d.State == 2;
+}
+
+}  // namespace
+
+// ---- The system look ----------------------------------------------------------------------------------
+
+TColor TCustomStyleServices::GetStyleColor(TStyleColor color) const {
+  switch (color) {
+    case scPanel:
+    case scPanelDisabled:
+    case scButtonNormal: return ColorToRGB(clBtnFace);
+    case scWindow:
+    case scEdit: return ColorToRGB(clWindow);
+  }
+  return ColorToRGB(clBtnFace);
+}
+
+TColor TCustomStyleServices::GetStyleFontColor(TStyleFont font) const {
+  switch (font) {
+    case sfPanelTextDisabled:
+    case sfButtonTextDisabled:
+    case sfCheckBoxTextDisabled:
+    case sfGroupBox1TextDisabled:
+    case sfComboBoxItemDisabled: return ColorToRGB(clGrayText);
+    case sfComboBoxItemFocused: return ColorToRGB(clHighlightText);
+    case sfComboBoxItemNormal:
+    case sfWindowTextNormal: return ColorToRGB(clWindowText);
+    default: return ColorToRGB(clBtnText);
+  }
+}
+
+bool TCustomStyleServices::GetElementColor(const TElementDetails& d, TElementColor which,
+                                           TColor& color) const {
+  switch (d.Element) {
+    case TThemedElement::Panel:
+      // Panels keep their own colours and the platform's bevel shades.
+      return false;
+    case TThemedElement::Button:
+      if (which != ecTextColor) return false;
+      color = Disabled(d) ? kDisabledText : ColorToRGB(clBtnText);
+      return true;
+    case TThemedElement::TextLabel:
+      if (which != ecTextColor) return false;
+      color = Disabled(d) ? ColorToRGB(clGrayText) : ColorToRGB(clWindowText);
+      return true;
+    default: return false;
+  }
+}
+
+TSize TCustomStyleServices::GetElementSize(const TElementDetails& d) const {
+  if (d.Element == TThemedElement::Button && d.Part == BP_CHECKBOX) return {kCheckBoxSize, kCheckBoxSize};
+  if (d.Element == TThemedElement::Menu && d.Part == MENU_POPUPSEPARATOR) return {0, 3};
+  return {0, 0};
+}
+
+bool TCustomStyleServices::HasTransparentParts(const TElementDetails& d) const {
+  // Check boxes, group boxes, label text and the separator leave their surroundings to the parent.
+  return !(d.Element == TThemedElement::Button && d.Part == BP_PUSHBUTTON) &&
+         d.Element != TThemedElement::Progress && d.Element != TThemedElement::Panel;
+}
+
+void TCustomStyleServices::DrawElement(TCanvas& canvas, const TElementDetails& d, const TRect& r) const {
+  switch (d.Element) {
+    case TThemedElement::Button:
+      if (d.Part == BP_PUSHBUTTON)
+        DrawPushButton(canvas, d.State, r);
+      else if (d.Part == BP_CHECKBOX)
+        DrawCheckBox(canvas, d.State, r);
+      else if (d.Part == BP_GROUPBOX)
+        Frame(canvas, r, kGroupFrame);
+      break;
+    case TThemedElement::Progress: DrawProgress(canvas, d.Part, r); break;
+    case TThemedElement::Menu: {
+      const int y = r.Top + r.Height() / 2;
+      Line(canvas, r.Left, y, r.Right, y, kSeparator);
+      break;
+    }
+    case TThemedElement::Panel: Fill(canvas, r, ColorToRGB(clBtnFace)); break;
+    case TThemedElement::TextLabel: break;
+  }
+}
+
+void TCustomStyleServices::DrawText(TCanvas& canvas, const TElementDetails& d, rtl::StringView text,
+                                    TRect& rect, uint32_t flags, const TStyleTextOptions& options) const {
+  TColor color = options.TextColor;
+  if (color == clNone && !GetElementColor(d, ecTextColor, color)) color = canvas.Font()->Color();
+  // A disabled element greys whatever colour it was given.
+  if (Disabled(d)) color = ColorToRGB(clGrayText);
+  const TBrushStyle brush = canvas.Brush()->Style();
+  const TColor fontColor = canvas.Font()->Color();
+  canvas.Brush()->SetStyle(bsClear);
+  if (options.GlowSize > 0 && (flags & DT_CALCRECT) == 0) {
+    // A light halo: the text in white around its place, up to two pixels out.
+    canvas.Font()->SetColor(clWhite);
+    const int g = std::min(options.GlowSize, 2);
+    for (int dy = -g; dy <= g; ++dy)
+      for (int dx = -g; dx <= g; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        TRect shifted{rect.Left + dx, rect.Top + dy, rect.Right + dx, rect.Bottom + dy};
+        ui::DrawText(canvas, text, shifted, flags);
+      }
+  }
+  canvas.Font()->SetColor(color);
+  ui::DrawText(canvas, text, rect, flags);
+  canvas.Font()->SetColor(fontColor);
+  canvas.Brush()->SetStyle(brush);
+}
+
+namespace {
+
+class TSystemStyle : public TCustomStyleServices {
+ public:
+  rtl::String Name() const override { return u"Windows"; }
+  bool IsSystemStyle() const override { return true; }
+};
+
+class TSystemStyleManager : public TStyleManager {
+ public:
+  TCustomStyleServices* Style(rtl::StringView name) override {
+    return name == SystemStyle().Name() ? &SystemStyle() : nullptr;
+  }
+  TCustomStyleServices* ActiveStyle() override { return &SystemStyle(); }
+  bool EngineIsBase() override { return true; }
+  TStyleEngine* Engine() override { return nullptr; }
+};
+
+TStyleManager* g_manager = nullptr;
+
+}  // namespace
+
+namespace {
+std::map<rtl::String, TStyleHookFactory, std::less<>>& StyleHooks() {
+  static std::map<rtl::String, TStyleHookFactory, std::less<>> hooks;
+  return hooks;
+}
+}  // namespace
+
+void RegisterStyleHook(rtl::StringView className, TStyleHookFactory factory) {
+  StyleHooks()[rtl::String(className)] = std::move(factory);
+}
+
+void UnregisterStyleHook(rtl::StringView className) {
+  auto& hooks = StyleHooks();
+  if (auto it = hooks.find(className); it != hooks.end()) hooks.erase(it);
+}
+
+TStyleHookFactory FindStyleHook(rtl::StringView className) {
+  auto& hooks = StyleHooks();
+  auto it = hooks.find(className);
+  return it == hooks.end() ? TStyleHookFactory() : it->second;
+}
+
+TCustomStyleServices& SystemStyle() {
+  static TSystemStyle style;
+  return style;
+}
+
+TStyleManager& StyleManager() {
+  static TSystemStyleManager system;
+  return g_manager ? *g_manager : system;
+}
+
+void SetStyleManager(TStyleManager* manager) { g_manager = manager; }
+
+TCustomStyleServices& ActiveStyle() {
+  TCustomStyleServices* style = StyleManager().ActiveStyle();
+  return style ? *style : SystemStyle();
+}
+
+}  // namespace ui
