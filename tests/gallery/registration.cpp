@@ -1,0 +1,12 @@
+#include "tests/support/registration.h"
+
+#include "framework/visual/scope.h"
+#include "platform/ui/widgets/forms.h"
+
+namespace zt::test {
+ui::TApplicationKind TestApplicationKind() {
+  ui::InstallWidgetsApplication();
+  return ui::TApplicationKind::Widgets;
+}
+std::shared_ptr<void> StartTestScope() { return std::make_shared<vl::TVisualScope>(); }
+}  // namespace zt::test
