@@ -61,17 +61,13 @@ void TXCustomControl::Dispatch(ui::TMessage& m) {
         }
       }
       return;
-    case ui::WM_KILLFOCUS:
-      ui::TCustomControl::Dispatch(m);
-      DoExit();
-      return;
     default: break;
   }
   ui::TCustomControl::Dispatch(m);
 }
 
 void TXCustomControl::DoExit() {
-  if (OnExit) OnExit(this);
+  ui::TCustomControl::DoExit();
   Skin()->Notify(MakeNotification<TXFocusChangedAspect>(this).Get());
 }
 

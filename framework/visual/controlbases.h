@@ -152,14 +152,12 @@ class TXCustomControl : public TXSkinnedWinControl<ui::TCustomControl> {
 
   void Dispatch(ui::TMessage& message) override;
 
-  ui::TNotifyEvent OnExit;
-
  protected:
   using ui::TCustomControl::HitTest;
   // The window hit-test code of a point in client coordinates; HTCLIENT here.
   virtual ui::LRESULT HitTest(ui::TPoint point) { return ui::HTCLIENT; }
   // Leaving the focus: OnExit, then a focus-changed notification.
-  virtual void DoExit();
+  void DoExit() override;
   bool OverridesStylePaint() const override { return overrideStylePaint_; }
 
  private:

@@ -11,6 +11,7 @@
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/forms.h"
 #include "tests/framework/visual/notification_log.h"
+#include "tests/platform/ui/form_test.h"
 
 namespace vl {
 namespace {
@@ -143,15 +144,24 @@ TEST(ControlBases, WithoutAFormANonClientPressIsSwallowed) {
   ui::ProcessMessages();
 }
 
-TEST(ControlBases, LeavingTheFocusFiresOnExitThenNotifies) {
+using ControlBasesFocus = ui::test::FormTest;
+
+TEST_F(ControlBasesFocus, LeavingTheFocusFiresOnExitThenNotifiesOnce) {
   test::NotificationLog log;  // outlives what it watches
-  auto form = rtl::MakeOwned<ui::TForm>(nullptr);
-  auto* c = rtl::New<TXCustomControl>(form.get());
+  auto* c = Make<TXCustomControl>(10, 10);
+  auto* next = Make<TXCustomControl>(10, 60);
+  for (TXCustomControl* x : {c, next}) {
+    x->SetBounds(x->Left(), x->Top(), 40, 40);
+    x->SetTabStop(true);
+  }
   c->Attach(&TXFocusChangedAspect::StaticClass(), log.Method());
   c->OnExit = [&](rtl::TObject*) { log.lines.push_back("OnExit"); };
-  c->Perform(ui::WM_SETFOCUS);
+  ShowActive();
+  c->SetFocus();
+  ui::RunUntilIdle();
   EXPECT_TRUE(log.lines.empty());  // receiving the focus is not announced
-  c->Perform(ui::WM_KILLFOCUS);
+  next->SetFocus();
+  ui::RunUntilIdle();
   EXPECT_EQ(log.lines, (std::vector<std::string>{"OnExit", "TXFocusChangedAspect"}));
   EXPECT_EQ(log.senders.back(), c);
 }
