@@ -4,11 +4,13 @@
 #include "framework/visual/bitmaputils.h"
 #include "framework/visual/buttons.h"
 #include "framework/visual/commandframes.h"
+#include "framework/visual/composer.h"
 #include "framework/visual/controlbases.h"
 #include "framework/visual/gears.h"
 #include "framework/visual/hititems.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
+#include "framework/visual/labels.h"
 #include "framework/visual/maps.h"
 #include "framework/visual/panels.h"
 #include "framework/visual/resample.h"
@@ -28,6 +30,8 @@ void RegisterVisualClasses() {
   RegisterControlBaseClasses();
   RegisterButtonClasses();
   RegisterPanelClasses();
+  RegisterLabelClasses();
+  RegisterComposerClasses();
   RegisterCommandFrameClasses();
   RegisterFormClasses();
   RegisterHitClasses();

@@ -126,6 +126,10 @@ void TCustomLabel::DoDrawText(TRect& rect, uint32_t flags) {
              : ellipsisPosition_ == epEndEllipsis ? DT_END_ELLIPSIS
                                                   : DT_WORD_ELLIPSIS;
   }
+  DrawLabelText(canvas, text, rect, flags);
+}
+
+void TCustomLabel::DrawLabelText(TCanvas& canvas, rtl::StringView text, TRect& rect, uint32_t flags) {
   if (!Enabled() && !(flags & DT_CALCRECT)) {
     // Disabled text is embossed: a highlight one pixel down and right, the shadow over it.
     TRect shifted = OffsetRect(rect, 1, 1);

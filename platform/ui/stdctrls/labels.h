@@ -49,6 +49,9 @@ class TCustomLabel : public TGraphicControl {
   virtual rtl::String GetLabelText() const { return Caption(); }
   // Draws (or with DT_CALCRECT measures) the caption in the rectangle on the label's canvas.
   virtual void DoDrawText(TRect& rect, uint32_t flags);
+  // The last step of DoDrawText: the text as shown (accelerator and ellipsis flags settled) in the canvas,
+  // whose font is the label's. Disabled text is embossed.
+  virtual void DrawLabelText(TCanvas& canvas, rtl::StringView text, TRect& rect, uint32_t flags);
   // Sizes the label to its caption when AutoSize is set.
   virtual void AdjustBounds();
   void TextChanged() override;
