@@ -6,13 +6,16 @@
 #include "framework/visual/commandframes.h"
 #include "framework/visual/controlbases.h"
 #include "framework/visual/gears.h"
+#include "framework/visual/grouppanels.h"
 #include "framework/visual/hititems.h"
+#include "framework/visual/imagecontrols.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
 #include "framework/visual/maps.h"
 #include "framework/visual/panels.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
+#include "framework/visual/skinpanels.h"
 #include "framework/visual/skins.h"
 #include "framework/visual/sprites.h"
 #include "framework/visual/visualforms.h"
@@ -28,6 +31,9 @@ void RegisterVisualClasses() {
   RegisterControlBaseClasses();
   RegisterButtonClasses();
   RegisterPanelClasses();
+  RegisterSkinPanelClasses();
+  RegisterGroupPanelClasses();
+  RegisterImageControlClasses();
   RegisterCommandFrameClasses();
   RegisterFormClasses();
   RegisterHitClasses();
