@@ -129,7 +129,10 @@ void PaintParentBackground(ui::TWinControl* control, ui::TCanvas& canvas) {
   if (!parent || !canvas.Bound()) return;
   canvas.Save();
   canvas.MoveOrigin(-control->Left(), -control->Top());
-  parent->Perform(ui::WM_ERASEBKGND, reinterpret_cast<ui::WPARAM>(&canvas), 0);
+  // A parent that does not erase shows its own parent's background (a skin panel on the background of its
+  // parent): that is what lies behind.
+  if (parent->Perform(ui::WM_ERASEBKGND, reinterpret_cast<ui::WPARAM>(&canvas), 0) == 0)
+    PaintParentBackground(parent, canvas);
   (parent->*&TParentPainting::PaintControls)(canvas, control->BoundsRect());
   canvas.Restore();
 }

@@ -66,6 +66,7 @@ TEST_F(SkinPanelTest, LineShapesDrawTwoShadesOfThePanelColourAlongTheirSide) {
     panel->SetBevelShape(c.shape);
     panel->SetBevelStyle(c.cut);
     const QImage img = Shot(panel);
+    img.save(QString("/tmp/skp/skinpanel_shape%1_cut%2.png").arg(int(c.shape)).arg(int(c.cut)));
     EXPECT_EQ(ColorAt(img, c.first.X, c.first.Y), c.firstColour) << int(c.shape) << " " << int(c.cut);
     EXPECT_EQ(ColorAt(img, c.second.X, c.second.Y), c.secondColour) << int(c.shape) << " " << int(c.cut);
     // The rest is the panel's colour: no frame round it.
@@ -149,6 +150,12 @@ TEST_F(SkinPanelTest, APanelOnItsParentsBackgroundPaintsThatBackground) {
   const QImage img = Shot(panel);
   EXPECT_EQ(ColorAt(img, 60, 30), ui::ColorToRGB(ui::clWhite));
   EXPECT_EQ(panel->Perform(ui::WM_ERASEBKGND, reinterpret_cast<ui::WPARAM>(panel->Canvas()), 0), 0);
+  // The same on a panel that shows its parent's: the form's colour comes through both.
+  auto* inner = Make<TXSkinPanel>(panel, 10, 10, 50, 30);
+  inner->SetBevelShape(ui::bsSpacer);
+  ui::RunUntilIdle();
+  ASSERT_TRUE(inner->HandleAllocated() && inner->Peer()->isVisible());
+  EXPECT_EQ(ColorAt(Shot(panel), 35, 25), ui::ColorToRGB(ui::clWhite));
   // Without a style, the platform's erase fills the panel's colour, and the paint adds none.
   struct TPlainManager : ui::TStyleManager {
     struct TOff : ui::TCustomStyleServices {
