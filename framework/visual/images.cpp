@@ -23,6 +23,24 @@ rtl::Owned<ui::TGraphic> Decode(const String& dataClass, rtl::TStream& stream) {
 
 RTL_DEFINE_CLASS(TXImageObject) {}
 
+TXImageObject::~TXImageObject() {
+  if (alive_) *alive_ = false;
+}
+
+void TXImageObject::BeforeDestruction() {
+  TXCustomSizeStreamObject::BeforeDestruction();
+  // Past a refusal (a counted object still referenced): from here on the object goes.
+  if (alive_) *alive_ = false;
+}
+
+void TXImageObjectLink::Reset(TXImageObject* p) {
+  p_ = p;
+  alive_.reset();
+  if (!p) return;
+  if (!p->alive_) p->alive_ = std::make_shared<bool>(true);
+  alive_ = p->alive_;
+}
+
 bool TXImageObject::LoadFrom(rtl::TPersistent* source) {
   Clear();
   try {

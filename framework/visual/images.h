@@ -3,6 +3,8 @@
 // converters that turn an image object back into a picture or a bitmap.
 #pragma once
 
+#include <memory>
+
 #include "framework/core/collections.h"
 #include "framework/core/locale.h"
 #include "framework/core/streamobjects.h"
@@ -17,6 +19,8 @@ class TXImageObject : public TXCustomSizeStreamObject {
 
  public:
   TXImageObject() = default;
+  ~TXImageObject() override;
+  void BeforeDestruction() override;
 
   // Takes an image object, an image item's object or a picture (saved in its own format); false for anything
   // else or when the picture cannot be saved. Never raises.
@@ -29,6 +33,24 @@ class TXImageObject : public TXCustomSizeStreamObject {
   bool LoadFromFile(const String& fileName);
   bool IsIcon() const { return DataClass() == u"TIcon"; }
   bool IsTransparentClass() const { return DataClass() == u"TIcon" || DataClass() == u"TPngImage"; }
+
+ private:
+  friend class TXImageObjectLink;
+  // Shared with the links to this object; made on the first one, cleared as destruction starts.
+  mutable std::shared_ptr<bool> alive_;
+};
+
+// A reference to an image object that does not keep it: it reads null from the moment the object's
+// destruction starts. For controls that show a picture that its collection or box owns.
+class TXImageObjectLink {
+ public:
+  TXImageObjectLink() = default;
+  void Reset(TXImageObject* p = nullptr);
+  TXImageObject* Get() const { return alive_ && *alive_ ? p_ : nullptr; }
+
+ private:
+  TXImageObject* p_ = nullptr;
+  std::shared_ptr<bool> alive_;
 };
 
 class TXImageItem : public TXCustomStreamItem {

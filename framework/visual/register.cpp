@@ -7,7 +7,9 @@
 #include "framework/visual/composer.h"
 #include "framework/visual/controlbases.h"
 #include "framework/visual/gears.h"
+#include "framework/visual/grouppanels.h"
 #include "framework/visual/hititems.h"
+#include "framework/visual/imagecontrols.h"
 #include "framework/visual/imagefiler.h"
 #include "framework/visual/images.h"
 #include "framework/visual/labels.h"
@@ -15,6 +17,7 @@
 #include "framework/visual/panels.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
+#include "framework/visual/skinpanels.h"
 #include "framework/visual/skins.h"
 #include "framework/visual/sprites.h"
 #include "framework/visual/visualforms.h"
@@ -32,6 +35,9 @@ void RegisterVisualClasses() {
   RegisterPanelClasses();
   RegisterLabelClasses();
   RegisterComposerClasses();
+  RegisterSkinPanelClasses();
+  RegisterGroupPanelClasses();
+  RegisterImageControlClasses();
   RegisterCommandFrameClasses();
   RegisterFormClasses();
   RegisterHitClasses();

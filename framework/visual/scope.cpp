@@ -2,9 +2,11 @@
 
 #include "framework/visual/buttons.h"
 #include "framework/visual/drawing.h"
+#include "framework/visual/imagecontrols.h"
 #include "framework/visual/register.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
+#include "framework/visual/skinpanels.h"
 #include "framework/visual/skins.h"
 #include "framework/visual/windowutils.h"
 #include "platform/ui/stdctrls/register.h"
@@ -19,6 +21,8 @@ TVisualScope::TVisualScope() {
   RegisterVisualClasses();
   ui::StartWidgets();
   InitializeSharedDrawing();
+  InitializeSkinPanels();
+  InitializeImageControls();
 }
 
 // The objects are made again on their next use.
@@ -32,6 +36,8 @@ TVisualScope::~TVisualScope() {
   FinalizeFilters();
   FinalizeWindowValues();
   FinalizeButtonHooks();
+  FinalizeImageControls();
+  FinalizeSkinPanels();
 }
 
 }  // namespace vl

@@ -59,7 +59,6 @@ RTL_DEFINE_CLASS(TXSkinData) {
          ptSkin);
 }
 
-namespace {
 // A rounded rectangle as GDI makes it: right and bottom edges outside, corners of an ellipse w by h. A
 // pixel of a corner belongs to the region when its centre lies on the ellipse half a pixel inside the edge,
 // so 3-pixel corners lose exactly their corner pixel.
@@ -82,7 +81,6 @@ ui::TRegion RoundRectRegion(const ui::TRect& r, int w, int h) {
   }
   return ui::TRegion::FromRects(rows, r);
 }
-}  // namespace
 
 bool TXSkinData::CreateRegion(ui::TControl* control, bool wanted, ui::TRegion& region) {
   if (!wanted || !control) return false;

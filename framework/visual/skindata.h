@@ -43,6 +43,10 @@ RTL_ENUM(TXPaintType, uint8_t, ptWindows, ptSkin, ptImage, ptImageText)
 // The message broadcast to a control's children when skins changed (WM_APP+100).
 constexpr ui::UINT XM_SKINSCHANGED = ui::WM_APP + 100;
 
+// A rounded rectangle as the platform's round-rect region makes it: the right and bottom edges of r lie
+// outside, the corners are quarters of an ellipse w wide and h high.
+ui::TRegion RoundRectRegion(const ui::TRect& r, int w, int h);
+
 class TXSkinData : public rtl::TComponent {
   RTL_CLASS(TXSkinData, rtl::TComponent)
  public:

@@ -7,6 +7,8 @@
 namespace ui {
 
 RTL_ENUM(TBevelCut, uint8_t, bvNone, bvLowered, bvRaised, bvSpace)
+// What a bevel draws: a box or frame round the area, one line along a side, or nothing (a spacer).
+RTL_ENUM(TBevelShape, uint8_t, bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer)
 
 // Draws a frame of the given width inside the rectangle, top and left edges in one colour, bottom and right
 // in the other, and shrinks the rectangle by it.

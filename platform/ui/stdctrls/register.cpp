@@ -9,6 +9,7 @@
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/progress.h"
 #include "platform/ui/stdctrls/richedit.h"
+#include "platform/ui/stdctrls/speedbuttons.h"
 #include "platform/ui/stdctrls/trees.h"
 #include "platform/ui/stdctrls/updown.h"
 #include "platform/ui/widgets/register.h"
@@ -23,7 +24,7 @@ void RegisterStdCtrlClasses() {
   rtl::RegisterClasses({&TButtonControl::StaticClass(), &TButton::StaticClass(),
                         &TCustomCheckBox::StaticClass(), &TCheckBox::StaticClass(),
                         &TCustomLabel::StaticClass(), &TLabel::StaticClass(), &TCustomPanel::StaticClass(),
-                        &TPanel::StaticClass(), &TProgressBar::StaticClass()});
+                        &TPanel::StaticClass(), &TProgressBar::StaticClass(), &TSpeedButton::StaticClass()});
   rtl::RegisterClasses({&TCustomTreeView::StaticClass(), &TTreeView::StaticClass(),
                         &TOpenDialog::StaticClass(), &TSaveDialog::StaticClass()});
 }
