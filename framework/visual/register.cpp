@@ -11,6 +11,7 @@
 #include "framework/visual/images.h"
 #include "framework/visual/maps.h"
 #include "framework/visual/panels.h"
+#include "framework/visual/progress.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
@@ -28,6 +29,7 @@ void RegisterVisualClasses() {
   RegisterControlBaseClasses();
   RegisterButtonClasses();
   RegisterPanelClasses();
+  RegisterProgressClasses();
   RegisterCommandFrameClasses();
   RegisterFormClasses();
   RegisterHitClasses();

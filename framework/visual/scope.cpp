@@ -2,6 +2,8 @@
 
 #include "framework/visual/buttons.h"
 #include "framework/visual/drawing.h"
+#include "framework/visual/panels.h"
+#include "framework/visual/progress.h"
 #include "framework/visual/register.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
@@ -32,6 +34,8 @@ TVisualScope::~TVisualScope() {
   FinalizeFilters();
   FinalizeWindowValues();
   FinalizeButtonHooks();
+  FinalizePanelHooks();
+  FinalizeProgressHooks();
 }
 
 }  // namespace vl
