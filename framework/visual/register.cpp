@@ -15,6 +15,7 @@
 #include "framework/visual/labels.h"
 #include "framework/visual/maps.h"
 #include "framework/visual/panels.h"
+#include "framework/visual/progress.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
 #include "framework/visual/skinpanels.h"
@@ -38,6 +39,7 @@ void RegisterVisualClasses() {
   RegisterSkinPanelClasses();
   RegisterGroupPanelClasses();
   RegisterImageControlClasses();
+  RegisterProgressClasses();
   RegisterCommandFrameClasses();
   RegisterFormClasses();
   RegisterHitClasses();

@@ -3,6 +3,8 @@
 #include "framework/visual/buttons.h"
 #include "framework/visual/drawing.h"
 #include "framework/visual/imagecontrols.h"
+#include "framework/visual/panels.h"
+#include "framework/visual/progress.h"
 #include "framework/visual/register.h"
 #include "framework/visual/resample.h"
 #include "framework/visual/skindata.h"
@@ -38,6 +40,8 @@ TVisualScope::~TVisualScope() {
   FinalizeButtonHooks();
   FinalizeImageControls();
   FinalizeSkinPanels();
+  FinalizePanelHooks();
+  FinalizeProgressHooks();
 }
 
 }  // namespace vl

@@ -108,6 +108,8 @@ constexpr UINT CM_ACTIVATE = CM_BASE + 0, CM_DEACTIVATE = CM_BASE + 1, CM_ENABLE
                CM_MOUSELEAVE = CM_BASE + 20, CM_TEXTCHANGED = CM_BASE + 18, CM_SHOWINGCHANGED = CM_BASE + 24,
                CM_RELEASE = CM_BASE + 33, CM_CONTROLCHANGE = CM_BASE + 36;
 constexpr UINT CM_RECREATEWND = CM_BASE + 51, CM_STYLECHANGED = CM_BASE + 89;
+// A windowed control's Ctl3D changed.
+constexpr UINT CM_CTL3DCHANGED = CM_BASE + 16;
 // Keyboard and focus: a dialog key (wParam the virtual key, lParam the key data) or character (wParam the
 // character) offered to the form and its controls, answered 1 by the one that takes it; the focus moved
 // (lParam the control that has it now); the focus entered or left a control; a control's tab stop changed.
@@ -149,6 +151,9 @@ constexpr LRESULT MA_ACTIVATE = 1, MA_NOACTIVATE = 3;
 // Window styles of pop-up windows.
 constexpr uint32_t WS_POPUP = 0x80000000, WS_CLIPCHILDREN = 0x02000000, WS_EX_TOOLWINDOW = 0x80,
                    WS_EX_APPWINDOW = 0x40000, CS_SAVEBITS = 0x800, CS_DROPSHADOW = 0x20000;
+// A window that lets what lies behind it show where it paints nothing (WS_EX_TRANSPARENT), and a window
+// class whose windows repaint whole when their width or height changes.
+constexpr uint32_t WS_EX_TRANSPARENT = 0x20, CS_VREDRAW = 0x1, CS_HREDRAW = 0x2;
 
 // Scroll requests: the low word of WM_HSCROLL's and WM_VSCROLL's wParam (the high word carries the thumb's
 // position with SB_THUMBPOSITION and SB_THUMBTRACK).

@@ -70,8 +70,10 @@ void TProgressBar::StepIt() {
 }
 
 void TProgressBar::SetStyle(TProgressBarStyle value) {
+  if (value == style_) return;
   style_ = value;
   Apply(static_cast<QProgressBar*>(NativeWidget()));
+  Perform(PBM_SETMARQUEE, style_ == pbstMarquee ? 1 : 0, kMarqueeInterval);
 }
 
 void TProgressBar::FontChanged() {

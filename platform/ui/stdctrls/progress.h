@@ -9,6 +9,11 @@ namespace ui {
 
 RTL_ENUM(TProgressBarStyle, uint8_t, pbstNormal, pbstMarquee)
 
+// Sent to the bar when its marquee starts (wParam 1) or stops (wParam 0); lParam is the interval in
+// milliseconds between the marquee's moves.
+constexpr UINT PBM_SETMARQUEE = 0x0400 + 10;
+constexpr int kMarqueeInterval = 100;
+
 class TProgressBar : public TWinControl {
   RTL_CLASS(TProgressBar, TWinControl)
 
@@ -30,6 +35,7 @@ class TProgressBar : public TWinControl {
   // Moves by delta, stopping at Min and Max.
   void StepBy(int delta) { SetPosition(position_ + delta); }
   TProgressBarStyle Style() const { return style_; }
+  // Entering or leaving the marquee sends PBM_SETMARQUEE.
   void SetStyle(TProgressBarStyle value);
   bool Smooth() const { return smooth_; }
   void SetSmooth(bool value) { smooth_ = value; }

@@ -430,7 +430,11 @@ void TWinControl::CreateWnd() {
   handle_ = CreateMessageWindow(
       [this](UINT msg, WPARAM w, LPARAM l) -> LRESULT { return Perform(msg, w, l); }, ClassName(), Text());
   ControlsByHandle()[handle_] = this;
+  windowParams_ = {};
+  CreateParams(windowParams_);
   peer_ = new TControlPeer(this, parentWidget, parentWidget ? Qt::Widget : Qt::Window);
+  // A transparent window is not opaque to Qt, which then paints what lies behind it first.
+  if (windowParams_.ExStyle & WS_EX_TRANSPARENT) peer_->setAttribute(Qt::WA_OpaquePaintEvent, false);
   if (QWidget* native = CreateNativeWidget()) peer_->Adopt(native);
   peer_->setEnabled(Enabled());
   peer_->setCursor(CursorOf(Cursor()));
@@ -445,6 +449,7 @@ void TWinControl::DestroyWnd() {
   for (TControl* c : controls_)
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->DestroyHandle();
   DisposePeer(std::exchange(peer_, nullptr));
+  windowParams_ = {};
   if (HWND h = std::exchange(handle_, 0)) {
     ControlsByHandle().erase(h);
     DestroyWindow(h);
@@ -465,6 +470,12 @@ void TWinControl::RecreateWnd() {
 }
 
 QWidget* TWinControl::Peer() const { return peer_; }
+
+void TWinControl::SetCtl3D(bool value) {
+  if (value == ctl3D_) return;
+  ctl3D_ = value;
+  Perform(CM_CTL3DCHANGED);
+}
 
 QWidget* TWinControl::NativeWidget() const { return peer_ ? peer_->Native() : nullptr; }
 

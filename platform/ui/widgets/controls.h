@@ -241,6 +241,13 @@ class TGraphicControl : public TControl {
   rtl::Owned<TCanvas> canvas_;
 };
 
+// What a window is made with: its styles and its window class's style.
+struct TCreateParams {
+  uint32_t Style = 0;
+  uint32_t ExStyle = 0;
+  uint32_t WindowClassStyle = 0;
+};
+
 class TWinControl : public TControl {
   RTL_CLASS(TWinControl, TControl)
 
@@ -295,6 +302,11 @@ class TWinControl : public TControl {
   TKeyPressEvent OnKeyPress;
   TNotifyEvent OnEnter, OnExit;
   bool DoubleBuffered() const { return true; }
+  // The three-dimensional look (True) or the flat one; a change sends CM_CTL3DCHANGED.
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool value);
+  // What the window was made with (CreateParams); empty while there is none.
+  const TCreateParams& WindowParams() const { return windowParams_; }
 
   bool Showing() const override;
   void Invalidate() override;
@@ -338,6 +350,9 @@ class TWinControl : public TControl {
  protected:
   virtual void CreateWnd();
   virtual void DestroyWnd();
+  // The window's styles, asked each time the window is made. WS_EX_TRANSPARENT: what lies behind the window
+  // shows wherever it leaves its pixels unpainted.
+  virtual void CreateParams(TCreateParams& params) {}
   // Standard controls make their native widget here when the window is made; null keeps the painted peer.
   virtual QWidget* CreateNativeWidget() { return nullptr; }
   // The keys the control handles itself rather than the dialog (WM_GETDLGCODE): DLGC_ bits.
@@ -397,11 +412,13 @@ class TWinControl : public TControl {
   HWND handle_ = 0;
   TControlPeer* peer_ = nullptr;  // owned through handle_: made in CreateWnd, freed in DestroyWnd
   bool tabStop_ = false;
+  bool ctl3D_ = true;
   bool creating_ = false;
   int pendingTabOrder_ = -1;  // set before the control had a parent (while it is read)
   int alignLevel_ = 0;
   bool alignNeeded_ = false;
   TRect clientArea_;  // in window coordinates
+  TCreateParams windowParams_;
 };
 
 // A windowed control that paints itself on its canvas.
