@@ -117,30 +117,10 @@ void TXSkinPanel::Dispatch(ui::TMessage& m) {
   TXPanel::Dispatch(m);
 }
 
-namespace {
-// Lets the skin panel paint its parent's graphic controls, as the parent's own paint does.
-struct TParentPainting : ui::TWinControl {
-  using ui::TWinControl::PaintControls;
-};
-}  // namespace
-
-void PaintParentBackground(ui::TWinControl* control, ui::TCanvas& canvas) {
-  ui::TWinControl* parent = control ? control->Parent() : nullptr;
-  if (!parent || !canvas.Bound()) return;
-  canvas.Save();
-  canvas.MoveOrigin(-control->Left(), -control->Top());
-  // A parent that does not erase shows its own parent's background (a skin panel on the background of its
-  // parent): that is what lies behind.
-  if (parent->Perform(ui::WM_ERASEBKGND, reinterpret_cast<ui::WPARAM>(&canvas), 0) == 0)
-    PaintParentBackground(parent, canvas);
-  (parent->*&TParentPainting::PaintControls)(canvas, control->BoundsRect());
-  canvas.Restore();
-}
-
 bool TXSkinPanel::EraseBackground(ui::TCanvas& canvas) {
   if (!painting_) return false;
   if (transparent_) {
-    PaintParentBackground(this, canvas);
+    ui::PaintParentBackground(this, canvas);
     return true;
   }
   if (ui::ActiveStyle().Enabled() && ParentBackground()) return false;
@@ -156,9 +136,6 @@ void TXSkinPanel::Paint() {
   ui::TCustomStyleServices& active = ui::ActiveStyle();
   if (active.Enabled() && !transparent_) {
     if (ParentBackground()) {
-      // Windows do not see through to their parent here, so what lies behind is painted first; the style
-      // adds its own to it.
-      PaintParentBackground(this, canvas);
       active.DrawParentBackground(this, canvas, client);
     } else {
       canvas.Brush()->SetStyle(ui::bsSolid);

@@ -88,10 +88,6 @@ class TXSkinPanel : public TXPanel {
   rtl::Owned<TXBorders> titleBorder_;
 };
 
-// Draws what lies behind a windowed control in its parent: the parent's background and its graphic
-// controls, on the control's canvas.
-void PaintParentBackground(ui::TWinControl* control, ui::TCanvas& canvas);
-
 // The strips of the margins along the edges of a width by height area; empty when all four are 0.
 ui::TRegion CreateBordersRegion(const TXBorders& borders, int width, int height);
 // The window region of a container's visible children, in its client coordinates: command frames and

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/ui/stdctrls/drawtext.h"
+#include "platform/ui/widgets/controls.h"
 
 namespace ui {
 
@@ -135,6 +136,15 @@ bool Disabled(const TElementDetails& d) {
 }
 
 }  // namespace
+
+void TCustomStyleServices::DrawParentBackground(TControl* control, TCanvas& canvas, const TRect& rect) const {
+  if (auto* windowed = dynamic_cast<TWinControl*>(control)) {
+    canvas.Save();
+    canvas.ClipRect(rect);
+    PaintParentBackground(windowed, canvas);
+    canvas.Restore();
+  }
+}
 
 // ---- The system look ----------------------------------------------------------------------------------
 

@@ -123,9 +123,9 @@ class TCustomStyleServices {
   // Draws text in the element's look with the platform's DrawText flags (DT_CALCRECT measures into rect).
   virtual void DrawText(TCanvas& canvas, const TElementDetails& details, rtl::StringView text, TRect& rect,
                         uint32_t flags, const TStyleTextOptions& options) const;
-  // Draws what lies behind the control in its parent. Windows here show their parent through the parts
-  // they leave unpainted, so the styles of the programs have nothing to add.
-  virtual void DrawParentBackground(TControl* control, TCanvas& canvas, const TRect& rect) const {}
+  // Draws what lies behind the windowed control in its parent (the rectangle is the control's client area);
+  // nothing for a graphic control, which its parent paints over its own background anyway.
+  virtual void DrawParentBackground(TControl* control, TCanvas& canvas, const TRect& rect) const;
 };
 
 // A focus frame: a dotted line just inside the rectangle.

@@ -833,6 +833,17 @@ bool TWinControl::EraseBackground(TCanvas& canvas) {
 
 void TWinControl::PaintWindow(TCanvas& canvas) { PaintControls(canvas, ClientRect()); }
 
+void PaintParentBackground(TWinControl* control, TCanvas& canvas) {
+  TWinControl* parent = control ? control->Parent() : nullptr;
+  if (!parent || !canvas.Bound()) return;
+  canvas.Save();
+  canvas.MoveOrigin(-control->Left(), -control->Top());
+  if (parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas), 0) == 0)
+    PaintParentBackground(parent, canvas);
+  parent->PaintControls(canvas, control->BoundsRect());
+  canvas.Restore();
+}
+
 void TWinControl::PaintControls(TCanvas& canvas, const TRect& clip) {
   QPainter* painter = canvas.PainterForStandIn();
   if (!painter) return;

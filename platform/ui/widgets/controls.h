@@ -367,6 +367,7 @@ class TWinControl : public TControl {
   // Paints the control itself, then its graphic children in z-order (WM_PAINT).
   virtual void PaintWindow(TCanvas& canvas);
   void PaintControls(TCanvas& canvas, const TRect& clip);
+  friend void PaintParentBackground(TWinControl* control, TCanvas& canvas);
   // Whether the window is a top-level one (forms) rather than a child of its parent's window.
   virtual bool IsTopLevel() const { return false; }
   void VisibleChanged() override;
@@ -422,6 +423,11 @@ class TWinControl : public TControl {
 };
 
 // A windowed control that paints itself on its canvas.
+// Paints on the control's canvas what lies behind it in its parent: the parent's background (its parent's in
+// turn when the parent leaves its own unpainted) and the parent's graphic controls. Windows are opaque here,
+// so a control that shows its parent through itself paints this first.
+void PaintParentBackground(TWinControl* control, TCanvas& canvas);
+
 class TCustomControl : public TWinControl {
   RTL_CLASS(TCustomControl, TWinControl)
 

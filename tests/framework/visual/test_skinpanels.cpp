@@ -294,6 +294,8 @@ TEST_F(RegionTest, ControlsRegionTakesEachVisibleChildByItsKind) {
   auto* split = Make<TFullRgnFrame>(root, 250, 50, 20, 20);
   Make<ui::TCustomControl>(split, 2, 2, 5, 5);  // at (252, 52)
   auto* commands = Make<TXCommandFrame>(root, 250, 100, 40, 40);
+  commands->SetAlign(ui::alNone);  // a command frame lies along the bottom of its own accord
+  commands->SetBounds(250, 100, 40, 40);
   Make<ui::TCustomControl>(commands, 10, 10, 5, 5);  // at (260, 110)
   // A control with skin data of its own.
   auto* skinned = Make<TSkinnedBox>(root, 10, 150, 20, 20);
