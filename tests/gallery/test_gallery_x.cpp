@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "framework/visual/grouppanels.h"
 #include "platform/ui/loop.h"
 #include "tests/gallery/lib/gallery.h"
 #include "tests/support/fresh_process.h"
@@ -40,7 +41,7 @@ std::string Save(const TScreenshot& shot, const std::string& name) {
 
 class GalleryOnX : public ::testing::Test {
  protected:
-  XDesktop x{{.Width = 800, .Height = 640}};
+  XDesktop x{{.Width = 1000, .Height = 880}};
   void SetUp() override {
     if (!x.Ready()) GTEST_SKIP() << x.Why();
   }
@@ -54,7 +55,7 @@ TEST_F(GalleryOnX, EveryControlPaintsEachOfItsStates) {
     g.Form()->Show();
     ASSERT_TRUE(ui::RunUntil([&] { return g.Form()->Peer() && g.Form()->Peer()->isActiveWindow(); }, 10000));
     // The pointer rests outside the form for the first picture.
-    x.XDoTool({"mousemove", "790", "630"});
+    x.XDoTool({"mousemove", "995", "875"});
     ui::RunUntilIdle();
     auto shot = x.Shot();
     ASSERT_TRUE(shot);
@@ -65,7 +66,7 @@ TEST_F(GalleryOnX, EveryControlPaintsEachOfItsStates) {
                                  OnScreen(g.Form()).Left + 6, OnScreen(g.Form()).Top + 6);
     for (const TGalleryItem& item : g.Items()) {
       const TScreenRect r = OnScreen(item.Control);
-      EXPECT_LT(shot->ShareNear(r.Left, r.Top, r.Right, r.Bottom, form, 2), 0.95) << item.Name;
+      EXPECT_LT(shot->ShareNear(r.Left, r.Top, r.Right, r.Bottom, form, 2), 0.995) << item.Name;
     }
     auto face = [&](const TScreenshot& s, const std::string& name) {
       const TScreenRect r = OnScreen(g.Find(name));
@@ -89,6 +90,28 @@ TEST_F(GalleryOnX, EveryControlPaintsEachOfItsStates) {
     EXPECT_GT(boxInk(*shot, "checkbox.mixed"), 0.3);
     EXPECT_EQ(boxInk(*shot, "checkbox.disabled"), 0.0);
 
+    // Progress: the bar is filled to its position; the marquee's chunk runs.
+    auto share = [&](const TScreenshot& s, const std::string& name, double from, double to, TRgb colour) {
+      const TScreenRect r = OnScreen(g.Find(name));
+      const int w = r.Right - r.Left;
+      return s.ShareNear(r.Left + static_cast<int>(w * from), r.Top + 2, r.Left + static_cast<int>(w * to),
+                         r.Bottom - 2, colour, 24);
+    };
+    const TRgb chunk{0x06, 0xB0, 0x25};
+    EXPECT_GT(share(*shot, "progress.normal", 0.02, 0.38, chunk), 0.8);
+    EXPECT_EQ(share(*shot, "progress.normal", 0.45, 0.98, chunk), 0.0);
+    ui::RunUntil([&] { return false; }, 450);
+    auto later = x.Shot();
+    ASSERT_TRUE(later);
+    const TScreenRect m = OnScreen(g.Find("progress.marquee"));
+    bool moved = false;
+    for (int px = m.Left; px < m.Right && !moved; ++px)
+      moved = !later->At(px, m.CentreY()).Near(shot->At(px, m.CentreY()), 8);
+    EXPECT_TRUE(moved) << "the marquee stands still";
+    // A rolled-up group panel is its header alone.
+    auto* collapsed = static_cast<const vl::TXCustomGroupPanel*>(g.Find("grouppanel.collapsed"));
+    EXPECT_EQ(collapsed->Height(), collapsed->HeaderHeight());
+
     // The focused button shows the focus frame (and takes Enter from the default one).
     static_cast<ui::TWinControl*>(g.Find("button.focused"))->SetFocus();
     ui::RunUntil([&] { return false; }, 200);
@@ -110,6 +133,22 @@ TEST_F(GalleryOnX, EveryControlPaintsEachOfItsStates) {
     ASSERT_TRUE(hotShot);
     Save(*hotShot, "gallery-hot");
     EXPECT_FALSE(face(*hotShot, "button.hot").Near(face(*hotShot, "button.normal"), 8));
+    const TScreenRect box = OnScreen(g.Find("checkbox.hot"));
+    x.XDoTool({"mousemove", std::to_string(box.Left + 6), std::to_string(box.CentreY())});
+    ui::RunUntil([&] { return false; }, 300);
+    auto boxShot = x.Shot();
+    ASSERT_TRUE(boxShot);
+    EXPECT_FALSE(boxShot->At(box.Left, box.CentreY()).Near(shot->At(box.Left, box.CentreY()), 8));
+    // A link underlines itself while the pointer is on it.
+    const TScreenRect link = OnScreen(g.Find("link.hot"));
+    x.XDoTool({"mousemove", std::to_string(link.CentreX()), std::to_string(link.CentreY())});
+    ui::RunUntil([&] { return false; }, 300);
+    auto linkShot = x.Shot();
+    ASSERT_TRUE(linkShot);
+    Save(*linkShot, "gallery-link");
+    const TRgb linkBlue{0x00, 0x66, 0xCC};
+    EXPECT_GT(linkShot->ShareNear(link.Left, link.Top, link.Right, link.Bottom, linkBlue, 40),
+              shot->ShareNear(link.Left, link.Top, link.Right, link.Bottom, linkBlue, 40) + 0.02);
 
     // Pressed: the button held down.
     const TScreenRect pressed = OnScreen(g.Find("button.pressed"));

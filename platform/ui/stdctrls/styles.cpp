@@ -1,8 +1,12 @@
 #include "platform/ui/stdctrls/styles.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "platform/ui/stdctrls/drawtext.h"
 #include "platform/ui/widgets/controls.h"
@@ -135,6 +139,55 @@ bool Disabled(const TElementDetails& d) {
   return d.Part == BP_GROUPBOX && d.State == 2;
 }
 
+// A soft light halo behind text: the text in white, its coverage blurred over the glow's size.
+void DrawGlow(TCanvas& canvas, rtl::StringView text, const TRect& rect, uint32_t flags, int size) {
+  QPainter* painter = canvas.PainterForStandIn();
+  if (!painter || rect.IsEmpty()) return;
+  const int g = std::min(size, 8);
+  const int w = rect.Width() + 2 * g, h = rect.Height() + 2 * g;
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    TCanvas c;
+    c.Bind(&p, &image);
+    c.Font()->Assign(canvas.Font());
+    c.Font()->SetColor(clWhite);
+    c.Brush()->SetStyle(bsClear);
+    TRect r{g, g, g + rect.Width(), g + rect.Height()};
+    ui::DrawText(c, text, r, flags);
+    c.Unbind();
+  }
+  // Two box blurs of the coverage, each way, then the coverage doubled so the halo stays visible.
+  std::vector<int> alpha(static_cast<size_t>(w) * h), tmp(alpha.size());
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y) * w + x] = qAlpha(line[x]);
+  }
+  auto blur = [&](std::vector<int>& from, std::vector<int>& to, bool across) {
+    const int n = across ? w : h, lines = across ? h : w;
+    for (int l = 0; l < lines; ++l)
+      for (int i = 0; i < n; ++i) {
+        int sum = 0, count = 0;
+        for (int k = std::max(0, i - g); k <= std::min(n - 1, i + g); ++k, ++count)
+          sum += across ? from[static_cast<size_t>(l) * w + k] : from[static_cast<size_t>(k) * w + l];
+        (across ? to[static_cast<size_t>(l) * w + i] : to[static_cast<size_t>(i) * w + l]) = sum / count;
+      }
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    blur(alpha, tmp, true);
+    blur(tmp, alpha, false);
+  }
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const int a = std::min(255, alpha[static_cast<size_t>(y) * w + x] * 2);
+      line[x] = qRgba(a, a, a, a);
+    }
+  }
+  painter->drawImage(rect.Left - g, rect.Top - g, image);
+}
+
 }  // namespace
 
 void TCustomStyleServices::DrawParentBackground(TControl* control, TCanvas& canvas, const TRect& rect) const {
@@ -233,17 +286,8 @@ void TCustomStyleServices::DrawText(TCanvas& canvas, const TElementDetails& d, r
   const TBrushStyle brush = canvas.Brush()->Style();
   const TColor fontColor = canvas.Font()->Color();
   canvas.Brush()->SetStyle(bsClear);
-  if (options.GlowSize > 0 && (flags & DT_CALCRECT) == 0) {
-    // A light halo: the text in white around its place, up to two pixels out.
-    canvas.Font()->SetColor(clWhite);
-    const int g = std::min(options.GlowSize, 2);
-    for (int dy = -g; dy <= g; ++dy)
-      for (int dx = -g; dx <= g; ++dx) {
-        if (dx == 0 && dy == 0) continue;
-        TRect shifted{rect.Left + dx, rect.Top + dy, rect.Right + dx, rect.Bottom + dy};
-        ui::DrawText(canvas, text, shifted, flags);
-      }
-  }
+  if (options.GlowSize > 0 && (flags & DT_CALCRECT) == 0)
+    DrawGlow(canvas, text, rect, flags, options.GlowSize);
   canvas.Font()->SetColor(color);
   ui::DrawText(canvas, text, rect, flags);
   canvas.Font()->SetColor(fontColor);

@@ -32,7 +32,14 @@ class TGallery {
   void AddButtons(int top);
   void AddCheckBoxes(int top);
   void AddPanels(int top);
+  void AddLabels(int top);
+  void AddGroupBoxes(int top);
+  void AddSkinPanels(int top);
+  void AddGroupPanels(int top);
+  void AddProgressAndImages(int top);
+  void AddCommandFrame();
 
+  rtl::TComponent* wizard_;  // the program's texts
   ui::TForm* form_;
   std::vector<TGalleryItem> items_;
 };
