@@ -158,7 +158,7 @@ void DrawGlow(TCanvas& canvas, rtl::StringView text, const TRect& rect, uint32_t
     ui::DrawText(c, text, r, flags);
     c.Unbind();
   }
-  // Two box blurs of the coverage, each way, then the coverage doubled so the halo stays visible.
+  // Two box blurs of the coverage, each way, then the coverage tripled so the halo stays visible.
   std::vector<int> alpha(static_cast<size_t>(w) * h), tmp(alpha.size());
   for (int y = 0; y < h; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -181,7 +181,7 @@ void DrawGlow(TCanvas& canvas, rtl::StringView text, const TRect& rect, uint32_t
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < w; ++x) {
-      const int a = std::min(255, alpha[static_cast<size_t>(y) * w + x] * 2);
+      const int a = std::min(255, alpha[static_cast<size_t>(y) * w + x] * 3);
       line[x] = qRgba(a, a, a, a);
     }
   }

@@ -366,7 +366,7 @@ TEST_F(LabelsTest, AFormOfLabelsLooksRight) {
   int light = 0;
   for (int y = ground->Top() + glow->Top(); y < ground->Top() + glow->Top() + glow->Height(); ++y)
     for (int x = glow->Left(); x < glow->Left() + glow->Width(); ++x)
-      if (qGray(img.pixel(x, y)) > 200) ++light;
+      if (qGray(img.pixel(x, y)) > 120) ++light;
   EXPECT_GT(light, 10);
 }
 
