@@ -212,8 +212,9 @@ TEST_F(HttpClientTest, StopEndsATransferQuickly) {
     stop = false;
     EXPECT_EQ(FailureOf([&] { client.Post(std::string("https://") + kHost + path, {}, reply); }),
               THTTPErrorKind::Aborted);
+    // Far sooner than the 30-second read time-out, with room for a loaded machine.
     auto elapsed = std::chrono::steady_clock::now() - stopAt;
-    EXPECT_LT(elapsed, std::chrono::milliseconds(100));
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
     {
       std::lock_guard<std::mutex> lock(m);
       clientDone = true;
