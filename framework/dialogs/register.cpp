@@ -1,6 +1,7 @@
 #include "framework/dialogs/register.h"
 
+#include "framework/dialogs/forms.h"
+
 namespace vl {
-// No dialog has been written yet: the room is ready for them.
-void RegisterDialogClasses() {}
+void RegisterDialogClasses() { RegisterSkinnedFormClasses(); }
 }  // namespace vl
