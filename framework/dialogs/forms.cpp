@@ -421,16 +421,22 @@ void TXForm::CreateParams(ui::TCreateParams& params) {
   params.ExStyle &= ~ui::WS_EX_APPWINDOW;
 }
 
+void TXForm::NcActivate(bool active) {
+  ncActive_ = active;
+  TXCustomFormSkinData* data = xstyle_->SkinData();
+  if (!data) return;
+  Perform(ui::WM_NCPAINT, 1);
+  SetColor(ByActivation(data->Color(), ncActive_));
+  if (shadow_) shadow_->SetColor(ByActivation(data->AlphaColor(), ncActive_));
+  SendToChildren(this, XM_NCACTIVECHANGED);
+}
+
 void TXForm::WndProc(ui::TMessage& m) {
   if (m.Msg == kWmNcActivate) {
-    ncActive_ = m.WParam != 0;
-    if (TXCustomFormSkinData* data = xstyle_->SkinData()) {
-      Perform(ui::WM_NCPAINT, 1);
-      SetColor(ByActivation(data->Color(), ncActive_));
-      if (shadow_) shadow_->SetColor(ByActivation(data->AlphaColor(), ncActive_));
-      SendToChildren(this, XM_NCACTIVECHANGED);
-    }
+    NcActivate(m.WParam != 0);
   } else if (m.Msg == ui::WM_ACTIVATE) {
+    // The window system here tells of activation once: the frame's state follows it.
+    if ((m.WParam != 0) != ncActive_) NcActivate(m.WParam != 0);
     if (shadow_ && m.WParam != 0 && static_cast<ui::HWND>(m.LParam) != shadow_->Handle())
       shadow_->BringToFront();
     if (m.WParam != 0)

@@ -271,6 +271,8 @@ class TXForm : public TXWinForm {
  private:
   // Whether fades and the shadow can be seen: they need a compositor. Logged once.
   static bool LayeredSupported();
+  // The frame's activation: its colour, the shadow's, a frame repaint and word to the children.
+  void NcActivate(bool active);
   void FadeIn();
   void FadeOut();
   // Runs the action once after the interval, unless the form is gone by then.

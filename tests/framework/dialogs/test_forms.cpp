@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/core/app.h"
+#include "framework/core/language.h"
 #include "framework/dialogs/forms.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/stdctrls/panels.h"
@@ -79,6 +80,34 @@ struct SkinnedFormTest : ::testing::Test {
     return form->Perform(ui::WM_NCHITTEST, 0, ui::MakeLParam(form->Left() + x, form->Top() + y));
   }
   static bool Listed(rtl::TComponent* c) { return c && VLApp().Components()->IndexOf(c) >= 0; }
+};
+
+// Logs the hooks of the form's life into a log that outlives it.
+class THookProbeForm : public TXWinForm {
+ public:
+  explicit THookProbeForm(rtl::TComponent* owner) : TXWinForm(owner) {}
+  static std::vector<std::string>* log;
+
+ protected:
+  void InitForm() override { log->push_back("init"); }
+  void DoneForm() override { log->push_back("done"); }
+  void BeforeShow() override { log->push_back("show"); }
+  void BeforeHide() override { log->push_back("hide"); }
+  void LanguageChanged() override { log->push_back("language"); }
+};
+std::vector<std::string>* THookProbeForm::log = nullptr;
+
+// Counts the framework messages a child control hears.
+class TMessageProbe : public ui::TGraphicControl {
+ public:
+  explicit TMessageProbe(rtl::TComponent* owner) : ui::TGraphicControl(owner) {}
+  int skins = 0, caption = 0, active = 0;
+  void Dispatch(TMessage& m) override {
+    if (m.Msg == XM_SKINSCHANGED) ++skins;
+    if (m.Msg == XM_CAPTIONCHANGED) ++caption;
+    if (m.Msg == XM_NCACTIVECHANGED) ++active;
+    ui::TGraphicControl::Dispatch(m);
+  }
 };
 
 TEST(FormFrameHitTest, AnswersCornersEdgesCaptionAndClientOfASizeableFrame) {
@@ -366,6 +395,44 @@ TEST(SkinnedFormNoCompositor, FormsShowAtOnceWithoutFadeOrShadow) {
   EXPECT_EQ(form->AlphaBlendValue(), 255);
 }
 
+TEST_F(SkinnedFormTest, ChildrenHearOfSkinsCaptionAndActivationAndTheFrameTakesItsColour) {
+  form->XStyle()->SetSkinData(data.get());
+  auto* probe = rtl::New<TMessageProbe>(form);
+  probe->SetParent(form);
+  EXPECT_EQ(probe->skins, 1);
+  form->SetCaption(u"Title");
+  EXPECT_EQ(probe->caption, 1);
+
+  form->Perform(ui::WM_ACTIVATE, 1);
+  EXPECT_TRUE(form->NCActive());
+  EXPECT_EQ(form->Color(), ui::RGB(40, 50, 60));
+  EXPECT_EQ(probe->active, 1);
+  form->Perform(ui::WM_ACTIVATE, 0);
+  EXPECT_EQ(form->Color(), ui::RGB(10, 20, 30));
+  EXPECT_EQ(probe->active, 2);
+
+  ui::TBitmap frame;
+  frame.SetSize(form->Width(), form->Height());
+  form->Perform(ui::WM_ACTIVATE, 1);
+  data->PaintNonClient(form, *frame.Canvas());
+  EXPECT_EQ(frame.Canvas()->Pixel(1, 1), ui::RGB(40, 50, 60));
+}
+
+TEST_F(SkinnedFormTest, CaptionFrameOfTheStyleSitsAboveTheUnchangedClientArea) {
+  form->SetClientSize(400, 150);
+  form->XStyle()->SetCaptionFrameClass(&TXCommandFrame::StaticClass());
+  form->XStyle()->SetSkinData(nullptr);
+  ASSERT_NE(form->CaptionFrame(), nullptr);
+  EXPECT_EQ(form->CaptionFrame()->Parent(), form);
+  EXPECT_GT(form->CaptionHeight(), 0);
+  EXPECT_EQ(form->ClientHeight(), 150 + form->CaptionHeight());
+
+  form->XStyle()->SetCaptionFrameClass(nullptr);
+  form->XStyle()->SetSkinData(nullptr);
+  EXPECT_EQ(form->CaptionFrame(), nullptr);
+  EXPECT_EQ(form->ClientHeight(), 150);
+}
+
 TEST_F(SkinnedFormTest, KeepInWorkAreaMovesTheFormInsideRightAndBottomFirst) {
   ui::TMonitor monitor;
   monitor.WorkareaRect = ui::Rect(0, 0, 800, 600);
@@ -399,6 +466,38 @@ TEST_F(SkinnedFormTest, RegionIsTheFrameStripsAndTheControls) {
   EXPECT_FALSE(region.Contains(form->Width() - 1, 100));  // no right strip
   EXPECT_TRUE(region.Contains(4 + 40, 24 + 35));          // the panel, moved by the borders
   EXPECT_FALSE(region.Contains(150, 100));                // nothing else of the client
+}
+
+}  // namespace
+}  // namespace vl
+
+namespace vl {
+namespace {
+
+TEST(WinForm, HooksRunThroughTheFormsLifeAndTheLanguageCallbackEndsWithIt) {
+  std::vector<std::string> log;
+  THookProbeForm::log = &log;
+  auto* form = rtl::New<THookProbeForm>(nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"init", "language"}));  // registering reads the texts at once
+  form->Show();
+  form->Hide();
+  NotifyLanguageChanged();
+  rtl::Free(form);
+  NotifyLanguageChanged();
+  EXPECT_EQ(log, (std::vector<std::string>{"init", "language", "show", "hide", "language", "done"}));
+}
+
+TEST(AlphaForm, IsABlackHalfTransparentWindowOutOfTheTaskBarThatTellsOfTheMouseLeaving) {
+  auto shadow = rtl::MakeOwned<TXAlphaForm>(nullptr);
+  EXPECT_EQ(shadow->BorderStyle(), ui::bsNone);
+  EXPECT_EQ(shadow->Color(), ui::clBlack);
+  EXPECT_TRUE(shadow->AlphaBlend());
+  EXPECT_EQ(shadow->AlphaBlendValue(), 128);
+  EXPECT_FALSE(shadow->ShowTaskBar());
+  int left = 0;
+  shadow->OnLeave = [&](rtl::TObject*) { ++left; };
+  shadow->Perform(ui::CM_MOUSELEAVE);
+  EXPECT_EQ(left, 1);
 }
 
 }  // namespace
