@@ -433,6 +433,30 @@ TEST_F(SkinnedFormTest, CaptionFrameOfTheStyleSitsAboveTheUnchangedClientArea) {
   EXPECT_EQ(form->ClientHeight(), 150);
 }
 
+TEST_F(SkinnedFormTest, SkinStyleAndNameFindTheFormsSkinDataInItsSkin) {
+  auto skin = rtl::MakeOwned<xskin::TXSkin>(nullptr);
+  skin->SetSkinName(u"Blue");
+  SkinList()->Add(skin.get());
+  auto* blue = rtl::New<TXCustomFormSkinData>(skin.get());
+  blue->SetName(u"Form");
+  skin->SkinDatas()->Add(blue);
+  auto* plain = rtl::New<TXSkinData>(skin.get());
+  plain->SetName(u"Plain");
+  skin->SkinDatas()->Add(plain);
+
+  form->XStyle()->SetSkinStyle(u"Blue");
+  EXPECT_EQ(form->XStyle()->FormSkin(), skin.get());
+  EXPECT_EQ(form->XStyle()->SkinData(), blue);
+  EXPECT_EQ(form->BorderStyle(), ui::bsNone);
+  // Data of another class, or no data at all, under the name leaves the link as it was.
+  form->XStyle()->SetSkinDataName(u"Plain");
+  form->XStyle()->SetSkinDataName(u"Missing");
+  EXPECT_EQ(form->XStyle()->SkinData(), blue);
+
+  skin.reset();
+  EXPECT_EQ(form->XStyle()->SkinData(), nullptr);
+}
+
 TEST_F(SkinnedFormTest, KeepInWorkAreaMovesTheFormInsideRightAndBottomFirst) {
   ui::TMonitor monitor;
   monitor.WorkareaRect = ui::Rect(0, 0, 800, 600);
