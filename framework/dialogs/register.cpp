@@ -1,6 +1,11 @@
 #include "framework/dialogs/register.h"
 
+#include "framework/dialogs/dialogs.h"
+
 namespace vl {
-// No dialog has been written yet: the room is ready for them.
-void RegisterDialogClasses() {}
+void RegisterDialogClasses() {
+  rtl::RegisterClasses({&dialogs::TXCustomWinDialog::StaticClass(), &dialogs::TXCustomDialog::StaticClass(),
+                        &dialogs::TXCustomCancelDialog::StaticClass(),
+                        &dialogs::TXCustomFolderDialog::StaticClass()});
+}
 }  // namespace vl

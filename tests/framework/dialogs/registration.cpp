@@ -1,0 +1,17 @@
+#include "tests/support/registration.h"
+
+#include "framework/dialogs/register.h"
+#include "framework/visual/scope.h"
+#include "platform/ui/widgets/forms.h"
+
+namespace zt::test {
+ui::TApplicationKind TestApplicationKind() {
+  ui::InstallWidgetsApplication();
+  return ui::TApplicationKind::Widgets;
+}
+std::shared_ptr<void> StartTestScope() {
+  auto scope = std::make_shared<vl::TVisualScope>();
+  vl::RegisterDialogClasses();
+  return scope;
+}
+}  // namespace zt::test
