@@ -389,6 +389,33 @@ TEST_F(DialogTest, DesignSizeIsScaledAndResizeMayChangeIt) {
   ui::SetLogicalPixelsPerInch(saved);
 }
 
+TEST_F(DialogTest, PlacingMovesTheFormAndRealignHasTheLastWord) {
+  struct Case {
+    uint8_t flags;
+    TPoint expected;
+    int realigned;  // OnRealign calls by the show and the second placing
+  };
+  const Case cases[] = {{0x0A, {105, 200}, 2}, {0x01, {7, ui::Screen()->Height() + 20}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    auto* d = Make<TFrameDialog>();
+    d->SetPlaceFlags(c.flags);
+    d->SetPlacePoint({100, 200});
+    int realigned = 0;
+    d->SetOnRealign([&](rtl::TObject*, int& x, int&) {
+      ++realigned;
+      x += 5;
+    });
+    ASSERT_TRUE(d->Show());
+    d->Form()->SetLeft(7);
+    d->UpdatePlace();
+    EXPECT_EQ(d->Form()->Left(), c.expected.X);
+    EXPECT_EQ(d->Form()->Top(), c.expected.Y);
+    EXPECT_EQ(realigned, c.realigned);
+    rtl::Free(d);
+  }
+}
+
 TEST_F(DialogTest, HostedDialogNeverResizesOrPlacesAForm) {
   auto* host = rtl::New<ui::TForm>(nullptr);
   host->SetBounds(33, 44, 500, 400);
