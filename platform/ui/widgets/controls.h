@@ -422,12 +422,13 @@ class TWinControl : public TControl {
   TCreateParams windowParams_;
 };
 
-// A windowed control that paints itself on its canvas.
 // Paints on the control's canvas what lies behind it in its parent: the parent's background (its parent's in
-// turn when the parent leaves its own unpainted) and the parent's graphic controls. Windows are opaque here,
-// so a control that shows its parent through itself paints this first.
+// turn when the parent leaves its own unpainted) and the parent's graphic controls. Windows hide what lies
+// behind them unless made with WS_EX_TRANSPARENT, so a control that shows its parent through itself paints
+// this first.
 void PaintParentBackground(TWinControl* control, TCanvas& canvas);
 
+// A windowed control that paints itself on its canvas.
 class TCustomControl : public TWinControl {
   RTL_CLASS(TCustomControl, TWinControl)
 
