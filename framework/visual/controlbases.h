@@ -57,12 +57,8 @@ void ScaleControl(ui::TControl* control, int m, int d);
 // The screen's horizontal pixels per inch.
 int ScreenPixelsPerInch();
 
-// The window parameters a pop-up window is made with.
-struct TXCreateParams {
-  uint32_t Style = 0;
-  uint32_t ExStyle = 0;
-  uint32_t WindowClassStyle = 0;
-};
+// The window parameters a window is made with: the platform's.
+using TXCreateParams = ui::TCreateParams;
 // WS_POPUP | WS_CLIPCHILDREN, exactly WS_EX_TOOLWINDOW, and CS_DROPSHADOW | CS_SAVEBITS added to the class.
 void SetPopupParams(TXCreateParams& params);
 

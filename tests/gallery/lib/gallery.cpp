@@ -68,15 +68,6 @@ ui::TControl* TGallery::Find(const std::string& name) const {
   return nullptr;
 }
 
-ui::TRect TGallery::ClientBounds(const ui::TControl* control) {
-  ui::TRect r = control->BoundsRect();
-  for (const ui::TWinControl* p = control->Parent(); p && p->Parent(); p = p->Parent()) {
-    const ui::TPoint o{p->Left() + p->ClientOffset().X, p->Top() + p->ClientOffset().Y};
-    r = {r.Left + o.X, r.Top + o.Y, r.Right + o.X, r.Bottom + o.Y};
-  }
-  return r;
-}
-
 template <class T>
 T* TGallery::Add(const std::string& name, ui::TWinControl* parent, int left, int top, int width, int height) {
   T* c = rtl::New<T>(form_);

@@ -22,8 +22,6 @@ class TGallery {
   const std::vector<TGalleryItem>& Items() const { return items_; }
   // The control shown under that name; null when there is none.
   ui::TControl* Find(const std::string& name) const;
-  // The control's rectangle in the form's client coordinates.
-  static ui::TRect ClientBounds(const ui::TControl* control);
 
  private:
   template <class T>
