@@ -47,12 +47,19 @@ RTL_DEFINE_CLASS(TXCustomWinDialog) {
   b.Boolean(u"optAlwaysRearrange", &TXCustomWinDialog::optAlwaysRearrange,
             &TXCustomWinDialog::SetoptAlwaysRearrange, false);
   b.Text(u"Caption", &TXCustomWinDialog::Caption, &TXCustomWinDialog::SetCaption);
+  b.Object(u"XStyle", &TXCustomWinDialog::XStyle, &TXCustomWinDialog::SetXStyle);
   b.Integer(u"CustomTag", &TXCustomWinDialog::CustomTag, &TXCustomWinDialog::SetCustomTag, 0);
   b.Event(u"OnExecute", &TXCustomWinDialog::OnExecute, &TXCustomWinDialog::SetOnExecute);
   b.Event(u"OnExecuted", &TXCustomWinDialog::OnExecuted, &TXCustomWinDialog::SetOnExecuted);
 }
 
-TXCustomWinDialog::TXCustomWinDialog(rtl::TComponent* owner) : gears::TXGear(owner) {}
+TXCustomWinDialog::TXCustomWinDialog(rtl::TComponent* owner)
+    : gears::TXGear(owner), xstyle_(rtl::MakeOwned<TXFormStyle>()) {
+  xstyle_->SetOwner(this);
+  xstyle_->SetBorderStyle(ui::bsDialog);
+  xstyle_->SetPosition(ui::poScreenCenter);
+  xstyle_->SetDefaultMonitor(dmActiveForm);
+}
 
 TXCustomWinDialog::~TXCustomWinDialog() = default;
 
@@ -104,8 +111,13 @@ void TXCustomWinDialog::ApplyCaption() {
 }
 
 void TXCustomWinDialog::LinkForm(ui::TCustomForm* form) {
-  form->SetBorderStyle(ui::bsDialog);
-  form->SetPosition(ui::poScreenCenter);
+  if (auto* skinned = dynamic_cast<TXForm*>(form)) {
+    skinned->SetDialog(this);
+    skinned->SetXStyle(xstyle_.get());
+    skinned->OnMoved = [this](rtl::TObject* sender) { FormMoved(sender); };
+  } else if (auto* winForm = dynamic_cast<TXWinForm*>(form)) {
+    xstyle_->AssignTo(winForm);
+  }
 }
 
 void TXCustomWinDialog::CreateForm() {
@@ -123,6 +135,8 @@ void TXCustomWinDialog::ReleaseForm() {
   form_ = nullptr;
   if (!form) return;
   Quietly([&] {
+    // The released form outlives this call; it must not keep a link to a dialog that may go first.
+    if (auto* winForm = dynamic_cast<TXWinForm*>(form)) winForm->SetDialog(nullptr);
     form->RemoveFreeNotification(this);
     form->Release();
   });
@@ -312,7 +326,7 @@ RTL_DEFINE_CLASS(TXCustomDialog) {
 }
 
 TXCustomDialog::TXCustomDialog(rtl::TComponent* owner) : TXCustomWinDialog(owner) {
-  SetFormClass(&ui::TForm::StaticClass());
+  SetFormClass(&TXForm::StaticClass());
 }
 
 void TXCustomDialog::Notification(rtl::TComponent* component, rtl::TOperation operation) {
@@ -487,25 +501,17 @@ void TXCustomDialog::UpdateSize() {
   if (h == 0) h = form->ClientHeight();
   if (onResize_) onResize_(this, w, h);
   if (commandFrame_) h += commandFrame_->Height();
-  form->SetClientSize(w, h + FormCaptionHeight(form));
+  auto* skinned = dynamic_cast<TXForm*>(form);
+  form->SetClientSize(w, h + (skinned ? skinned->CaptionHeight() : 0));
   if (contentFrame_) contentFrame_->SetAlign(ui::alClient);
-  if (IsFormVisible()) {
-    // Keep the whole form inside its monitor's work area.
-    const int index = std::max(0, MonitorIndexOfWindow(form->Handle(), MONITOR_DEFAULTTONEAREST));
-    if (index < ui::Screen()->MonitorCount()) {
-      const ui::TRect work = ui::Screen()->Monitors(index).WorkareaRect;
-      const int left = std::max(work.Left, std::min(form->Left(), work.Right - form->Width()));
-      const int top = std::max(work.Top, std::min(form->Top(), work.Bottom - form->Height()));
-      form->SetBounds(left, top, form->Width(), form->Height());
-    }
-  }
+  if (skinned && IsFormVisible()) skinned->KeepInWorkArea();
 }
 
 void TXCustomDialog::UpdatePlace() {
   ui::TCustomForm* form = Form();
   if (!form) return;
   TXPlaceScreen screen = TXPlaceScreen::Current(placePoint_);
-  screen.CentreOnPointMonitor = CentresOnPointMonitor();
+  screen.CentreOnPointMonitor = XStyle()->DefaultMonitor() == dmDesktop;
   const ui::TControl* control = placeControl_.Get();
   const ui::TRect controlBounds = control ? control->BoundsRect() : ui::TRect{};
   ui::TPoint p =

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/dialogs/forms.h"
 #include "framework/visual/commandframes.h"
 #include "framework/visual/gears.h"
 #include "platform/ui/widgets/forms.h"
@@ -34,7 +35,7 @@ constexpr int32_t kFailureIcon = 32515;
 using TXFailureMessageProc = std::function<void(const String& text, int32_t icon, int32_t defaultResult)>;
 void SetDialogFailureMessageProc(TXFailureMessageProc proc);
 
-class TXCustomWinDialog : public gears::TXGear, public IXFrameDialog {
+class TXCustomWinDialog : public gears::TXGear, public IXFrameDialog, public IXFormStyleOwner {
   RTL_CLASS(TXCustomWinDialog, gears::TXGear)
 
  public:
@@ -45,6 +46,9 @@ class TXCustomWinDialog : public gears::TXGear, public IXFrameDialog {
   void BeforeDestruction() override;
 
   ui::TCustomForm* Form() const { return form_; }
+  // The style handed to each new form: a dialog border, centred on the active form's monitor.
+  TXFormStyle* XStyle() const { return xstyle_.get(); }
+  void SetXStyle(TXFormStyle* value) { xstyle_->Assign(value); }
   bool optSilentError() const { return silentError_; }
   void SetoptSilentError(bool value) { silentError_ = value; }
   bool AutoWidth() const { return autoWidth_; }
@@ -85,6 +89,7 @@ class TXCustomWinDialog : public gears::TXGear, public IXFrameDialog {
 
   gears::TXGear* DialogGear() override { return this; }
   ui::TCustomForm* FrameLinkForm() override { return nullptr; }
+  TXForm* StyledForm() override { return dynamic_cast<TXForm*>(form_); }
 
  protected:
   void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
@@ -102,8 +107,8 @@ class TXCustomWinDialog : public gears::TXGear, public IXFrameDialog {
   virtual void FormCreated() {}
   virtual ui::TModalResult RunModal();
   virtual void DoClose() {}
-  // Hands the dialog's form settings to a new form: a dialog border, centred on the screen. The skinned
-  // forms take the dialog link and the whole form style here.
+  // Hands the style to a new form: a skinned form takes the dialog link, the whole style and the move
+  // handler; another dialog-layer form its border, position, monitor and task-bar entry.
   virtual void LinkForm(ui::TCustomForm* form);
 
   void InitializeFormOnce();
@@ -122,6 +127,7 @@ class TXCustomWinDialog : public gears::TXGear, public IXFrameDialog {
   void RunLanguageChanged() { LanguageChanged(); }
 
   ui::TCustomForm* form_ = nullptr;  // owned by the application; watched
+  rtl::Owned<TXFormStyle> xstyle_;
   bool silentError_ = false;
   bool autoWidth_ = false;
   bool alwaysRearrange_ = false;
@@ -210,11 +216,6 @@ class TXCustomDialog : public TXCustomWinDialog {
   void DoShow() override;
   void DoHide() override;
   ui::TModalResult RunModal() override;
-  // The height of a skinned form's caption, added to the client height; 0 for a platform form.
-  virtual int FormCaptionHeight(ui::TCustomForm* form) { return 0; }
-  // Whether the form style asks to centre on the monitor of the place point (the desktop) rather than the
-  // first one.
-  virtual bool CentresOnPointMonitor() { return false; }
 
  private:
   void SetDesignSize(int index, int value);

@@ -2,10 +2,14 @@
 
 #include "framework/dialogs/dialogs.h"
 #include "framework/dialogs/forms.h"
+#include "framework/dialogs/messagebox.h"
 
 namespace vl {
 void RegisterDialogClasses() {
   RegisterSkinnedFormClasses();
+  dialogs::SetDialogFailureMessageProc([](const String& text, int32_t icon, int32_t defaultResult) {
+    MessageBoxProc()(text, u"", icon, defaultResult, TXCmdOK::StaticClass());
+  });
   rtl::RegisterClasses({&dialogs::TXCustomWinDialog::StaticClass(), &dialogs::TXCustomDialog::StaticClass(),
                         &dialogs::TXCustomCancelDialog::StaticClass(),
                         &dialogs::TXCustomFolderDialog::StaticClass()});

@@ -159,4 +159,64 @@ void TCustomPanel::Paint() {
   }
 }
 
+// ---- Bevel
+// -------------------------------------------------------------------------------------------------
+
+RTL_DEFINE_CLASS(TBevel) {
+  b.Enum(u"Shape", &TBevel::Shape, &TBevel::SetShape, EnumInfo(bsBox), bsBox);
+  b.Enum(u"Style", &TBevel::Style, &TBevel::SetStyle, EnumInfo(bsLowered), bsLowered);
+}
+
+TBevel::TBevel(rtl::TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 50, 50); }
+
+void TBevel::SetShape(TBevelShape value) {
+  if (shape_ == value) return;
+  shape_ = value;
+  Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle value) {
+  if (style_ == value) return;
+  style_ = value;
+  Invalidate();
+}
+
+void TBevel::Paint() {
+  TCanvas& canvas = *Canvas();
+  const TColor first = style_ == bsLowered ? clBtnShadow : clBtnHighlight;
+  const TColor second = style_ == bsLowered ? clBtnHighlight : clBtnShadow;
+  const int w = Width(), h = Height();
+  // A line is two pixels: the first colour, then the second beside it.
+  auto line = [&](int x1, int y1, int x2, int y2, TColor color) {
+    canvas.Pen()->SetColor(color);
+    canvas.MoveTo(x1, y1);
+    canvas.LineTo(x2, y2);
+  };
+  TRect rect = Rect(0, 0, w, h);
+  switch (shape_) {
+    case bsBox: Frame3D(canvas, rect, first, second, 1); break;
+    case bsFrame:
+      Frame3D(canvas, rect, first, second, 1);
+      Frame3D(canvas, rect, second, first, 1);
+      break;
+    case bsTopLine:
+      line(0, 0, w, 0, first);
+      line(0, 1, w, 1, second);
+      break;
+    case bsBottomLine:
+      line(0, h - 2, w, h - 2, first);
+      line(0, h - 1, w, h - 1, second);
+      break;
+    case bsLeftLine:
+      line(0, 0, 0, h, first);
+      line(1, 0, 1, h, second);
+      break;
+    case bsRightLine:
+      line(w - 2, 0, w - 2, h, first);
+      line(w - 1, 0, w - 1, h, second);
+      break;
+    case bsSpacer: break;
+  }
+}
+
 }  // namespace ui

@@ -82,4 +82,25 @@ class TPanel : public TCustomPanel {
   explicit TPanel(rtl::TComponent* owner) : TCustomPanel(owner) {}
 };
 
+// A bevel: a lowered or raised box, frame or line along one side; a spacer draws nothing.
+RTL_ENUM(TBevelStyle, uint8_t, bsLowered, bsRaised)
+
+class TBevel : public TGraphicControl {
+  RTL_CLASS(TBevel, TGraphicControl)
+
+ public:
+  explicit TBevel(rtl::TComponent* owner);
+  TBevelShape Shape() const { return shape_; }
+  void SetShape(TBevelShape value);
+  TBevelStyle Style() const { return style_; }
+  void SetStyle(TBevelStyle value);
+
+ protected:
+  void Paint() override;
+
+ private:
+  TBevelShape shape_ = bsBox;
+  TBevelStyle style_ = bsLowered;
+};
+
 }  // namespace ui

@@ -13,6 +13,7 @@
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/stdctrls/buttons.h"
+#include "tests/framework/dialogs/later.h"
 
 namespace vl::dialogs {
 namespace {
@@ -21,33 +22,11 @@ using ui::TMonitor;
 using ui::TPoint;
 using ui::TRect;
 
-// Runs calls later from the message loop, inside whatever modal loop runs then.
-class Later {
- public:
-  Later() {
-    handle_ = ui::AllocateHWnd([this](ui::TMessage& m) {
-      if (m.Msg != kCall) return;
-      std::function<void()> call = std::move(calls_.at(static_cast<size_t>(m.WParam)));
-      call();
-    });
-  }
-  ~Later() { ui::DeallocateHWnd(handle_); }
-  void Post(std::function<void()> call) {
-    calls_.push_back(std::move(call));
-    ui::PostMessage(handle_, kCall, calls_.size() - 1);
-  }
-
- private:
-  static constexpr ui::UINT kCall = ui::WM_APP + 1;
-  ui::HWND handle_ = 0;
-  std::vector<std::function<void()>> calls_;
-};
-
 // A dialog over a plain form that records its hooks.
 class TLoggingDialog : public TXCustomWinDialog {
  public:
   explicit TLoggingDialog(rtl::TComponent* owner) : TXCustomWinDialog(owner) {
-    SetFormClass(&ui::TForm::StaticClass());
+    SetFormClass(&TXWinForm::StaticClass());
   }
   std::vector<std::string>* log = nullptr;
   bool staticForm = false;
@@ -368,6 +347,40 @@ TEST_F(DialogTest, FrameDialogSizesToItsFrameAndEndsByItsButton) {
   rtl::Free(d);
 }
 
+TEST_F(DialogTest, SkinnedFormTakesTheDialogLinkItsStyleAndItsMoves) {
+  auto* d = Make<TFrameDialog>();
+  d->XStyle()->SetoptShowTaskBar(false);
+  int moves = 0;
+  d->SetOnMove([&](rtl::TObject* sender) {
+    ++moves;
+    EXPECT_EQ(sender, d->Form());
+  });
+  ASSERT_TRUE(d->Show());
+  auto* form = dynamic_cast<TXForm*>(d->Form());
+  ASSERT_NE(form, nullptr) << "a frame dialog shows a skinned form";
+  EXPECT_EQ(form->Dialog(), d);
+  EXPECT_EQ(d->StyledForm(), form);
+  EXPECT_EQ(form->BorderStyle(), ui::bsDialog);
+  EXPECT_EQ(form->Position(), ui::poScreenCenter);
+  EXPECT_FALSE(form->ShowTaskBar());
+  // A later change of the dialog's style reaches the form it shows.
+  d->XStyle()->SetSkinDataName(u"Other");
+  EXPECT_EQ(form->XStyle()->SkinDataName(), u"Other");
+  EXPECT_GT(moves, 0) << "placing the shown form moved it";
+  const int before = moves;
+  form->Moved();
+  EXPECT_EQ(moves, before + 1);
+  // The form released by Close forgets the dialog, which may be freed before the form is.
+  rtl::Weak<TXForm> released(form);
+  d->Close(ui::mrOk);
+  rtl::Free(d);
+  if (released) {
+    EXPECT_EQ(released->Dialog(), nullptr);
+  }
+  ui::RunUntilIdle();
+  EXPECT_FALSE(released);
+}
+
 TEST_F(DialogTest, DesignSizeIsScaledAndResizeMayChangeIt) {
   const int saved = ui::LogicalPixelsPerInch();
   ui::SetLogicalPixelsPerInch(144);
@@ -437,7 +450,7 @@ TEST_F(DialogTest, CancelingClosesWithCancelAndTellsOnce) {
   class TCancel : public TXCustomCancelDialog {
    public:
     explicit TCancel(rtl::TComponent* owner) : TXCustomCancelDialog(owner) {
-      SetFormClass(&ui::TForm::StaticClass());
+      SetFormClass(&TXWinForm::StaticClass());
     }
   };
   auto* d = Make<TCancel>();
