@@ -219,6 +219,8 @@ ui::TModalResult TXuCustomWinDialog::Execute() {
   const ui::TModalResult result = ShowModal();
   if (!self) return ui::mrCancel;
   SetoptSilentError(silent);
+  // A form that failed is not kept for the next run.
+  if (failed_ && DynamicDlg()) ReleaseForm();
   if (failed_ && !silent) {
     try {
       MessageBox(CurrentXuLg().GetMessage(kTxtDialogFailure), u"", 32515, TXuCmdOK::StaticClass(), ui::mrOk);

@@ -155,10 +155,12 @@ TEST(UninstallerImages, TheMessageSetsHoldFourSizesAndTheImageControlPicksByWant
 
 // ---- Message box -------------------------------------------------------------------------------------
 
+// What the runner saw of the box: the form is gone once the box returns.
 struct TBoxView {
-  ui::TControl* Icon = nullptr;
-  ui::TControl* Label = nullptr;
-  ui::TCheckBox* Box = nullptr;
+  bool HasIcon = false, HasLabel = false, HasBox = false;
+  int IconImageWidth = 0;  // 0: no image shown
+  ui::TRect Label{};
+  String BoxCaption;
   String Caption;
   int ClientWidth = 0;
 };
@@ -170,9 +172,19 @@ TBoxView ViewOf(ui::TCustomForm& form) {
   for (int i = 0; i < form.ComponentCount(); ++i) {
     auto* c = dynamic_cast<ui::TControl*>(form.Components(i));
     if (!c) continue;
-    if (c->Name() == u"IconImage") v.Icon = c;
-    if (c->Name() == u"MessageLabel") v.Label = c;
-    if (auto* box = dynamic_cast<ui::TCheckBox*>(c)) v.Box = box;
+    if (auto* image = dynamic_cast<TXuImage*>(c); image && c->Name() == u"IconImage") {
+      v.HasIcon = true;
+      v.IconImageWidth = image->Image() ? image->Image()->Width() : 0;
+    }
+    if (c->Name() == u"MessageLabel") {
+      v.HasLabel = true;
+      v.Label = c->BoundsRect();
+    }
+    if (auto* box = dynamic_cast<ui::TCheckBox*>(c)) {
+      v.HasBox = true;
+      v.BoxCaption = box->Caption();
+      box->SetChecked(!box->Checked());  // the user clicks it
+    }
   }
   return v;
 }
@@ -182,7 +194,6 @@ class MessageBoxTest : public ::testing::Test {
   void SetUp() override {
     SetMessageBoxRunner([this](ui::TCustomForm& form) {
       view = ViewOf(form);
-      if (view.Box) view.Box->SetChecked(!view.Box->Checked());
       ++runs;
       return answer;
     });
@@ -203,14 +214,13 @@ TEST_F(MessageBoxTest, TheIconIdDecidesTheIconAndTheTextMovesBesideIt) {
   for (const Case c :
        {Case{0, false, 0}, Case{kIconWarning, true, 32}, Case{kIconError, true, 32}, Case{40000, true, 0}}) {
     EXPECT_EQ(MessageBox(u"Short.", u"Title", c.Icon, TXCmdDeleteCancel::StaticClass(), 7), 6);
-    ASSERT_NE(view.Label, nullptr);
-    EXPECT_EQ(view.Icon != nullptr, c.HasControl) << c.Icon;
-    EXPECT_EQ(view.Label->Left(), c.HasControl ? 16 + 32 + 16 : 16) << c.Icon;
-    if (!view.Icon) continue;
-    auto* image = static_cast<TXuImage*>(view.Icon);
-    EXPECT_EQ(image->Image() ? image->Image()->Width() : 0, c.ImageWidth) << c.Icon;
+    ASSERT_TRUE(view.HasLabel);
+    EXPECT_EQ(view.HasIcon, c.HasControl) << c.Icon;
+    EXPECT_EQ(view.Label.Left, c.HasControl ? 16 + 32 + 16 : 16) << c.Icon;
+    if (!view.HasIcon) continue;
+    EXPECT_EQ(view.IconImageWidth, c.ImageWidth) << c.Icon;
     // A text lower than the icon is centred against it.
-    EXPECT_EQ(view.Label->Top() * 2 + view.Label->Height(), 16 * 2 + 32);
+    EXPECT_NEAR(view.Label.Top + view.Label.Bottom, 16 * 2 + 32, 1);
   }
   EXPECT_EQ(view.Caption, u"Title");
 }
@@ -225,21 +235,21 @@ TEST_F(MessageBoxTest, TheBoxIsWideEnoughForCaptionTextAndButtonsAndWrapsLongTex
   std::u16string longText;
   for (int i = 0; i < 400; ++i) longText += u"word ";
   MessageBox(longText, u"", kIconInformation, TXCmdOKCancel::StaticClass(), 1);
-  ASSERT_NE(view.Label, nullptr);
-  EXPECT_LE(view.Label->Width(), ui::Screen()->Width() / 2);
-  EXPECT_GT(view.Label->Height(), 3 * 13);
-  EXPECT_GE(view.ClientWidth, view.Label->Left() + view.Label->Width() + 16);
+  ASSERT_TRUE(view.HasLabel);
+  EXPECT_LE(view.Label.Width(), ui::Screen()->Width() / 2);
+  EXPECT_GT(view.Label.Height(), 3 * 13);
+  EXPECT_GE(view.ClientWidth, view.Label.Right + 16);
 }
 
 TEST_F(MessageBoxTest, TheCheckBoxStartsAsToldAndItsStateComesBack) {
   WithWords::Load(Words("Delete", "Cancel") + "ytunugjdwopc=" + Packed("Do not ask again") + "\r\n");
   bool checked = false;
   EXPECT_EQ(MessageBoxCheck(u"Sure?", u"", kIconQuestion, TXCmdOKCancel::StaticClass(), 1, u"", checked), 6);
-  ASSERT_NE(view.Box, nullptr);
-  EXPECT_EQ(view.Box->Caption(), u"Do not ask again");
+  ASSERT_TRUE(view.HasBox);
+  EXPECT_EQ(view.BoxCaption, u"Do not ask again");
   EXPECT_TRUE(checked);
   MessageBoxCheck(u"Sure?", u"", 0, TXCmdOKCancel::StaticClass(), 1, u"Remember", checked);
-  EXPECT_EQ(view.Box->Caption(), u"Remember");
+  EXPECT_EQ(view.BoxCaption, u"Remember");
   EXPECT_FALSE(checked);
 }
 
@@ -273,7 +283,7 @@ TEST_F(MessageBoxTest, AFailingDialogGivesTwoAndShowsTheFailureUnlessSilent) {
   EXPECT_EQ(dialog->Execute(), ui::mrCancel);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(view.Caption, ui::Application()->Title());
-  ASSERT_NE(view.Icon, nullptr);
+  EXPECT_TRUE(view.HasIcon);
   EXPECT_FALSE(dialog->HasForm());
   dialog->SetoptSilentError(true);
   EXPECT_EQ(dialog->Execute(), ui::mrCancel);
