@@ -5,6 +5,7 @@
 #include "platform/ui/widgets/forms.h"
 #include "uninstaller/base/register.h"
 #include "uninstaller/model/register.h"
+#include "uninstaller/ui/register.h"
 
 namespace zt::test {
 // The clock program's scope starts the windows.
@@ -17,6 +18,7 @@ std::shared_ptr<void> StartTestScope() {
   auto scope = std::make_shared<zentick::TZentickScope>();
   xu::RegisterUninstallerBaseClasses();
   xu::RegisterInstallModelClasses();
+  xu::RegisterUninstallerUIClasses();
   ui::RegisterStdCtrlClasses();
   return scope;
 }

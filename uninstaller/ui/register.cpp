@@ -1,0 +1,21 @@
+#include "uninstaller/ui/register.h"
+
+#include "uninstaller/ui/colordata.h"
+#include "uninstaller/ui/commandframes.h"
+#include "uninstaller/ui/controls.h"
+#include "uninstaller/ui/dialogs.h"
+#include "uninstaller/ui/imagectrls.h"
+#include "uninstaller/ui/windata.h"
+
+namespace xu {
+
+void RegisterUninstallerUIClasses() {
+  rtl::RegisterClasses({&TXColorData::StaticClass(), &TXuActiveColorData::StaticClass(),
+                        &TXuFormColorData::StaticClass(), &TXSimpleGraphicControl::StaticClass(),
+                        &TXuImage::StaticClass(), &TXMargins::StaticClass(), &TXWinData::StaticClass()});
+  RegisterCommandFrameClasses();
+  RegisterControlClasses();
+  RegisterDialogClasses();
+}
+
+}  // namespace xu
