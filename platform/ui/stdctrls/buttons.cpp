@@ -202,6 +202,11 @@ RTL_DEFINE_CLASS(TCheckBox) {
 TCustomCheckBox::TCustomCheckBox(rtl::TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 97, 17); }
 TCustomCheckBox::~TCustomCheckBox() = default;
 
+bool TCustomCheckBox::PaintNative(TCanvas& canvas) {
+  PaintParentBackground(this, canvas);
+  return false;
+}
+
 QWidget* TCustomCheckBox::CreateNativeWidget() {
   auto* box = new TNativeCheckBox();
   box->PaintHook = NativePaintHook();

@@ -94,6 +94,8 @@ class TCustomCheckBox : public TButtonControl {
   virtual void Toggle();
   QWidget* CreateNativeWidget() override;
   LRESULT DialogCode() const override { return DLGC_BUTTON; }
+  // The native box paints only its box and caption: what lies behind it goes first.
+  bool PaintNative(TCanvas& canvas) override;
 
  private:
   void ApplyState(QCheckBox* box);
