@@ -24,7 +24,8 @@ void RegisterStdCtrlClasses() {
   rtl::RegisterClasses({&TButtonControl::StaticClass(), &TButton::StaticClass(),
                         &TCustomCheckBox::StaticClass(), &TCheckBox::StaticClass(),
                         &TCustomLabel::StaticClass(), &TLabel::StaticClass(), &TCustomPanel::StaticClass(),
-                        &TPanel::StaticClass(), &TBevel::StaticClass(), &TProgressBar::StaticClass(), &TSpeedButton::StaticClass()});
+                        &TPanel::StaticClass(), &TBevel::StaticClass(), &TProgressBar::StaticClass(),
+                        &TSpeedButton::StaticClass()});
   rtl::RegisterClasses({&TCustomTreeView::StaticClass(), &TTreeView::StaticClass(),
                         &TOpenDialog::StaticClass(), &TSaveDialog::StaticClass()});
 }
