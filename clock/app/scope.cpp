@@ -2,6 +2,8 @@
 
 #include "catalogue/net/netdata.h"
 #include "catalogue/net/netprotocol.h"
+#include "catalogue/ui/netdialogs.h"
+#include "catalogue/ui/netengine.h"
 #include "clock/app/programicon.h"
 #include "clock/app/register.h"
 #include "clock/core/clocksource.h"
@@ -20,6 +22,8 @@ TZentickScope::TZentickScope() {
   vl::RegisterDialogClasses();
   vl::RegisterNetDataClasses();
   vl::RegisterNetProtocolClasses();
+  vl::RegisterNetEngineClasses();
+  vl::RegisterNetDialogClasses();
   RegisterClockCoreClasses();
   RegisterClockUiClasses();
   RegisterClockSkinClasses();
