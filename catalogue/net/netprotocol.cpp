@@ -42,6 +42,9 @@ bool PostInto(net::THTTPClient& client, const RawByteString& url, const rtl::TSt
     return true;
   } catch (const net::EHTTPError& e) {
     if (e.Kind() == net::THTTPErrorKind::Aborted) SetError(errFinished, 0, {}, true);
+    // A redirect is never followed: the post fails with the unspecified error, which a later answer
+    // replaces and the final "no server" keeps.
+    if (e.Kind() == net::THTTPErrorKind::Redirect) SetError(errUnspecified);
     return false;
   }
 }
