@@ -8,6 +8,7 @@
 #include "framework/core/language.h"
 #include "platform/os/files.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/widgets/forms.h"
 
 namespace vl {
 
@@ -244,6 +245,21 @@ void TXNetEngine::DoIntCommand(rtl::TObject* sender, int32_t monitor, TXHitType 
     if (--active_ == 0 && onDeactivate_) onDeactivate_(this);
   }
   gears::TXEngineBox::DoIntCommand(sender, monitor, hit, hitName, command, args);
+}
+
+void UseScreenInClientEnvironment(bool use) {
+  if (!use) {
+    SetClientEnvironmentSource(nullptr);
+    return;
+  }
+  SetClientEnvironmentSource([] {
+    TXClientEnvironment env = DefaultClientEnvironment();
+    if (ui::TScreen* screen = ui::Screen()) {
+      env.screenWidth = screen->Width();
+      env.screenHeight = screen->Height();
+    }
+    return env;
+  });
 }
 
 void RegisterNetEngineClasses() {

@@ -140,6 +140,10 @@ class TXNetEngine : public gears::TXEngineBox {
   TXNetWrapperEvent onCheckFileUpdates_, onDownloadComplete_;
 };
 
+// Lets the environment fields of requests carry the primary screen's size (read on the user-interface
+// thread, where the fields are written); UseScreenInClientEnvironment(false) goes back to no screen.
+void UseScreenInClientEnvironment(bool use = true);
+
 void RegisterNetEngineClasses();
 
 }  // namespace vl

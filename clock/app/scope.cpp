@@ -24,6 +24,7 @@ TZentickScope::TZentickScope() {
   vl::RegisterNetProtocolClasses();
   vl::RegisterNetEngineClasses();
   vl::RegisterNetDialogClasses();
+  vl::UseScreenInClientEnvironment();
   RegisterClockCoreClasses();
   RegisterClockUiClasses();
   RegisterClockSkinClasses();
@@ -37,6 +38,7 @@ TZentickScope::~TZentickScope() {
   FinalizeZentickIni();
   vl::SetIconResourceLoader({});
   FinalizeVLClock();
+  vl::UseScreenInClientEnvironment(false);
   vl::FinalizeProxySettings();
   vl::FinalizeDefaultServerList();
 }

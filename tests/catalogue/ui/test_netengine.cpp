@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "platform/os/files.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/labels.h"
+#include "platform/ui/widgets/forms.h"
 #include "tests/netsupport/https_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -228,6 +230,20 @@ TEST_F(NetEngine, TheCloseBoxCancelsFromTheStart) {
   EXPECT_FALSE(os::FileExists(name));
   EXPECT_FALSE(os::FileExists(name + u".~tmp"));
   EXPECT_TRUE(ui::RunUntil([&] { return engine->Jobs().empty(); }, 30000));
+}
+
+TEST(ClientEnvironment, RequestsCarryTheRealScreenAndAFourNumberVersion) {
+  UseScreenInClientEnvironment();
+  auto lines = rtl::MakeOwned<rtl::TStringList>();
+  NewParamsWriter(*lines)->AddScreen()->AddVersion();
+  UseScreenInClientEnvironment(false);
+  ASSERT_EQ(lines->Count(), 3);
+  const int w = ui::Screen()->Width(), h = ui::Screen()->Height();
+  ASSERT_GT(w, 0);
+  EXPECT_EQ((*lines)[0], u"scr=" + rtl::IntToStr(w) + u"x" + rtl::IntToStr(h));
+  EXPECT_EQ((*lines)[1], u"scrr=" + ScreenRatioDigit(w, h));
+  const String version = (*lines)[2];
+  EXPECT_EQ(std::count(version.begin(), version.end(), u'.'), 3) << rtl::StringToUtf8(version);
 }
 
 // The end of a download without a job: the flags, the files done and the message decide what is offered.
