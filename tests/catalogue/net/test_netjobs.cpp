@@ -12,15 +12,13 @@
 #include "framework/core/strings_x.h"
 #include "platform/os/files.h"
 #include "platform/rtl/format.h"
-#include "tests/netsupport/https_server.h"
+#include "tests/netsupport/file_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace vl {
 namespace {
 
-using testnet::THttpsServer;
 using testnet::TRequest;
-using testnet::TResponse;
 
 constexpr char kHost[] = "www.dl.example";
 
@@ -85,55 +83,22 @@ class NetJobs : public ::testing::Test {
  protected:
   void SetUp() override {
     LoadEndTexts();
-    body.assign(300000, 'x');
-    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('a' + i % 26);
-    server = std::make_unique<THttpsServer>(std::vector<std::string>{kHost},
-                                            [this](const TRequest& r) { return Answer(r); });
     SetNetClientPreparer([this](net::THTTPClient& c) {
-      c.TrustedCertificatesPem = server->CertificatePem();
-      c.ConnectTo = {server->ConnectTo(kHost)};
+      c.TrustedCertificatesPem = files.server.CertificatePem();
+      c.ConnectTo = {files.server.ConnectTo(kHost)};
     });
   }
   void TearDown() override {
     CurrentLg().Clear();
     SetNetClientPreparer(nullptr);
-    release = true;
-    server->Stop();
+    files.Release();
     ClearError();
   }
 
-  TResponse Answer(const TRequest& r) {
-    TResponse res;
-    if (r.path == "/f/a.skn" || r.path == "/dl/get.cgi") {
-      res.body = body;
-    } else if (r.path == "/f/slow.skn") {
-      res.body = body;
-      res.pieceSize = 1000;
-      res.beforePiece = [this](size_t sent) {
-        if (sent >= 3000) {
-          reachedSlow = true;
-          while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-      };
-    } else if (r.path == "/f/moved.skn") {
-      res.status = 302;
-      res.reason = "Found";
-      res.headers = {"Location: /f/a.skn"};
-    } else {
-      res.status = 404;
-      res.reason = "Not Found";
-    }
-    if (r.method == "HEAD") res.headers.push_back("Content-Length: " + std::to_string(res.body.size()));
-    return res;
-  }
+  String Url(const std::string& path) const { return rtl::Utf8ToString(files.Url(path)); }
 
-  static String Url(const std::string& path) {
-    return rtl::Utf8ToString("https://" + std::string(kHost) + path);
-  }
-
-  std::string body;
-  std::atomic<bool> reachedSlow{false}, release{false};
-  std::unique_ptr<THttpsServer> server;
+  testnet::TFileServer files{kHost, 300000};
+  const std::string& body = files.body;
   zt::test::TempDir dir{"zt-netjobs"};
 };
 
@@ -216,7 +181,7 @@ TEST_F(NetJobs, CgiFilesGetNoSizeRequestAndPostTheirFields) {
   EXPECT_EQ(job.filer->ProgressStyle, 3);
   EXPECT_EQ(job.filer->Files()[0]->Size, -1);
   EXPECT_EQ(job.host.doneFiles, std::vector<String>{dir.RtlPath("b.skn")});
-  const auto requests = server->Requests();
+  const auto requests = files.server.Requests();
   int heads = 0;
   for (const TRequest& r : requests) {
     if (r.method == "HEAD") ++heads;
@@ -235,10 +200,10 @@ TEST_F(NetJobs, CancelMidTransferEndsWithOneAndLeavesNoFile) {
   const String target = dir.RtlPath("skins/slow.skn");
   job.filer->Files().AddFile(Url("/f/slow.skn"), target, {}, false);
   job.Start();
-  ASSERT_TRUE(ui::RunUntil([&] { return reachedSlow.load(); }, 30000));
+  ASSERT_TRUE(ui::RunUntil([&] { return files.reachedSlow.load(); }, 30000));
   job.thread->Terminate();
   ASSERT_TRUE(job.Wait());
-  release = true;
+  files.Release();
   EXPECT_EQ(job.host.code, errFinished);
   EXPECT_TRUE(job.host.message.empty());
   EXPECT_FALSE(os::FileExists(target));
@@ -289,7 +254,7 @@ TEST(DownloadNames, OnlyPlainBaseNamesSurvive) {
 // Run under ThreadSanitizer too: jobs started and cancelled at random moments end cleanly, each reported
 // once, and leave neither a thread nor a temporary file behind.
 TEST_F(NetJobs, ThreadsStartedAndCancelledAtRandom) {
-  release = true;
+  files.Release();
   std::mt19937 random(27);
   const std::string folder = dir.Path("race");
   int reported = 0;

@@ -14,15 +14,11 @@
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/labels.h"
 #include "platform/ui/widgets/forms.h"
-#include "tests/netsupport/https_server.h"
+#include "tests/netsupport/file_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace vl {
 namespace {
-
-using testnet::THttpsServer;
-using testnet::TRequest;
-using testnet::TResponse;
 
 constexpr char kHost[] = "www.dl.example";
 
@@ -63,47 +59,21 @@ class Seams {
 class NetEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    body.assign(200000, 'z');
-    server = std::make_unique<THttpsServer>(std::vector<std::string>{kHost},
-                                            [this](const TRequest& r) { return Answer(r); });
     SetNetClientPreparer([this](net::THTTPClient& c) {
-      c.TrustedCertificatesPem = server->CertificatePem();
-      c.ConnectTo = {server->ConnectTo(kHost)};
+      c.TrustedCertificatesPem = files.server.CertificatePem();
+      c.ConnectTo = {files.server.ConnectTo(kHost)};
     });
     engine = rtl::New<TXNetEngine>(nullptr);
     engine->SetDownloadFolder(dir.RtlPath("skins"));
   }
   void TearDown() override {
-    release = true;
+    files.Release();
     rtl::Free(engine);
     ui::RunUntilIdle();
     SetNetClientPreparer(nullptr);
-    server->Stop();
     ClearError();
   }
-  TResponse Answer(const TRequest& r) {
-    TResponse res;
-    if (r.path == "/f/slow.skn") {
-      res.body = body;
-      res.pieceSize = 1000;
-      res.beforePiece = [this](size_t sent) {
-        if (sent >= 2000) {
-          reachedSlow = true;
-          while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-      };
-    } else if (r.path.starts_with("/f/")) {
-      res.body = body;
-    } else {
-      res.status = 404;
-      res.reason = "Not Found";
-    }
-    if (r.method == "HEAD") res.headers.push_back("Content-Length: " + std::to_string(res.body.size()));
-    return res;
-  }
-  static String Url(const std::string& path) {
-    return rtl::Utf8ToString("https://" + std::string(kHost) + path);
-  }
+  String Url(const std::string& path) const { return rtl::Utf8ToString(files.Url(path)); }
 
   // Starts a download and waits for its end; the wrapper's result code, -2 when it never ended.
   int32_t Download(const std::string& path, uint8_t flags, String& fileName) {
@@ -119,9 +89,8 @@ class NetEngine : public ::testing::Test {
     return code;
   }
 
-  std::string body;
-  std::atomic<bool> reachedSlow{false}, release{false};
-  std::unique_ptr<THttpsServer> server;
+  testnet::TFileServer files{kHost, 200000};
+  const std::string& body = files.body;
   zt::test::TempDir dir{"zt-netengine"};
   TXNetEngine* engine = nullptr;
   Seams seams;
@@ -218,13 +187,13 @@ TEST_F(NetEngine, TheCloseBoxCancelsFromTheStart) {
                                      ended = true;
                                      code = w->ResultCode();
                                    }));
-  ASSERT_TRUE(ui::RunUntil([&] { return reachedSlow.load(); }, 30000));
+  ASSERT_TRUE(ui::RunUntil([&] { return files.reachedSlow.load(); }, 30000));
   auto* dialog = dynamic_cast<TXNetDownloadDialog*>(engine->Jobs()[0]->Dialog());
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->CanCancel());
   EXPECT_FALSE(dialog->DownloadForm()->CloseQuery());
   ASSERT_TRUE(ui::RunUntil([&] { return ended; }, 30000));
-  release = true;
+  files.Release();
   EXPECT_EQ(code, errFinished);
   EXPECT_TRUE(seams.boxes.empty()) << "a cancel shows no message";
   EXPECT_FALSE(os::FileExists(name));
