@@ -10,6 +10,7 @@
 #include "framework/core/errors.h"
 #include "framework/core/language.h"
 #include "framework/core/strings_x.h"
+#include "framework/persistence/xmlfiler.h"
 #include "platform/os/files.h"
 #include "platform/rtl/format.h"
 #include "tests/netsupport/file_server.h"
@@ -49,14 +50,15 @@ struct TTestHost : IXNetJobHost {
   void JobThreadDone() override { done = true; }
 };
 
-// A download job of a test: its description, its thread and its host.
-struct TJob {
+// A job of a test: its description, its thread and its host.
+template <class Thread = TXSimpleNetFilerThread>
+struct TJobOf {
   TTestHost host;
   rtl::Owned<TXInternetDataFiler> filer = rtl::MakeOwned<TXInternetDataFiler>(nullptr);
-  std::unique_ptr<TXSimpleNetFilerThread> thread;
+  std::unique_ptr<Thread> thread;
 
-  TJob() {
-    thread = std::make_unique<TXSimpleNetFilerThread>(&host);
+  TJobOf() {
+    thread = std::make_unique<Thread>(&host);
     thread->OnTerminate = [this] { host.JobThreadDone(); };
   }
   void Start() {
@@ -67,6 +69,7 @@ struct TJob {
     return ui::RunUntil([this] { return host.done; }, 60000);
   }
 };
+using TJob = TJobOf<>;
 
 // The two end messages of the jobs, as a language would give them.
 void LoadEndTexts() {
@@ -193,6 +196,69 @@ TEST_F(NetJobs, CgiFilesGetNoSizeRequestAndPostTheirFields) {
     }
   }
   EXPECT_EQ(heads, 1);
+}
+
+TEST_F(NetJobs, AFailedRenameIsReportedAndKeepsWhatWasThere) {
+  // A folder of that name cannot be replaced by the file.
+  const std::string target = dir.Path("skins/taken.skn");
+  std::filesystem::create_directories(target + "/inside");
+  TJob job;
+  job.filer->Files().AddFile(Url("/f/a.skn"), rtl::Utf8ToString(target), {}, false);
+  job.Start();
+  ASSERT_TRUE(job.Wait());
+  EXPECT_EQ(job.host.code, errTransfer);
+  EXPECT_FALSE(job.host.finished);
+  EXPECT_TRUE(std::filesystem::is_directory(target + "/inside"));
+  EXPECT_FALSE(HasTempFiles(dir.Path()));
+}
+
+// A catalogue job: the request with failover, the refreshed server list handed back to the caller's list.
+TEST(CatalogueJob, RefreshedServersComeBackToTheCaller) {
+  std::vector<std::string> hosts;
+  for (int i = 0; i < DefaultServerList().Count(); ++i)
+    hosts.push_back("www." + DefaultServerList()[i]->Domain());
+  hosts.push_back("www.zentick-fresh.example");
+  std::atomic<bool> refreshed{false};
+  testnet::THttpsServer server(hosts, [&](const TRequest& r) {
+    testnet::TResponse res;
+    auto block = [](const char* code, const RawByteString& data) {
+      return MakeTagBlock("cgi_status", MakeTagBlock("code", code) + MakeTagBlock("format", "0")) +
+             MakeTagBlock("cgi_data", data);
+    };
+    if (r.path == RefreshCgiPath()) {
+      auto list = rtl::MakeOwned<TXServerCollection>(nullptr);
+      list->AddDomain("zentick-fresh.example");
+      auto filer = rtl::MakeOwned<TXMLFiler>();
+      filer->Init(list.get());
+      RawByteString doc;
+      filer->SaveToRawString(doc);
+      res.body = block("1", doc);
+      refreshed = true;
+    } else {
+      res.body = block(refreshed && r.host == "www.zentick-fresh.example" ? "1" : "3", "");
+    }
+    return res;
+  });
+  SetNetClientPreparer([&](net::THTTPClient& c) {
+    c.TrustedCertificatesPem = server.CertificatePem();
+    for (const std::string& h : hosts) c.ConnectTo.push_back(server.ConnectTo(h));
+  });
+  auto caller = rtl::MakeOwned<TXServerCollection>(nullptr);
+  caller->Assign(&DefaultServerList());
+  TJobOf<TXSimpleTagCgiNetFilerThread> job;
+  job.filer->Options = kNetRequestFirst;
+  job.filer->CgiPath = CatalogueCgiPath();
+  job.filer->CallerServers = caller.get();
+  job.filer->Servers().Assign(caller.get());
+  job.Start();
+  ASSERT_TRUE(job.Wait());
+  SetNetClientPreparer(nullptr);
+  EXPECT_EQ(job.host.code, 0);
+  EXPECT_TRUE(job.host.finished);
+  ASSERT_EQ(caller->Count(), 1);
+  EXPECT_EQ((*caller)[0]->Domain(), "zentick-fresh.example");
+  EXPECT_EQ(DefaultServerList().Count(), 5) << "the built-in list stays as it is";
+  ClearError();
 }
 
 TEST_F(NetJobs, CancelMidTransferEndsWithOneAndLeavesNoFile) {
