@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "framework/core/app.h"
 #include "framework/core/language.h"
 #include "framework/core/locale.h"
 #include "framework/core/strings_x.h"
@@ -35,15 +36,20 @@ String Hex4(uint32_t value) {
   return s;
 }
 
-TXClientEnvironment DefaultEnvironment() {
+}  // namespace
+
+TXClientEnvironment DefaultClientEnvironment() {
   TXClientEnvironment env;
   TXVLLocale& locale = VLLocale();
   env.langID = locale.LangID();
   env.primaryLangID = locale.PrimaryLangID();
   env.localeName = locale.LocaleName();
-  env.version = os::ProgramVersionText();
+  // Always four numbers, as the servers compare them.
+  env.version = FormatVersion(ParseVersion(os::ProgramVersionText()));
   return env;
 }
+
+namespace {
 
 TXClientEnvironment CurrentEnvironment() {
   TXClientEnvironmentSource source;
@@ -51,7 +57,7 @@ TXClientEnvironment CurrentEnvironment() {
     std::lock_guard<std::mutex> lock(globalsMutex);
     source = environmentSource;
   }
-  return source ? source() : DefaultEnvironment();
+  return source ? source() : DefaultClientEnvironment();
 }
 
 // The inverse of InterleaveEnds: the odd positions give the front, the even ones the back in reverse.

@@ -128,6 +128,8 @@ struct TXClientEnvironment {
   String version;  // the running program's version text
 };
 using TXClientEnvironmentSource = std::function<TXClientEnvironment()>;
+// The user's locale and the program's four-number version; no screen (the user-interface layer adds it).
+TXClientEnvironment DefaultClientEnvironment();
 // Null restores the default: the user's locale and the program's version, with no screen size.
 void SetClientEnvironmentSource(TXClientEnvironmentSource source);
 // The first decimal digit of width / height; "0" for a height of 0.

@@ -42,6 +42,9 @@ bool PostInto(net::THTTPClient& client, const RawByteString& url, const rtl::TSt
     return true;
   } catch (const net::EHTTPError& e) {
     if (e.Kind() == net::THTTPErrorKind::Aborted) SetError(errFinished, 0, {}, true);
+    // A redirect is never followed: the post fails with the unspecified error, which a later answer
+    // replaces and the final "no server" keeps.
+    if (e.Kind() == net::THTTPErrorKind::Redirect) SetError(errUnspecified);
     return false;
   }
 }
@@ -193,7 +196,7 @@ bool RunServerRequest(TXNetRequestContext& c, bool raise) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!StopRequested(c) && RefreshServerList(c.proxy, job.Servers(), job.RefreshFields(), c.stopRequested,
-                                               c.prepareRefreshClient))
+                                               c.prepareRefreshClient, c.candidates))
       ok = PassOver(c, job.Servers());
   }
   if (!ok) {
@@ -216,10 +219,12 @@ bool RunServerRequest(TXNetRequestContext& c, bool raise) {
 
 bool RefreshServerList(const TXProxySettings* proxy, TXServerCollection& servers, const rtl::TStrings& fields,
                        const std::function<bool()>& stopRequested,
-                       const std::function<void(net::THTTPClient&)>& prepareClient) {
+                       const std::function<void(net::THTTPClient&)>& prepareClient,
+                       const TXServerCollection* builtIn) {
   const RawByteString path = RefreshCgiPath();
   auto candidates = rtl::MakeOwned<TXServerCollection>(nullptr);
-  candidates->Assign(&DefaultServerList());
+  // Assign only reads its source.
+  candidates->Assign(builtIn ? const_cast<TXServerCollection*>(builtIn) : &DefaultServerList());
   net::THTTPClient client;
   client.ReadTimeoutMs = kNetReadTimeoutMs;
   if (prepareClient) prepareClient(client);

@@ -60,6 +60,8 @@ struct TXNetRequestContext {
   std::function<void(int ms)> wait;
   // Gives a client made for the refresh the same connection settings as the job's (a seam for tests).
   std::function<void(net::THTTPClient&)> prepareRefreshClient;
+  // The built-in servers as the job saw them when it started (none: the list itself).
+  const TXServerCollection* candidates = nullptr;
   bool finished = false;
 };
 
@@ -71,11 +73,13 @@ bool PostCgiRequest(TXNetRequestContext& context, const TXServerItem& server);
 // asked.
 bool RunServerRequest(TXNetRequestContext& context, bool raise = false);
 
-// Asks the built-in servers, then the servers of the list, for a fresh list. Success only with a non-empty
-// list of valid host names, which then replaces the list's contents and marks it changed.
+// Asks the built-in servers (the candidates, when given, else the built-in list itself), then the servers of
+// the list, for a fresh list. Success only with a non-empty list of valid host names, which then replaces the
+// list's contents and marks it changed.
 bool RefreshServerList(const TXProxySettings* proxy, TXServerCollection& servers, const rtl::TStrings& fields,
                        const std::function<bool()>& stopRequested = {},
-                       const std::function<void(net::THTTPClient&)>& prepareClient = {});
+                       const std::function<void(net::THTTPClient&)>& prepareClient = {},
+                       const TXServerCollection* candidates = nullptr);
 
 // A host name of letters, digits and hyphens in at least two dot-separated labels.
 bool IsValidHostName(std::string_view name);

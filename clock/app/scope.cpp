@@ -2,6 +2,8 @@
 
 #include "catalogue/net/netdata.h"
 #include "catalogue/net/netprotocol.h"
+#include "catalogue/ui/netdialogs.h"
+#include "catalogue/ui/netengine.h"
 #include "clock/app/programicon.h"
 #include "clock/app/register.h"
 #include "clock/core/clocksource.h"
@@ -20,6 +22,9 @@ TZentickScope::TZentickScope() {
   vl::RegisterDialogClasses();
   vl::RegisterNetDataClasses();
   vl::RegisterNetProtocolClasses();
+  vl::RegisterNetEngineClasses();
+  vl::RegisterNetDialogClasses();
+  vl::UseScreenInClientEnvironment();
   RegisterClockCoreClasses();
   RegisterClockUiClasses();
   RegisterClockSkinClasses();
@@ -33,6 +38,7 @@ TZentickScope::~TZentickScope() {
   FinalizeZentickIni();
   vl::SetIconResourceLoader({});
   FinalizeVLClock();
+  vl::UseScreenInClientEnvironment(false);
   vl::FinalizeProxySettings();
   vl::FinalizeDefaultServerList();
 }

@@ -318,6 +318,14 @@ TEST_F(FailoverTest, NetworkFailuresMoveOnToTheNextServer) {
   EXPECT_EQ(TargetNames(), std::vector<String>{u"four"});
 }
 
+TEST_F(FailoverTest, RedirectsAreNeverFollowedAndEndWith3) {
+  for (const std::string& h : hosts) catalogue[h] = refreshes[h] = {THostBehaviour::Redirect, {}};
+  Connect(client);
+  EXPECT_FALSE(RunServerRequest(context));
+  EXPECT_EQ(GetErrorCode(), errUnspecified);
+  for (const TRequest& r : server->Requests()) EXPECT_NE(r.path, "/") << "a redirect was followed";
+}
+
 TEST_F(FailoverTest, NoServerReachableEndsWith1000) {
   refused.insert(hosts.begin(), hosts.end());
   Connect(client);
