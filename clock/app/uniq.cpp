@@ -11,8 +11,12 @@
 #include "framework/core/io.h"
 #include "framework/core/language.h"
 #include "framework/core/registry.h"
+#include "framework/dialogs/about.h"
 #include "framework/visual/appwizard.h"
+#include "framework/visual/composer.h"
+#include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
+#include "framework/visual/windowutils.h"
 #include "platform/os/process.h"
 #include "platform/rtl/scope.h"
 #include "platform/ui/graphics/pictures.h"
@@ -31,6 +35,15 @@ constexpr uint32_t kTxtExit = 0x81008C1F;
 constexpr uint32_t kTxtAbout = 0x81008CFE;
 constexpr uint32_t kTxtNewReminder = 0x8100EE08;
 constexpr uint32_t kTxtRunDisable = 0x81009A08;
+constexpr uint32_t kTxtRightsReserved = 0xC100785A;
+
+// The application's action that opens the about box.
+constexpr int32_t kActionAbout = -200;
+
+// The maker and the product page named in the about box.
+constexpr const char16_t* kMakerName = u"Velmora";
+constexpr const char16_t* kCopyrightNotice = u"Copyright \u00A9 2025";
+constexpr const char16_t* kProductPage = u"https://www.velmora.example/zentick/";
 
 // Runs a handler from the event loop: nothing may escape into it.
 template <class F>
@@ -67,7 +80,7 @@ TUniQ::TUniQ(rtl::TComponent* owner)
   actPlayMusic = NewAction(u"actPlayMusic", &TUniQ::actPlayMusicExecute);
   actStopMusic = NewAction(u"actStopMusic", &TUniQ::actStopMusicExecute);
   actStopMusic->SetVisible(false);
-  actAbout = NewAction(u"actAbout", nullptr);
+  actAbout = NewAction(u"actAbout", &TUniQ::actAboutExecute);
   actNewReminder = NewAction(u"actNewReminder", nullptr);
   actDeleteAllReminders = NewAction(u"actDeleteAllReminders", nullptr);
   actRunDisable = NewAction(u"actRunDisable", &TUniQ::actRunDisableExecute);
@@ -86,8 +99,8 @@ TUniQ::TUniQ(rtl::TComponent* owner)
     a->SetGroupIndex(2);
   }
   actDownloadNewSkins = NewAction(u"actDownloadNewSkins", nullptr);
-  // The reminder, skin, catalogue and about commands are not part of this program yet.
-  for (ui::TAction* a : {actAbout, actNewReminder, actDeleteAllReminders, actChangeSkin, actDownloadNewSkins})
+  // The reminder, skin and catalogue commands are not part of this program yet.
+  for (ui::TAction* a : {actNewReminder, actDeleteAllReminders, actChangeSkin, actDownloadNewSkins})
     a->SetEnabled(false);
 
   TrayMenu = rtl::New<ui::TPopupMenu>(this);
@@ -117,6 +130,9 @@ TUniQ::TUniQ(rtl::TComponent* owner)
   DefaultSkin->Data()->SetVersion(u"0.0.0.0");
   DefaultSkin->Data()->DataStream()->WriteBuffer(skin.data(), int64_t(skin.size()));
   DefaultSkin->Data()->SetSize(int64_t(skin.size()));
+
+  AboutDlg = rtl::New<vl::TXAboutDialog>(this);
+  AboutDlg->SetName(u"AboutDlg");
 }
 
 TUniQ::~TUniQ() = default;
@@ -176,6 +192,8 @@ void TUniQ::AfterConstruction() {
   reminders_ = rtl::MakeOwned<TReminderList>();
   sponsored_ = rtl::MakeOwned<TReminderList>();
   vl::AddLanguageChangedProc(vl::TXAnyProcedure::FromMethod<&TUniQ::LanguageChanged>(this));
+  actions_ = vl::AppEngine()->Subscribe<vl::TXActionAspect>(
+      vl::TXNotificationMethod::Of<&TUniQ::HandleActionNotification>(this));
   AppWiz->SetLgAppID(5000);
   AppWiz->SetLgAppVer(300);
   std::string_view english = res::EnglishLanguage();
@@ -188,6 +206,7 @@ void TUniQ::AfterConstruction() {
 
 void TUniQ::BeforeDestruction() {
   vl::RemoveLanguageChangedProc(vl::TXAnyProcedure::FromMethod<&TUniQ::LanguageChanged>(this));
+  actions_.Reset();
   // The engine goes before the window it draws into and the menu items it added.
   engine_.reset();
   reminders_.reset();
@@ -197,6 +216,8 @@ void TUniQ::BeforeDestruction() {
 }
 
 void TUniQ::LanguageChanged() {
+  AboutDlg->Options()->ProductLines = [this](vl::IXComposer* composer) { GetProductInfo(composer); };
+  AboutDlg->Options()->ShowUpdates = true;
   const vl::TXLg& lg = vl::CurrentLg();
   actExit->SetCaption(lg.GetText(kTxtExit));
   actShowClock->SetCaption(u"Show Clock");
@@ -348,6 +369,49 @@ void TUniQ::act24TimeExecute(rtl::TObject*) {
 void TUniQ::actExitExecute(rtl::TObject*) {
   actHideClock->Execute();
   ui::Application()->Terminate();
+}
+
+void TUniQ::actAboutExecute(rtl::TObject*) {
+  // A clock that stays on top would cover the box.
+  rtl::Weak<TClockForm> form(clockForm_);
+  if (form) form->SetFormStyle(ui::fsNormal);
+  auto restore = rtl::OnScopeExit([&form] {
+    if (form) form->SetFormStyle(ui::fsStayOnTop);
+  });
+  AboutDlg->ShowModal();
+}
+
+void TUniQ::HandleActionNotification(vl::IXNotification* notification) {
+  auto* action = vl::AspectOf<vl::TXActionAspect>(notification);
+  if (!action) return;
+  if (action->Code() == vl::xacCheckForUpdates) {
+    if (catalogueRunner_)
+      Guarded("checking for new skins", [&] { catalogueRunner_(); });
+    else
+      std::fprintf(stderr, "zentick: the skin catalogue is not part of this program yet\n");
+  } else if (action->Code() == kActionAbout) {
+    Guarded("the about box", [&] { actAboutExecute(nullptr); });
+  }
+}
+
+void TUniQ::GetProductInfo(vl::IXComposer* composer) {
+  const vl::TXLg& lg = vl::CurrentLg();
+  const String title = ui::Application() ? ui::Application()->Title() : String(kZentickTitle);
+  composer->Restart();
+  composer->Add(vl::ComposableLabel(title + u"\u2122", vl::SkinFontBold10()));
+  composer->NewLine(vl::ScaleByDpi(20));
+  composer->Add(vl::ComposableLabel(lg.GetText(vl::kTxtVersionLabel) + u": " + vl::VLApp().GetVersion(),
+                                    vl::SkinFontSmall()));
+  composer->NewLine(vl::ScaleByDpi(16));
+  composer->Add(vl::ComposableLabel(kCopyrightNotice, vl::SkinFontSmall()));
+  composer->NewLine(vl::ScaleByDpi(16));
+  composer->Add(
+      vl::ComposableLabel(String(kMakerName) + u", " + lg.GetText(kTxtRightsReserved), vl::SkinFontSmall()));
+  composer->NewLine(vl::ScaleByDpi(16));
+  composer->Add(vl::ComposableLinkLabel(kProductPage, kProductPage));
+  composer->NewLine(vl::ScaleByDpi(20));
+  composer->NewLine(vl::ScaleByDpi(20));
+  composer->FitParentHeight();
 }
 
 void TUniQ::LoadSponsoredReminders(rtl::TObject* reminders) {

@@ -8,6 +8,7 @@
 #include "clock/core/clocksource.h"
 #include "clock/core/reminders.h"
 #include "clock/skin/engine.h"
+#include "framework/core/engine.h"
 #include "framework/core/streamobjects.h"
 #include "platform/rtl/objects.h"
 
@@ -20,8 +21,10 @@ class TXTrayIcon;
 }  // namespace ui
 
 namespace vl {
+class TXAboutDialog;
 class TXAppWizard;
-}
+struct IXComposer;
+}  // namespace vl
 
 namespace zentick {
 
@@ -45,6 +48,7 @@ class TUniQ : public rtl::TComponent {
   ui::TActionList* ActionList1 = nullptr;
   TXClockGear* ClockGear = nullptr;
   vl::TXStreamBox<>* DefaultSkin = nullptr;
+  vl::TXAboutDialog* AboutDlg = nullptr;
 
   ui::TAction* actExit = nullptr;
   ui::TAction* actShowClock = nullptr;
@@ -93,6 +97,12 @@ class TUniQ : public rtl::TComponent {
   void actAutoPlayMusicDisabledExecute(rtl::TObject* sender);
   void act24TimeExecute(rtl::TObject* sender);
   void actExitExecute(rtl::TObject* sender);
+  // The about box, with the clock window out of the stay-on-top layer while it is open.
+  void actAboutExecute(rtl::TObject* sender);
+  // The application's actions: -210 checks for new skins, -200 opens the about box.
+  void HandleActionNotification(vl::IXNotification* notification);
+  // The about box's product lines.
+  void GetProductInfo(vl::IXComposer* composer);
   // The skin's sponsored reminders, read from its reminders stream box.
   void LoadSponsoredReminders(rtl::TObject* reminders);
 
@@ -101,6 +111,8 @@ class TUniQ : public rtl::TComponent {
   void SetProgramPath(const String& value) { programPath_ = value; }
   // Whether the desktop has a tray (asked of the tray icon unless a test answers).
   void SetTrayProbe(std::function<bool()> probe) { trayAvailable_ = std::move(probe); }
+  // What checking for new skins runs (the skin catalogue); without it the request is only logged.
+  void SetCatalogueRunner(std::function<void()> runner) { catalogueRunner_ = std::move(runner); }
 
  private:
   ui::TAction* NewAction(const char16_t* name, void (TUniQ::*execute)(rtl::TObject*));
@@ -113,6 +125,8 @@ class TUniQ : public rtl::TComponent {
   TClockForm* clockForm_ = nullptr;
   String programPath_;
   std::function<bool()> trayAvailable_;
+  std::function<void()> catalogueRunner_;
+  vl::TXSubscription actions_;
 };
 
 // The module the main block made; null before and after.

@@ -1,5 +1,6 @@
 #include "framework/dialogs/register.h"
 
+#include "framework/dialogs/about.h"
 #include "framework/dialogs/dialogs.h"
 #include "framework/dialogs/formdialogs.h"
 #include "framework/dialogs/forms.h"
@@ -9,6 +10,7 @@ namespace vl {
 void RegisterDialogClasses() {
   RegisterSkinnedFormClasses();
   RegisterFormDialogClasses();
+  RegisterAboutClasses();
   dialogs::SetDialogFailureMessageProc([](const String& text, int32_t icon, int32_t defaultResult) {
     MessageBoxProc()(text, u"", icon, defaultResult, TXCmdOK::StaticClass());
   });

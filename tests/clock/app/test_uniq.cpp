@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,17 +12,23 @@
 #include "clock/skin/clockform.h"
 #include "clock/ui/clockcontrol.h"
 #include "framework/core/app.h"
+#include "framework/dialogs/about.h"
 #include "framework/visual/appwizard.h"
+#include "framework/visual/buttons.h"
+#include "framework/visual/labels.h"
+#include "framework/visual/panels.h"
 #include "platform/os/autostart.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/media/mediaplayer.h"
 #include "platform/ui/widgets/actions.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/menus.h"
+#include "tests/framework/dialogs/later.h"
 #include "tests/support/config_home.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/xserver.h"
 
 namespace {
 
@@ -116,8 +124,9 @@ TEST_F(UniQTest, TheTrayMenuHasItsSeventeenEntries) {
   EXPECT_EQ(root->Items(11)->Count(), 5);
   // Commands of what the program does not do yet are there, and disabled.
   for (ui::TAction* a : {uniq_->actNewReminder, uniq_->actDeleteAllReminders, uniq_->actChangeSkin,
-                         uniq_->actDownloadNewSkins, uniq_->actAbout})
+                         uniq_->actDownloadNewSkins})
     EXPECT_FALSE(a->Enabled()) << rtl::StringToUtf8(a->Name());
+  EXPECT_TRUE(uniq_->actAbout->Enabled());
   uniq_->TrayMenuPopup(nullptr);
   EXPECT_FALSE(uniq_->EditRemindersMenuItem->Enabled());
 }
@@ -209,6 +218,101 @@ TEST_F(UniQTest, ASavedSkinThatDoesNotLoadGivesWayToTheBuiltInOne) {
   EXPECT_EQ(form_->ClientWidth(), 207);
   EXPECT_EQ(LinkItems(), 4);
   EXPECT_TRUE(uniq_->Engine()->SkinFileName().empty());
+}
+
+// The captions of the about box's product lines.
+std::vector<rtl::String> ProductLines(vl::TXAboutFrm* box) {
+  std::vector<rtl::String> out;
+  auto* made = box->ProductFrame->ProductComposer->CreatedControls();
+  for (int i = 0; i < made->Count(); ++i) out.push_back(made->GetItem(i)->Caption());
+  return out;
+}
+
+TEST_F(UniQTest, AboutOpensTheBoxWithTheClockOutOfTheTopLayer) {
+  Start();
+  LoadData();
+  ASSERT_TRUE(form_->Visible());
+  vl::dialogs::Later later;
+  bool seen = false;
+  later.Post([&] {
+    seen = true;
+    vl::TXAboutFrm* box = uniq_->AboutDlg->DialogForm();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(uniq_->AboutDlg->IsModal());
+    EXPECT_EQ(form_->FormStyle(), ui::fsNormal) << "the clock must not cover the box";
+    const std::vector<rtl::String> lines = ProductLines(box);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], ui::Application()->Title() + u"\u2122 ");
+    EXPECT_EQ(lines[1].rfind(vl::CurrentLg().GetText(vl::kTxtVersionLabel) + u": ", 0), 0u);
+    EXPECT_NE(lines[4].find(u".example"), rtl::String::npos);
+    EXPECT_TRUE(box->UpdatesBtn->Visible());
+    // The lines fit: the frame is as high as the last line needs.
+    auto* last = box->ProductFrame->ProductComposer->CreatedControls()->GetItem(4);
+    EXPECT_LT(last->Top() + last->Height(), box->ProductFrame->GroupBox1->Height());
+    box->CloseBtn->Click();
+  });
+  uniq_->actAbout->Execute();
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(uniq_->AboutDlg->HasForm());
+  EXPECT_EQ(form_->FormStyle(), ui::fsStayOnTop);
+}
+
+// The application's actions: -210 goes to the catalogue, -200 opens the about box, others do nothing.
+TEST_F(UniQTest, TheApplicationsActionsReachTheCatalogueAndTheAboutBox) {
+  Start();
+  int catalogue = 0;
+  uniq_->SetCatalogueRunner([&] { ++catalogue; });
+  vl::dialogs::Later later;
+  bool aboutShown = false;
+  auto post = [](int32_t code) {
+    vl::AppEngine()->Post(vl::MakeNotification<vl::TXActionAspect>(nullptr, code, 0).Get());
+  };
+  post(-210);
+  post(-7);
+  ASSERT_TRUE(ui::RunUntil([&] { return catalogue == 1; }, 5000));
+  post(-200);
+  // Waits for the box, then presses its buttons from inside its modal run.
+  std::function<void()> press = [&] {
+    vl::TXAboutFrm* box = uniq_->AboutDlg->DialogForm();
+    if (!box || !uniq_->AboutDlg->IsModal()) return later.Post(press);
+    aboutShown = true;
+    // The box's own update button reaches the catalogue the same way, while the box stays open.
+    box->UpdatesBtn->Click();
+    ui::RunUntil([&] { return catalogue == 2; }, 5000);
+    box->CloseBtn->Click();
+  };
+  later.Post(press);
+  ASSERT_TRUE(ui::RunUntil([&] { return aboutShown && !uniq_->AboutDlg->HasForm(); }, 10000));
+  EXPECT_EQ(catalogue, 2);
+}
+
+TEST_F(UniQTest, TheAboutBoxOnTheDesktop) {
+  zt::test::XDesktop x({.Width = 640, .Height = 480});
+  if (!x.Ready()) GTEST_SKIP() << x.Why();
+  zt::test::InFreshProcess([&] {
+    ui::Application()->SetTitle(kZentickTitle);  // as the main block names the program
+    Start();
+    LoadData();
+    vl::dialogs::Later later;
+    later.Post([&] {
+      vl::TXAboutFrm* box = uniq_->AboutDlg->DialogForm();
+      ASSERT_NE(box, nullptr);
+      ASSERT_TRUE(ui::RunUntil([&] { return box->Peer() && box->Peer()->isActiveWindow(); }, 10000));
+      ui::RunUntil([] { return false; }, 300);
+      const auto shot = x.Shot();
+      ASSERT_TRUE(shot);
+      shot->SavePng(std::string(ZT_SCREENSHOT_DIR) + "/zentick-about.png");
+      // The box is on the screen, centred, with the desktop's green nowhere inside it.
+      const ui::TPoint o = box->ClientOrigin();
+      EXPECT_NEAR(o.X + box->ClientWidth() / 2, 320, 20);
+      EXPECT_LT(shot->ShareNear(o.X, o.Y, o.X + box->ClientWidth(), o.Y + box->ClientHeight(),
+                                zt::test::TRgb{0, 160, 0}, 20),
+                0.01);
+      box->CloseBtn->Click();
+    });
+    uniq_->actAbout->Execute();
+    EXPECT_FALSE(uniq_->AboutDlg->HasForm());
+  });
 }
 
 TEST_F(UniQTest, TheCloseRequestEndsTheProgramCleanly) {
