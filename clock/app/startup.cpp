@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "clock/app/scope.h"
 #include "clock/app/uniq.h"
 #include "clock/core/clocksource.h"
 #include "clock/core/zentickini.h"
 #include "clock/skin/clockform.h"
+#include "clock/skin/musicfile.h"
 #include "framework/core/app.h"
 #include "framework/visual/appwizard.h"
 #include "framework/visual/windowutils.h"
@@ -52,7 +54,17 @@ std::optional<rtl::TDateTime> ParseFixedTime(const char* text) {
 
 int RunZentick(int argc, char** argv) {
   // Absolute placement and staying on top need X11; Qt picks Wayland otherwise where both exist.
-  if (!std::getenv("QT_QPA_PLATFORM") && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb", 1);
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (!platform || !*platform || std::string_view(platform).starts_with("xcb")) {
+    if (!ui::XDisplayAnswers()) {
+      std::fprintf(stderr,
+                   "zentick: no X display was found (DISPLAY is %s). The clock needs an X server; in a "
+                   "Wayland-only session, start XWayland.\n",
+                   std::getenv("DISPLAY") ? "set, but no X server answers there" : "not set");
+      return 1;
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
   // A session that ends (a terminal's interrupt, a closed terminal) ends the program as its close request
   // does, with the music file removed. Made before any other thread starts.
   os::TSessionEndWatch sessionEnd;
@@ -85,6 +97,7 @@ int RunZentick(int argc, char** argv) {
     app->Terminate();
     app->Run();
   } else {
+    RemoveMusicLeftovers();
     // 4. The clock window is the main form but shows only when the program says so.
     app->SetShowMainForm(false);
     rtl::Owned<TUniQ> uniq = rtl::MakeOwned<TUniQ>(nullptr);

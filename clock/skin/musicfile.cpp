@@ -18,7 +18,14 @@ constexpr const char16_t* kSoundExtensions[] = {u".mid", u".midi", u".rmi", u".k
                                                 u".oga", u".flac", u".wma"};
 // clang-format on
 
+constexpr char kMusicFolderPrefix[] = "zentick-";
+
 }  // namespace
+
+void RemoveMusicLeftovers() {
+  os::RemoveLeftoversOfEndedRuns(rtl::StringToUtf8(os::ExcludeTrailingPathDelimiter(os::TempFolder())),
+                                 kMusicFolderPrefix);
+}
 
 bool IsSoundFileExtension(StringView ext) {
   for (const char16_t* known : kSoundExtensions)
@@ -46,8 +53,10 @@ String TXPrivateFolder::Path() {
     std::mt19937_64 gen((static_cast<uint64_t>(rd()) << 32) ^ rd() ^
                         static_cast<uint64_t>(os::CurrentProcessId()));
     for (int attempt = 0; attempt < 16 && native_.empty(); ++attempt) {
-      char tail[32];
-      std::snprintf(tail, sizeof tail, "zentick-%016llx", static_cast<unsigned long long>(gen()));
+      char tail[48];
+      // The process id in the name lets a later start remove what a killed run left.
+      std::snprintf(tail, sizeof tail, "%s%u-%016llx", kMusicFolderPrefix, os::CurrentProcessId(),
+                    static_cast<unsigned long long>(gen()));
       std::string path = parent + tail;
       int err = os::CurrentFileSystem().MakeFolder(path, 0700);
       if (err == 0) {

@@ -19,7 +19,10 @@ bool IsSoundFileExtension(StringView ext);
 String SafeMusicFileName(StringView name);
 
 // A folder of its own under the system's temporary folder, made with mode 0700 on first need and removed
-// with the files it holds when the object goes.
+// with the files it holds when the object goes. Its name carries the process id.
+// Removes the music folders of the user's runs that were killed (whose process no longer runs).
+void RemoveMusicLeftovers();
+
 class TXPrivateFolder {
  public:
   TXPrivateFolder() = default;

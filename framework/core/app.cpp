@@ -1,5 +1,7 @@
 #include "framework/core/app.h"
 
+#include <cstdio>
+
 #include "framework/core/aspects.h"
 #include "framework/core/io.h"
 #include "framework/core/notifications.h"
@@ -59,7 +61,13 @@ bool TXVLCoreApp::AcquireInstanceMutex(const String& name) {
   bool exists = false;
   std::unique_ptr<os::TNamedMutex> mutex = os::TNamedMutex::Create(u"Local\\" + name, exists);
   if (exists) return false;
-  if (mutex) instanceMutex_ = std::move(mutex);
+  if (mutex)
+    instanceMutex_ = std::move(mutex);
+  else
+    std::fprintf(stderr,
+                 "No private run-time folder could be made (XDG_RUNTIME_DIR, TMPDIR): a second start of %s "
+                 "is not stopped and its programs cannot reach each other\n",
+                 rtl::StringToUtf8(name).c_str());
   return true;
 }
 

@@ -1,6 +1,10 @@
 #include "framework/persistence/settings.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "framework/core/aspects.h"
+#include "framework/core/compress.h"
 #include "framework/core/io.h"
 #include "framework/core/notifications.h"
 #include "framework/core/registry_objects.h"
@@ -23,6 +27,55 @@ RTL_DEFINE_CLASS(TXIni) {
 }
 
 void TXIni::SetDefaults() { lgID_ = 9; }
+
+namespace {
+
+void LogSaveFailure(const String& fileName) {
+  std::fprintf(stderr,
+               "Could not save the settings to \"%s\"; they are kept and saved again at the next change\n",
+               rtl::StringToUtf8(fileName).c_str());
+}
+
+TSettingsSaveFailedProc& SaveFailedProc() {
+  static TSettingsSaveFailedProc proc = LogSaveFailure;
+  return proc;
+}
+
+// The longest stretch of a document that can hold one value: between markup in the XML forms, a line in the
+// text form.
+size_t LongestValueRun(const RawByteString& text) {
+  const char* delimiters = text.starts_with("object") ? "\r\n" : "<>";
+  size_t longest = 0, start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find_first_of(delimiters, start);
+    if (end == RawByteString::npos) end = text.size();
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  return longest;
+}
+
+// The document of the stream, inflated when packed, within the size limit.
+bool ReadDocument(rtl::TStream& stream, RawByteString& text) {
+  const int64_t limit = TXCustomIni::kMaxDocumentBytes;
+  if (stream.Size() > limit) return false;
+  char head[5] = {};
+  stream.SetPosition(0);
+  const std::string_view h(head, static_cast<size_t>(stream.Read(head, 5)));
+  stream.SetPosition(0);
+  if (h == "objec" || h == "<?xml" || h == "\xEF\xBB\xBF<?") return StreamToText(stream, text);
+  TXZDecompressionStream inflater(stream, limit);
+  rtl::TMemoryStream plain;
+  inflater.CopyTo(plain, nullptr, stream.Size());
+  text.assign(reinterpret_cast<const char*>(plain.Memory()), plain.Bytes().size());
+  return true;
+}
+
+}  // namespace
+
+void SetSettingsSaveFailedProc(TSettingsSaveFailedProc proc) {
+  SaveFailedProc() = proc ? std::move(proc) : TSettingsSaveFailedProc(LogSaveFailure);
+}
 
 namespace {
 
@@ -66,7 +119,7 @@ bool TXCustomIni::LoadFromStream(rtl::TStream& stream) {
   bool ok = false;
   try {
     RawByteString text;
-    if (StreamToText(stream, text)) {
+    if (ReadDocument(stream, text) && LongestValueRun(text) <= static_cast<size_t>(kMaxValueBytes)) {
       ReadText(std::move(text));
       ok = true;
     }
@@ -97,6 +150,7 @@ bool TXCustomIni::SaveToRegistry(StringView key) {
 }
 
 bool TXCustomIni::LoadFromFile(StringView fileName) {
+  damagedFile_.clear();
   if (!os::FileExists(fileName)) {
     AfterLoad();
     return false;
@@ -109,17 +163,36 @@ bool TXCustomIni::LoadFromFile(StringView fileName) {
     AfterLoad();
     return false;
   }
-  return LoadFromStream(*stream);
+  const bool loaded = LoadFromStream(*stream);
+  if (!loaded) damagedFile_ = String(fileName);
+  return loaded;
 }
 
 bool TXCustomIni::SaveToFile(StringView fileName, bool compress) {
   // Written beside the file and renamed over it: the old settings survive any failure on the way, and the
   // answer says so, whatever failed.
+  bool saved = false;
   try {
-    return SaveFileAtomically(fileName, [&](rtl::TStream& stream) { return SaveToStream(stream, compress); });
+    // The settings of a file that did not load would be gone with this save: one copy is kept, and the
+    // file is not replaced without it.
+    if (!damagedFile_.empty() && damagedFile_ == fileName) {
+      if (os::FileExists(fileName) && !CopyFileAtomically(fileName, damagedFile_ + u".bak"))
+        throw rtl::EFCreateError(u"Cannot create file \"" + damagedFile_ + u".bak\"");
+      damagedFile_.clear();
+    }
+    saved =
+        SaveFileAtomically(fileName, [&](rtl::TStream& stream) { return SaveToStream(stream, compress); });
   } catch (...) {
-    return false;
+    saved = false;
   }
+  if (saved) {
+    saveFailureReported_ = false;
+  } else if (!saveFailureReported_) {
+    saveFailureReported_ = true;
+    const String name(fileName);
+    rtl::IgnoreErrors([&] { SaveFailedProc()(name); });
+  }
+  return saved;
 }
 
 void TXCustomIni::EndUpdate() {

@@ -4,15 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "framework/core/engine.h"
 #include "platform/rtl/streams.h"
 
 namespace vl {
 
+// Told once when saving the settings to a file starts failing (again after a save that worked); the
+// settings in memory stay and the next save tries again. By default a line on the log.
+using TSettingsSaveFailedProc = std::function<void(const String& fileName)>;
+void SetSettingsSaveFailedProc(TSettingsSaveFailedProc proc);
+
 class TXCustomIni : public TXObservableComponent {
   RTL_CLASS(TXCustomIni, TXObservableComponent)
  public:
+  // No real settings come near these: a larger document (inflated) or a larger value is damage.
+  static constexpr int64_t kMaxDocumentBytes = 1 << 20;
+  static constexpr int64_t kMaxValueBytes = 256 << 10;
+
   explicit TXCustomIni(rtl::TComponent* owner = nullptr) : TXObservableComponent(owner) {}
 
   // May hold path macros such as "<data>"; whoever loads or saves expands them.
@@ -24,8 +34,8 @@ class TXCustomIni : public TXObservableComponent {
   virtual void AfterLoad() {}
   virtual void BeforeSave() {}
   // Reads the compressed document, the plain one (with or without a byte-order mark) or the component text
-  // form. False when nothing could be read; the properties are then as they were. AfterLoad runs in
-  // every case.
+  // form. False when nothing could be read or the document is over the size limits; the properties are then
+  // as they were. AfterLoad runs in every case.
   virtual bool LoadFromStream(rtl::TStream& stream);
   // The indented document of the component, packed when asked, at the stream's position.
   virtual bool SaveToStream(rtl::TStream& stream, bool compress);
@@ -33,9 +43,11 @@ class TXCustomIni : public TXObservableComponent {
   virtual bool LoadFromRegistry(StringView key);
   virtual bool SaveToRegistry(StringView key);
 
-  // A missing or unopenable file: AfterLoad runs and the answer is False.
+  // A missing or unopenable file: AfterLoad runs and the answer is False. A file that is there but does not
+  // load is copied aside (the name + ".bak") by the first save that would replace it.
   bool LoadFromFile(StringView fileName);
-  // Replaces the file atomically: on any failure the previous file stays as it was.
+  // Replaces the file atomically: on any failure the previous file stays as it was, and the first failure
+  // after a success is reported through the save-failed procedure.
   bool SaveToFile(StringView fileName, bool compress);
 
   void BeginUpdate() { ++updateCount_; }
@@ -53,6 +65,8 @@ class TXCustomIni : public TXObservableComponent {
 
   int32_t updateCount_ = 0;
   String fileName_;
+  String damagedFile_;  // loaded from, did not load, not copied aside yet
+  bool saveFailureReported_ = false;
 };
 
 // The settings every program carries.

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -73,11 +74,15 @@ struct THTTPClient::Impl {
   bool tooLarge = false;
   bool stopped = false;
   bool timedOut = false;
+  bool pastDeadline = false;
   bool workBegun = false;
   long firstCode = 0;
   std::exception_ptr handlerError;
   curl_off_t lastDown = 0, lastUp = 0;
   std::chrono::steady_clock::time_point lastActivity;
+  std::chrono::steady_clock::time_point started;
+  bool download = false;
+  std::chrono::milliseconds allowed{0};  // 0: no deadline
 
   ~Impl() {
     if (easy) curl_easy_cleanup(easy);
@@ -97,7 +102,9 @@ struct THTTPClient::Impl {
     if (!stopped && owner->ReadTimeoutMs > 0 &&
         std::chrono::steady_clock::now() - lastActivity > std::chrono::milliseconds(owner->ReadTimeoutMs))
       timedOut = true;
-    return stopped || timedOut || handlerError;
+    if (!stopped && allowed.count() > 0 && std::chrono::steady_clock::now() - started > allowed)
+      pastDeadline = true;
+    return stopped || timedOut || pastDeadline || handlerError;
   }
 
   void BeginRead() {
@@ -105,6 +112,11 @@ struct THTTPClient::Impl {
     workBegun = true;
     curl_off_t total = -1;
     curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+    // A large download at a slow but steady rate keeps going: it may take what its size needs at the minimum.
+    if (download && allowed.count() > 0 && total > 0 && owner->LowSpeedBytesPerSec > 0) {
+      const auto needed = std::chrono::milliseconds(total * 1000 / owner->LowSpeedBytesPerSec);
+      if (needed > allowed) allowed = needed;
+    }
     if (owner->OnWorkBegin) owner->OnWorkBegin(TWorkMode::wmRead, total);
   }
 
@@ -181,11 +193,13 @@ void THTTPClient::Perform(const std::string& url, rtl::TStream* reply, int metho
   d.errorText[0] = 0;
   d.reply = reply;
   d.received = 0;
-  d.tooLarge = d.stopped = d.timedOut = d.workBegun = false;
+  d.tooLarge = d.stopped = d.timedOut = d.pastDeadline = d.workBegun = false;
   d.firstCode = 0;
   d.handlerError = nullptr;
   d.lastDown = d.lastUp = 0;
-  d.lastActivity = std::chrono::steady_clock::now();
+  d.lastActivity = d.started = std::chrono::steady_clock::now();
+  d.download = method == kGet;
+  d.allowed = std::chrono::milliseconds(std::max(0, d.download ? DownloadTimeoutMs : ExchangeTimeoutMs));
   responseCode_ = 0;
 
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
@@ -203,6 +217,11 @@ void THTTPClient::Perform(const std::string& url, rtl::TStream* reply, int metho
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxReplySize));
   if (ReadTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(ReadTimeoutMs));
+  if (LowSpeedBytesPerSec > 0 && LowSpeedTimeMs > 0) {
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(LowSpeedBytesPerSec));
+    // libcurl counts this window in whole seconds.
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((LowSpeedTimeMs + 999) / 1000));
+  }
   if (d.connectTo) curl_easy_setopt(e, CURLOPT_CONNECT_TO, d.connectTo);
   curl_blob blob{};
   if (!TrustedCertificatesPem.empty()) {
@@ -276,6 +295,8 @@ void THTTPClient::Perform(const std::string& url, rtl::TStream* reply, int metho
   std::string text = d.errorText[0] ? d.errorText : curl_easy_strerror(result);
   if (d.stopped) throw EHTTPError(THTTPErrorKind::Aborted, responseCode_, "The transfer was stopped");
   if (d.timedOut) throw EHTTPError(THTTPErrorKind::Timeout, responseCode_, "Read timed out");
+  if (d.pastDeadline)
+    throw EHTTPError(THTTPErrorKind::Timeout, responseCode_, "The transfer took longer than allowed");
   if (d.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
     throw EHTTPError(THTTPErrorKind::TooLarge, responseCode_, "The reply is larger than allowed");
   switch (result) {

@@ -1,6 +1,6 @@
 // HTTP client on libcurl: form posts, GET and HEAD into a stream, with work events, a stop check, a read
-// time-out, no redirects, a proxy and a cap on the reply size. One easy handle per client, reused across
-// requests, so connections to a server are kept.
+// time-out, an overall deadline and a minimum rate, no redirects, a proxy and a cap on the reply size. One
+// easy handle per client, reused across requests, so connections to a server are kept.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ enum class TWorkMode : uint8_t { wmRead, wmWrite };
 
 enum class THTTPErrorKind : uint8_t {
   Connect,   // no connection (refused, unresolved, TLS handshake or certificate)
-  Timeout,   // nothing moved for longer than the read time-out
+  Timeout,   // nothing moved for the read time-out, the transfer crawled or it outlived its deadline
   Redirect,  // the server answered 3xx; redirects are never followed
   Protocol,  // the server answered 4xx or 5xx
   TooLarge,  // the reply is larger than the cap
@@ -56,6 +56,14 @@ class THTTPClient {
   std::string Referer;
   std::string UserAgent;
   int ReadTimeoutMs = 30000;
+  // A server that drips keeps the idle time-out from firing, so every transfer also has an overall deadline
+  // and a minimum rate: slower than LowSpeedBytesPerSec over a whole LowSpeedTimeMs fails with Timeout.
+  // Post and Head are short exchanges. A Get is a download: its deadline also grows to what the announced
+  // size needs at the minimum rate. 0 turns a limit off.
+  int ExchangeTimeoutMs = 60000;
+  int DownloadTimeoutMs = 30 * 60 * 1000;
+  int LowSpeedBytesPerSec = 100;
+  int LowSpeedTimeMs = 30000;
   int64_t MaxReplySize = kDefaultMaxReplySize;
 
   std::string ProxyServer;

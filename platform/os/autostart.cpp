@@ -115,7 +115,14 @@ EntryFile ReadEntryKeys(std::string_view text) {
 std::optional<TAutostartEntry> ReadEntry(const std::string& folder, const std::string& fileName) {
   std::string bytes;
   if (reg::ReadWholeFile(folder + "/" + fileName, kMaxEntryFileSize, bytes) != 0) return std::nullopt;
-  EntryFile e = ReadEntryKeys(bytes);
+  return ReadAutostartEntryText(bytes, folder, fileName);
+}
+
+}  // namespace
+
+std::optional<TAutostartEntry> ReadAutostartEntryText(std::string_view text, const std::string& folder,
+                                                      const std::string& fileName) {
+  EntryFile e = ReadEntryKeys(text);
   std::vector<String> args;
   bool quoted = false;
   if (e.type != "Application" || e.hidden == "true" || !e.exec || !SplitDesktopExec(*e.exec, args, &quoted) ||
@@ -135,6 +142,8 @@ std::optional<TAutostartEntry> ReadEntry(const std::string& folder, const std::s
   entry.CommandLine = asWritten ? written : JoinWindowsCommandLine(args, quoted);
   return entry;
 }
+
+namespace {
 
 // Every entry file with its value name (all of them, also those of one name).
 std::vector<TAutostartEntry> ListAll() {

@@ -12,6 +12,7 @@
 // program path finds our entries and passes over hand-written ones that leave it bare.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,10 @@ std::vector<TAutostartEntry> ListAutostartEntries();
 bool WriteAutostartEntry(rtl::StringView name, rtl::StringView commandLine);
 // Removes every file that gives the value name; false when there was none or one could not be removed.
 bool DeleteAutostartEntry(rtl::StringView name);
+
+// The entry that the text of fileName (ending in ".desktop") in folder gives, when it shows as a value.
+std::optional<TAutostartEntry> ReadAutostartEntryText(std::string_view text, const std::string& folder,
+                                                      const std::string& fileName);
 
 // ---- Command lines ----------------------------------------------------------------------------------------
 

@@ -18,8 +18,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/os/named_mutex.h"
+#include "platform/os/process.h"
 
 namespace os {
 
@@ -34,11 +36,12 @@ using Deadline = std::optional<Clock::time_point>;  // none: wait as long as it 
 // when its sender stops waiting.
 
 constexpr uint32_t kMagic = 0x5A54574Du;
-constexpr size_t kMaxNameUnits = 255;  // a registered message name, as Windows limits atom names
-constexpr size_t kMaxKeyUnits = 4096;  // a class name or a title
-constexpr int kMaxPendingSends = 64;   // sends waiting for the window's thread, per listener
-constexpr int kRequestReadMs = 5000;   // a peer gets this long to hand over its request
-constexpr int kQueryMs = 3000;         // how long FindWindows waits for each listener to describe itself
+constexpr size_t kMaxNameUnits = 255;    // a registered message name, as Windows limits atom names
+constexpr size_t kMaxKeyUnits = 4096;    // a class name or a title
+constexpr int kMaxPendingSends = 64;     // sends waiting for the window's thread, per listener
+constexpr int kRequestReadMs = 5000;     // a peer gets this long to hand over its request
+constexpr size_t kMaxReadingPeers = 64;  // connections whose requests are still coming in, per listener
+constexpr int kQueryMs = 3000;           // how long FindWindows waits for each listener to describe itself
 constexpr char kSocketPrefix[] = "window-";
 constexpr char kSocketSuffix[] = ".sock";
 // Of a socket bound but not yet listening; as long as kSocketSuffix, so both names fit alike.
@@ -237,21 +240,112 @@ struct TWindowListener::State {
     if (wakeFd >= 0) close(wakeFd);
   }
 
+  // A connection whose request is still coming in. Requests are read as their bytes arrive, beside each
+  // other, so a peer that is slow or silent holds up no one else.
+  struct Incoming {
+    int fd = -1;
+    Clock::time_point deadline;
+    std::vector<unsigned char> bytes;
+    size_t needed = sizeof(RequestHeader);
+  };
+
   void Serve() {
+    std::vector<Incoming> incoming;
+    auto drop = [&](size_t i) {
+      close(incoming[i].fd);
+      incoming.erase(incoming.begin() + static_cast<std::ptrdiff_t>(i));
+    };
     for (;;) {
-      pollfd fds[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-      int r = poll(fds, 2, -1);
+      std::vector<pollfd> fds = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+      Deadline first;
+      for (const Incoming& c : incoming) {
+        fds.push_back({c.fd, POLLIN, 0});
+        if (!first || c.deadline < *first) first = c.deadline;
+      }
+      int r = poll(fds.data(), fds.size(), RemainingMs(first));
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0 || fds[1].revents) return;
+      if (r < 0 || fds[1].revents) {
+        for (const Incoming& c : incoming) close(c.fd);
+        return;
+      }
+      // Backwards, as served connections leave the list; fds holds them at the same places, two further on.
+      for (size_t i = incoming.size(); i-- > 0;) {
+        Incoming& c = incoming[i];
+        if (fds[i + 2].revents && !ReadMore(c)) {
+          drop(i);
+        } else if (c.bytes.size() == c.needed) {
+          Finish(c);
+          incoming.erase(incoming.begin() + static_cast<std::ptrdiff_t>(i));
+        } else if (Clock::now() >= c.deadline) {
+          drop(i);
+        }
+      }
+      if (!fds[0].revents) continue;
       int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) {
-        Handle(fd);
+        if (!FromThisUser(fd)) {
+          close(fd);
+          continue;
+        }
+        // Past the limit the peer that has waited longest gives way.
+        if (incoming.size() >= kMaxReadingPeers) drop(0);
+        incoming.push_back({fd, Clock::now() + std::chrono::milliseconds(kRequestReadMs), {}});
       } else if (errno != EINTR && errno != ECONNABORTED) {
         // Out of descriptors, say: the connection stays waiting, so pause before trying again.
         pollfd wake{wakeFd, POLLIN, 0};
-        if (poll(&wake, 1, 100) > 0) return;
+        if (poll(&wake, 1, 100) > 0) {
+          for (const Incoming& c : incoming) close(c.fd);
+          return;
+        }
       }
     }
+  }
+
+  // Takes what has arrived, up to the end of the request; false when the connection is to be dropped (end of
+  // stream, an error, a request that can only be refused).
+  static bool ReadMore(Incoming& c) {
+    for (;;) {
+      const size_t had = c.bytes.size();
+      c.bytes.resize(c.needed);
+      ssize_t got = recv(c.fd, c.bytes.data() + had, c.needed - had, MSG_DONTWAIT);
+      c.bytes.resize(had + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+      if (got < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+      if (got == 0) return false;
+      if (c.bytes.size() < c.needed) continue;
+      if (c.needed > sizeof(RequestHeader)) return true;
+      RequestHeader h;
+      std::memcpy(&h, c.bytes.data(), sizeof h);
+      size_t tail = 0;
+      if (!RequestTail(h, tail)) return false;
+      c.needed += tail;
+      if (tail == 0) return true;
+    }
+  }
+
+  // The bytes that follow a header: its name and payload; false for a request that is refused unread.
+  static bool RequestTail(const RequestHeader& h, size_t& bytes) {
+    if (h.magic != kMagic) return false;
+    const auto op = static_cast<Op>(h.op);
+    bytes = 0;
+    if (op == Op::Describe) return true;
+    if (op != Op::Post && op != Op::Send) return false;
+    // Only a registered message (by name) or a sent WM_COPYDATA crosses; bytes come only with WM_COPYDATA.
+    const bool copyData = h.msg == ui::WM_COPYDATA;
+    if (h.msg != 0 && !(copyData && op == Op::Send)) return false;
+    if (copyData ? h.nameUnits != 0 : (h.nameUnits == 0 || h.nameUnits > kMaxNameUnits)) return false;
+    if (h.payloadBytes > (copyData ? kMaxCopyDataBytes : 0)) return false;
+    bytes = h.nameUnits * sizeof(char16_t) + h.payloadBytes;
+    return true;
+  }
+
+  // Serves a whole request and closes its connection (or hands it to the window's thread).
+  void Finish(Incoming& c) {
+    RequestHeader h;
+    std::memcpy(&h, c.bytes.data(), sizeof h);
+    rtl::String name(h.nameUnits, u'\0');
+    if (h.nameUnits) std::memcpy(name.data(), c.bytes.data() + sizeof h, h.nameUnits * sizeof(char16_t));
+    const unsigned char* payload = c.bytes.data() + sizeof h + h.nameUnits * sizeof(char16_t);
+    Handle(c.fd, h, name, std::vector<unsigned char>(payload, payload + h.payloadBytes));
   }
 
   bool FromThisUser(int fd) {
@@ -266,30 +360,17 @@ struct TWindowListener::State {
     return false;
   }
 
-  // Takes the connection.
-  void Handle(int fd) {
+  // Takes the connection, whose whole request (checked by RequestTail) has been read.
+  void Handle(int fd, const RequestHeader& h, const rtl::String& name, std::vector<unsigned char> payload) {
     auto pendingSend = std::make_shared<PendingSend>();
     pendingSend->fd = fd;
-    if (!FromThisUser(fd)) return;
-    const Deadline deadline = After(kRequestReadMs);
-    RequestHeader h;
-    if (!ReadAll(fd, &h, sizeof h, deadline, wakeFd) || h.magic != kMagic) return;
     const auto op = static_cast<Op>(h.op);
     if (op == Op::Describe) {
       Describe(fd);
       return;
     }
-    if (op != Op::Post && op != Op::Send) return;
-
-    // Only a registered message (by name) or a sent WM_COPYDATA crosses; bytes come only with WM_COPYDATA.
     const bool copyData = h.msg == ui::WM_COPYDATA;
-    if (h.msg != 0 && !(copyData && op == Op::Send)) return;
-    if (copyData ? h.nameUnits != 0 : (h.nameUnits == 0 || h.nameUnits > kMaxNameUnits)) return;
-    if (h.payloadBytes > (copyData ? kMaxCopyDataBytes : 0)) return;
-    rtl::String name;
-    if (!ReadUnits(fd, copyData ? 0 : h.nameUnits, name, deadline, wakeFd)) return;
-    pendingSend->payload.resize(h.payloadBytes);
-    if (h.payloadBytes && !ReadAll(fd, pendingSend->payload.data(), h.payloadBytes, deadline, wakeFd)) return;
+    pendingSend->payload = std::move(payload);
 
     const ui::UINT msg = copyData ? ui::WM_COPYDATA : LocalRegisteredMessage(name);
     if (msg == 0) {
@@ -377,6 +458,8 @@ std::unique_ptr<TWindowListener> TWindowListener::Open(ui::HWND window, rtl::Str
   if (!ui::IsWindow(window)) return nullptr;
   const std::string folder = RuntimeFolder();
   if (folder.empty()) return nullptr;
+  // Killed programs cannot remove their sockets; the next listener does.
+  RemoveLeftoversOfEndedRuns(folder, kSocketPrefix);
   uint64_t token = 0;
   if (getrandom(&token, sizeof token, 0) != static_cast<ssize_t>(sizeof token)) return nullptr;
   char name[64];

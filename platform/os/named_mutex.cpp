@@ -1,6 +1,7 @@
 #include "platform/os/named_mutex.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/os/registry_store.h"
 
 namespace os {
 
@@ -58,6 +61,40 @@ struct flock WholeFile(short type) {
   return fl;
 }
 
+std::string TemporaryBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+}
+
+// When another user holds the usual fallback name, a private folder of a random name stands in; its name is
+// kept in the user's own configuration folder (under a lock, as two programs may start together), so that
+// all the user's programs meet in it.
+std::string StandInFolder(const std::string& base) {
+  const std::string home = reg::ConfigHome();
+  if (home.empty() || reg::MakeFolders(home + "/zentick", 0700) != 0 ||
+      !IsPrivateFolder(home + "/zentick", false))
+    return {};
+  int fd = open((home + "/zentick/runtime-folder").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return {};
+  std::string folder;
+  if (flock(fd, LOCK_EX) == 0) {
+    char buf[4096];
+    const ssize_t got = pread(fd, buf, sizeof buf, 0);
+    const std::string prefix = base + "/" + std::to_string(getuid()) + "-zentick-";
+    if (got > 0) folder.assign(buf, static_cast<size_t>(got));
+    if (!folder.starts_with(prefix) || folder.find('/', prefix.size()) != std::string::npos ||
+        !IsPrivateFolder(folder, true)) {
+      std::string pattern = prefix + "XXXXXX";
+      folder = mkdtemp(pattern.data()) ? pattern : std::string();
+      if (!folder.empty() && (ftruncate(fd, 0) != 0 || pwrite(fd, folder.data(), folder.size(), 0) !=
+                                                           static_cast<ssize_t>(folder.size())))
+        folder.clear();
+    }
+  }
+  close(fd);
+  return folder;
+}
+
 }  // namespace
 
 std::string RuntimeFolder() {
@@ -66,8 +103,9 @@ std::string RuntimeFolder() {
     std::string folder = std::string(xdg) + "/zentick";
     if (MakePrivateFolder(folder)) return folder;
   }
-  std::string folder = "/tmp/" + std::to_string(getuid()) + "-zentick";
-  return MakePrivateFolder(folder) ? folder : std::string();
+  const std::string base = TemporaryBase();
+  std::string folder = base + "/" + std::to_string(getuid()) + "-zentick";
+  return MakePrivateFolder(folder) ? folder : StandInFolder(base);
 }
 
 std::string NamedMutexPath(rtl::StringView name) {

@@ -11,8 +11,10 @@
 namespace os {
 
 // The user's private folder for the program's run-time files: "zentick" in $XDG_RUNTIME_DIR, else
-// /tmp/<uid>-zentick. Created with owner-only access; empty when no folder that only this user controls can
-// be had.
+// <uid>-zentick in $TMPDIR or /tmp, taken only when it is this user's own folder (no link) with owner-only
+// access. When another user holds that name, a private folder made under a random name, which every program
+// of the user finds through "zentick/runtime-folder" in the configuration folder. Empty when no folder that
+// only this user controls can be had.
 std::string RuntimeFolder();
 
 class TNamedMutex {

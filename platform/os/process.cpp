@@ -1,9 +1,16 @@
 #include "platform/os/process.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -71,6 +78,48 @@ rtl::String ProgramPath() {
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
 bool IsSuperUser() { return ::geteuid() == 0; }
+
+bool ProcessRuns(uint32_t pid) {
+  if (pid == 0 || pid > static_cast<uint32_t>(INT32_MAX)) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+void RemoveLeftoversOfEndedRuns(const std::string& folder, const std::string& prefix) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const size_t dash = name.find('-', prefix.size());
+    if (dash == prefix.size() || dash == std::string::npos) continue;
+    const std::string digits = name.substr(prefix.size(), dash - prefix.size());
+    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const uint64_t pid = std::stoull(digits);
+    if (pid == static_cast<uint64_t>(::getpid()) ||
+        ProcessRuns(static_cast<uint32_t>(std::min<uint64_t>(pid, UINT32_MAX))))
+      continue;
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_uid != ::geteuid()) continue;
+    if (!S_ISDIR(st.st_mode)) {
+      ::unlinkat(dirFd, name.c_str(), 0);
+      continue;
+    }
+    // Opened without following a link that took the folder's place since the look above.
+    const int inner = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inner < 0) continue;
+    if (DIR* sub = ::fdopendir(inner)) {
+      while (const dirent* f = ::readdir(sub))
+        if (std::strcmp(f->d_name, ".") != 0 && std::strcmp(f->d_name, "..") != 0)
+          ::unlinkat(inner, f->d_name, 0);
+      ::closedir(sub);
+    } else {
+      ::close(inner);
+    }
+    ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
+  }
+  ::closedir(dir);
+}
 
 void SetCommandLine(int argc, const char* const* argv) {
   std::lock_guard g(g_argsLock);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/rtl/strings.h"
@@ -14,6 +15,12 @@ rtl::String ProgramPath();
 uint32_t CurrentProcessId();
 // The program runs as the administrator (root), who can change what belongs to every user.
 bool IsSuperUser();
+// Whether a process with this id runs, as any user.
+bool ProcessRuns(uint32_t pid);
+// Removes what killed runs of this user left in folder: the entries named prefix + "<pid>-..." whose process
+// no longer runs. A folder goes with the files in it; only the user's own entries are touched, and links
+// are removed, never followed.
+void RemoveLeftoversOfEndedRuns(const std::string& folder, const std::string& prefix);
 
 // Keeps main()'s arguments for CommandLineArgs. Programs call it first thing in main().
 void SetCommandLine(int argc, const char* const* argv);

@@ -10,11 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -218,24 +220,32 @@ class ThreadLoop {
       std::lock_guard lock(m_);
       wakePending_ = false;
     }
-    Turn();
+    Turn(kSlice);
     AfterTurn();
   }
 
   void OnTimer() {
-    Turn();
+    Turn(kSlice);
     AfterTurn();
   }
 
-  // Handles what is waiting at the start of the turn: sent messages, posted messages, due timers.
-  int Turn() {
+  // A wake handles at most this many messages; the rest waits for the next wake, so that timers, Qt's own
+  // events and a waiting caller's time limit come between slices of a backlog that other threads keep up.
+  static constexpr size_t kSlice = 256;
+
+  // Handles what is waiting at the start of the turn (at most maxCount of it, and only until the deadline):
+  // sent messages, posted messages, due timers.
+  int Turn(size_t maxCount = SIZE_MAX, std::optional<std::chrono::steady_clock::time_point> deadline = {}) {
     size_t budget;
     {
       std::lock_guard lock(m_);
-      budget = sent_.size() + posted_.size();
+      budget = std::min(maxCount, sent_.size() + posted_.size());
     }
     int n = 0;
-    while (budget-- > 0 && DispatchQueued()) ++n;
+    while (budget-- > 0 && DispatchQueued()) {
+      // The clock is read every few messages: handlers are usually far quicker than reading it.
+      if (++n % 32 == 0 && deadline && std::chrono::steady_clock::now() >= *deadline) break;
+    }
     return n + FireDueTimers();
   }
 
@@ -729,9 +739,9 @@ int Run() {
 namespace {
 // One pass over what is waiting now. Messages that arrive meanwhile wait for the next pass, so that a
 // thread that keeps posting cannot hold the caller here.
-void DrainAll(ThreadLoop& loop) {
+void DrainAll(ThreadLoop& loop, std::optional<std::chrono::steady_clock::time_point> deadline = {}) {
   QCoreApplication::processEvents();
-  loop.Turn();
+  loop.Turn(SIZE_MAX, deadline);
   loop.AfterTurn();
 }
 }  // namespace
@@ -752,7 +762,7 @@ int RunUntilIdle() {
 bool RunUntil(const std::function<bool()>& done, uint32_t timeoutMs) {
   ThreadLoop& loop = CurrentLoop();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  DrainAll(loop);
+  DrainAll(loop, deadline);
   if (done()) return true;
   if (std::chrono::steady_clock::now() >= deadline) return false;
   QEventLoop ev;

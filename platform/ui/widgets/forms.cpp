@@ -1,5 +1,6 @@
 #include "platform/ui/widgets/forms.h"
 
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -677,6 +678,13 @@ void InstallWidgetsApplication() {
     app->setQuitOnLastWindowClosed(false);
     return app;
   });
+}
+
+bool XDisplayAnswers() {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  const bool answers = c && xcb_connection_has_error(c) == 0;
+  if (c) xcb_disconnect(c);
+  return answers;
 }
 
 void StartWidgets() {

@@ -285,6 +285,9 @@ TApplication* Application();
 TScreen* Screen();
 // Installs the widgets kind of application object; call before StartApplication(..., Widgets).
 void InstallWidgetsApplication();
+// Whether an X server answers at $DISPLAY. Without one, Qt's X11 platform ends the process with an abort
+// and a word about reinstalling, so a program that needs X asks first.
+bool XDisplayAnswers();
 // Makes the application and screen objects; the Qt application object must exist.
 void StartWidgets();
 // Frees the forms that are left, then the screen and the application objects.

@@ -156,4 +156,32 @@ TEST(ZentickOnTheDesktop, ShowsTheClockAndItsTrayIconRunsOnceAndClosesOnRequest)
   runtime.Leave();
 }
 
+// Without an X server the clock says what is missing and ends with an error, not with an abort.
+TEST(ZentickOnTheDesktop, WithoutAnXDisplayItSaysSoAndEnds) {
+  if (access(ZT_ZENTICK, X_OK) != 0) GTEST_SKIP() << "the program is not built";
+  zt::test::TempDir home("zt-zentick-home");
+  zt::test::ScopedEnv env;
+  zt::test::PrivateRuntimeDir runtime;
+  ASSERT_TRUE(runtime.Enter("/tmp/zt-zentick-run-XXXXXX"));
+  env.Set("HOME", home.Path());
+  env.Set("XDG_CONFIG_HOME", home.Path("config"));
+  env.Unset("QT_QPA_PLATFORM");
+  env.Unset("WAYLAND_DISPLAY");
+  for (const char* display : {"", ":77"}) {  // none set; one where no X server answers
+    SCOPED_TRACE(display);
+    if (*display)
+      env.Set("DISPLAY", display);
+    else
+      env.Unset("DISPLAY");
+    const std::string log = home.Path("zentick.log");
+    fs::remove(log);
+    pid_t clock = Spawn({ZT_ZENTICK}, log);
+    ASSERT_GT(clock, 0);
+    EXPECT_EQ(WaitExit(clock, std::chrono::seconds(30)), 1) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("no X display"), std::string::npos) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("XWayland"), std::string::npos);
+  }
+  runtime.Leave();
+}
+
 }  // namespace

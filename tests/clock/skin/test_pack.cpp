@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +96,52 @@ TEST(PrivateFolder, FilesGoIntoAFolderOfItsOwnAndLeaveWithIt) {
     EXPECT_EQ(kept, "keep");
   }
   EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+// A run killed while it played left its music folder behind; a later start removes it, and only what
+// belongs to the user's runs that no longer exist.
+TEST(ClockMusicFolder, AStartRemovesWhatKilledRunsLeft) {
+  zt::test::TempDir tmp;
+  zt::test::ScopedEnv env;
+  env.Set("TMPDIR", tmp.Path());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TXPrivateFolder left;
+    const uint8_t bytes[] = {1, 2, 3};
+    left.WriteNewFile(u"tune.mid", bytes, 3);
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::string dead = "zentick-" + std::to_string(child) + "-";
+  std::vector<std::string> leftovers;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.Path()))
+    leftovers.push_back(e.path().filename().string());
+  ASSERT_EQ(leftovers.size(), 1u);
+  EXPECT_TRUE(leftovers[0].starts_with(dead));
+
+  // Kept: a running process's folder, one without a process id, another user's, and what a link points to.
+  TXPrivateFolder mine;
+  const std::string living = rtl::StringToUtf8(mine.Path());
+  std::filesystem::create_directory(tmp.Path("zentick-0123456789abcdef"));
+  std::filesystem::create_directory(tmp.Path("victim"));
+  std::ofstream(tmp.Path("victim/keep.mid")) << "keep";
+  ASSERT_EQ(::symlink(tmp.Path("victim").c_str(), tmp.Path(dead + "link").c_str()), 0);
+  const bool canGiveAway = std::filesystem::create_directory(tmp.Path(dead + "nobody")) &&
+                           ::chown(tmp.Path(dead + "nobody").c_str(), 65534, 65534) == 0;
+
+  RemoveMusicLeftovers();
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.Path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {std::filesystem::path(living.substr(0, living.size() - 1)).filename(),
+                                       "victim", "zentick-0123456789abcdef"};
+  if (canGiveAway) expected.push_back(dead + "nobody");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_TRUE(std::filesystem::exists(tmp.Path("victim/keep.mid")));
 }
 
 TEST(ClockPackFile, WrittenPackReadsBackEqual) {

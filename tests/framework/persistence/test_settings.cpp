@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -303,6 +305,94 @@ TEST_F(SettingsTest, AFailedSaveKeepsTheOldFileWhole) {
   auto back = Fresh();
   EXPECT_TRUE(back->LoadFromFile(dir.RtlPath("settings.ini")));
   EXPECT_EQ(back->lgID(), 1031u);
+}
+
+// Writes past this many bytes fail as on a full disk (EFBIG) while it lives.
+class ScopedFileSizeLimit {
+ public:
+  explicit ScopedFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~ScopedFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_;
+};
+
+// A full disk keeps the settings in memory and says so once; the next change tries again, and a failure
+// after a save that worked is news again.
+TEST_F(SettingsTest, AFailedSaveIsReportedOnceAndRetried) {
+  std::vector<String> reports;
+  SetSettingsSaveFailedProc([&](const String& name) { reports.push_back(name); });
+  const String file = dir.RtlPath("settings.ini");
+  Fill(*ini);
+  {
+    ScopedFileSizeLimit full(100);
+    EXPECT_FALSE(ini->SaveToFile(file, false));
+    ini->SetlgID(1036);
+    EXPECT_FALSE(ini->SaveToFile(file, false));
+  }
+  EXPECT_EQ(reports, std::vector<String>{file});
+  EXPECT_EQ(ini->lgID(), 1036u);
+  EXPECT_TRUE(ini->SaveToFile(file, false));
+  auto back = Fresh();
+  EXPECT_TRUE(back->LoadFromFile(file));
+  EXPECT_EQ(back->lgID(), 1036u);
+  {
+    ScopedFileSizeLimit full(100);
+    EXPECT_FALSE(ini->SaveToFile(file, false));
+  }
+  EXPECT_EQ(reports.size(), 2u);
+  SetSettingsSaveFailedProc(nullptr);
+}
+
+// A file that did not load, damaged or too large, is copied aside before the first save replaces it; one
+// copy, replaced only by a newer damaged file.
+TEST_F(SettingsTest, ADamagedFileIsKeptAsideBeforeTheFirstSave) {
+  auto writer = Fresh();
+  Fill(*writer);
+  rtl::TMemoryStream good;
+  ASSERT_TRUE(writer->SaveToStream(good, false));
+  const std::string doc(reinterpret_cast<const char*>(good.Memory()), good.Size());
+  std::string hugeValue = doc;
+  hugeValue.replace(hugeValue.find(">fine<"), 6,
+                    ">" + std::string(TXCustomIni::kMaxValueBytes + 1, 'v') + "<");
+  std::string hugeDocument = doc;
+  const std::string value(TXCustomIni::kMaxValueBytes / 2, 'v');
+  for (int i = 0; i * value.size() <= TXCustomIni::kMaxDocumentBytes; ++i)
+    hugeDocument.insert(hugeDocument.find("</o>"), "<p name=\"Unknown\">" + value + "</p>");
+  // Packed, the big document is small on disk and only inflating it would go over the limit.
+  rtl::TMemoryStream plainHuge, packedHuge;
+  plainHuge.WriteBuffer(hugeDocument.data(), static_cast<int64_t>(hugeDocument.size()));
+  ASSERT_TRUE(WriteStreamPacked(packedHuge, plainHuge, clDefault));
+  const std::string packed(reinterpret_cast<const char*>(packedHuge.Memory()), packedHuge.Size());
+
+  const String file = dir.RtlPath("settings.ini");
+  const std::string cases[] = {"<?xml version=\"1.0\"?><objects><o name=\"\"><p name=\"DocType\">cut",
+                               hugeValue, packed};
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(bytes.size());
+    WriteBytes(dir.Path("settings.ini"), bytes);
+    auto s = Fresh();
+    EXPECT_FALSE(s->LoadFromFile(file));
+    ExpectDefaults(*s);
+    ASSERT_TRUE(s->SaveToFile(file, true));
+    EXPECT_EQ(ReadBytes(dir.Path("settings.ini.bak")), bytes);
+    // Later saves keep the copy, and a good file read again makes none.
+    s->SetlgID(1036);
+    ASSERT_TRUE(s->SaveToFile(file, true));
+    EXPECT_TRUE(s->LoadFromFile(file));
+    ASSERT_TRUE(s->SaveToFile(file, true));
+    EXPECT_EQ(ReadBytes(dir.Path("settings.ini.bak")), bytes);
+  }
 }
 
 // Another program reads what we write: zlib inflates it and an XML parser takes it.

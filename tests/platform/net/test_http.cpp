@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/net/http.h"
 #include "tests/netsupport/https_server.h"
@@ -174,6 +175,46 @@ TEST_F(HttpClientTest, UnverifiedServersAndRefusedConnectionsFailToConnect) {
   EXPECT_NE(FailureOf([&] { client.Post(std::string("https://") + kHost + "/x", {}, reply); }),
             THTTPErrorKind::Aborted);
   EXPECT_TRUE(server->Requests().empty());
+}
+
+// A server that sends a byte now and then never lets the idle time-out fire: the minimum rate and the
+// overall deadline end the transfer, and a download that moves at its minimum rate is given the time its
+// size needs.
+TEST_F(HttpClientTest, ADrippingServerRunsIntoTheRateAndTheDeadline) {
+  std::atomic<bool> done{false};
+  Serve([&](const TRequest& r) {
+    TResponse res;
+    res.body = std::string(r.path == "/steady" ? 3000 : 100000, 'd');
+    res.pieceSize = r.path == "/steady" ? 300 : 1;
+    res.beforePiece = [&](size_t) {
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    return res;
+  });
+  const std::string base = std::string("https://") + kHost;
+  client.ReadTimeoutMs = 5000;
+  rtl::TMemoryStream reply;
+  struct Case {
+    const char* what;
+    int lowSpeedBytesPerSec, exchangeTimeoutMs;
+  };
+  for (const Case& c : {Case{"too slow", 100, 0}, Case{"past the deadline", 0, 800}}) {
+    SCOPED_TRACE(c.what);
+    client.LowSpeedBytesPerSec = c.lowSpeedBytesPerSec;
+    client.LowSpeedTimeMs = 1000;
+    client.ExchangeTimeoutMs = c.exchangeTimeoutMs;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(FailureOf([&] { client.Post(base + "/drip", {}, reply); }), THTTPErrorKind::Timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  }
+  // About a second at 3000 bytes a second: far past a 300 ms deadline, within what the size needs at 500.
+  client.LowSpeedBytesPerSec = 500;
+  client.LowSpeedTimeMs = 3000;
+  client.DownloadTimeoutMs = 300;
+  rtl::TMemoryStream download;
+  client.Get(base + "/steady", download);
+  EXPECT_EQ(download.Size(), 3000);
+  done = true;
 }
 
 TEST_F(HttpClientTest, StopEndsATransferQuickly) {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -226,6 +227,32 @@ TEST_F(IpcTest, MessagesToThisProcessesOwnListenerAreDeliveredDirectly) {
   EXPECT_EQ(win.log[2].text, u"note");
   EXPECT_EQ(win.log[3].msg, activation_);
   EXPECT_EQ(win.log[3].w, 3u);
+}
+
+// Programs of the user that connect and send nothing, or half a request, hold up no one else: the listener
+// answers others at once.
+TEST_F(IpcTest, SilentPeersDoNotDelayOthers) {
+  RecordingWindow win;
+  auto listener = TWindowListener::Open(win.hwnd, kClass, kTitle);
+  ASSERT_TRUE(listener);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, listener->Address().c_str());
+  std::vector<int> silent;
+  for (int i = 0; i < 4; ++i) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    // Half of them send the start of a header and no more.
+    if (i % 2) {
+      ASSERT_EQ(send(fd, "MWTZ\x02", 5, MSG_NOSIGNAL), 5);
+    }
+    silent.push_back(fd);
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(FindWindows(kClass, kTitle).size(), 1u);
+  EXPECT_EQ(FindWindows(kClass, kTitle).size(), 1u);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  for (int fd : silent) close(fd);
 }
 
 // A scan that meets a listener as it opens must not take it for a dead one and remove its socket.

@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "platform/os/named_mutex.h"
+#include "tests/support/config_home.h"
 #include "tests/support/runtime_dir.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace os {
 namespace {
@@ -160,6 +163,54 @@ TEST_F(RuntimeDir, ALinkedRuntimeFolderIsNotUsed) {
   auto held = TNamedMutex::Create(u"Local\\Zentick linked folder", exists);
   EXPECT_TRUE(held);
   EXPECT_TRUE(fs::is_empty(open));
+}
+
+// Without a private XDG_RUNTIME_DIR, a fallback folder that another user made first (or a link, or one
+// others may enter) is not used: a private stand-in is, the same one for every program of the user.
+TEST_F(RuntimeDir, AFallbackFolderThatIsNotOursGivesWayToAPrivateOne) {
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  zt::test::TempDir tmp("zt-os-tmp");
+  zt::test::ScopedConfigHome config;
+  zt::test::ScopedEnv env;
+  env.Set("TMPDIR", tmp.Path());
+  const std::string fallback = tmp.Path(std::to_string(getuid()) + "-zentick");
+  const std::string mine = tmp.Path("mine");
+  ASSERT_EQ(mkdir(mine.c_str(), 0700), 0);
+  enum Kind { OtherUser, Link, OpenToOthers };
+  for (Kind kind : {OtherUser, Link, OpenToOthers}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    fs::remove_all(fallback);
+    if (kind == Link) {
+      ASSERT_EQ(symlink(mine.c_str(), fallback.c_str()), 0);
+    } else {
+      ASSERT_EQ(mkdir(fallback.c_str(), 0700), 0);
+      if (kind == OpenToOthers) {
+        ASSERT_EQ(chmod(fallback.c_str(), 0755), 0);
+      }
+      // Only root can give a folder away; as anyone else the other user's folder cannot be staged.
+      if (kind == OtherUser && chown(fallback.c_str(), 65534, 65534) != 0) continue;  // nobody
+    }
+    const std::string folder = RuntimeFolder();
+    EXPECT_TRUE(folder.starts_with(fallback + "-")) << folder;
+    struct stat st {};
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(RuntimeFolder(), folder);
+    bool exists = true;
+    auto held = TNamedMutex::Create(u"Local\\Zentick stand-in", exists);
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(NamedMutexPath(u"Zentick stand-in").starts_with(folder + "/"));
+    EXPECT_TRUE(NamedMutexExists(u"Zentick stand-in"));
+    EXPECT_TRUE(fs::is_empty(mine));
+    // A stand-in that went away (or was taken over) is made anew.
+    held.reset();
+    fs::remove_all(folder);
+    const std::string next = RuntimeFolder();
+    EXPECT_TRUE(next.starts_with(fallback + "-"));
+    EXPECT_TRUE(fs::is_directory(next));
+  }
 }
 
 TEST_F(RuntimeDir, TheLockFileIsPrivateAndNeverALink) {

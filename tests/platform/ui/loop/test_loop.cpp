@@ -270,6 +270,41 @@ TEST_F(LoopTest, RunUntilAndProcessMessagesReturnWhileAnotherThreadKeepsPosting)
   DestroyWindow(hwnd);
 }
 
+// However large the backlog that several threads keep up, a pass handles a bounded slice of it, so a short
+// time limit holds.
+TEST_F(LoopTest, AShortRunUntilHoldsItsLimitAgainstALargeBacklog) {
+  std::atomic<int> handled{0};
+  HWND hwnd = CreateMessageWindow([&](UINT, WPARAM, LPARAM) -> LRESULT {
+    ++handled;
+    return 0;
+  });
+  constexpr int kThreads = 4, kAhead = 100000;
+  std::atomic<bool> stop{false};
+  std::atomic<int> posted{0};
+  std::vector<std::thread> posters;
+  for (int i = 0; i < kThreads; ++i)
+    posters.emplace_back([&] {
+      while (!stop.load()) {
+        if (posted.load() - handled.load() < kThreads * kAhead) {
+          PostMessage(hwnd, WM_APP);
+          ++posted;
+        } else {
+          std::this_thread::yield();
+        }
+      }
+    });
+  while (posted.load() < kThreads * kAhead) std::this_thread::yield();
+  for (int round = 0; round < 3; ++round) {
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(RunUntil([] { return false; }, 2));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+  }
+  EXPECT_GT(handled.load(), 0);
+  stop = true;
+  for (std::thread& t : posters) t.join();
+  DestroyWindow(hwnd);
+}
+
 // ---- Quit ------------------------------------------------------------------------------------------------
 
 TEST_F(LoopTest, QuitEndsRunAfterTheMessagesPostedBefore) {
