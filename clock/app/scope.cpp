@@ -1,5 +1,7 @@
 #include "clock/app/scope.h"
 
+#include "catalogue/model/tocfilers.h"
+#include "catalogue/model/tocitems.h"
 #include "catalogue/net/netdata.h"
 #include "catalogue/net/netprotocol.h"
 #include "clock/app/programicon.h"
@@ -20,6 +22,8 @@ TZentickScope::TZentickScope() {
   vl::RegisterDialogClasses();
   vl::RegisterNetDataClasses();
   vl::RegisterNetProtocolClasses();
+  vl::RegisterTocItemClasses();
+  vl::RegisterTocFilerClasses();
   RegisterClockCoreClasses();
   RegisterClockUiClasses();
   RegisterClockSkinClasses();

@@ -1,0 +1,21 @@
+#include "tests/support/registration.h"
+
+#include "catalogue/model/tocfilers.h"
+#include "catalogue/model/tocitems.h"
+#include "catalogue/ui/itempanels.h"
+#include "framework/visual/scope.h"
+#include "platform/ui/widgets/forms.h"
+
+namespace zt::test {
+ui::TApplicationKind TestApplicationKind() {
+  ui::InstallWidgetsApplication();
+  return ui::TApplicationKind::Widgets;
+}
+std::shared_ptr<void> StartTestScope() {
+  auto scope = std::make_shared<vl::TVisualScope>();
+  vl::RegisterTocItemClasses();
+  vl::RegisterTocFilerClasses();
+  vl::RegisterItemPanelClasses();
+  return scope;
+}
+}  // namespace zt::test
