@@ -43,7 +43,7 @@ const rtl::RawByteString& CatalogueText() {
     auto toc = rtl::MakeOwned<vl::TXTocCollection>();
     for (int i = 0; i < kEntries; ++i) {
       vl::TXTocItem* e = toc->Add();
-      const String n = rtl::Utf8ToString(std::to_string(i));
+      const rtl::String n = rtl::Utf8ToString(std::to_string(i));
       e->SetDisplayName(u"skin " + n);
       e->SetTocDate(41000 + i);
       e->SetGroupName(i % 3 ? u"Skins" : u"Themes");

@@ -418,8 +418,8 @@ void TXIPanelsBox::Rearrange() {
 }
 
 void RegisterItemPanelClasses() {
-  rtl::RegisterClasses(
-      {&TXIPanel::StaticClass(), &TXICustomPanels::StaticClass(), &TXIPanelsBox::StaticClass()});
+  rtl::RegisterClasses({&TXIPanel::StaticClass(), &TXIPanelList::StaticClass(),
+                        &TXICustomPanels::StaticClass(), &TXIPanelsBox::StaticClass()});
 }
 
 }  // namespace vl

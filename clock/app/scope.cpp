@@ -4,6 +4,7 @@
 #include "catalogue/model/tocitems.h"
 #include "catalogue/net/netdata.h"
 #include "catalogue/net/netprotocol.h"
+#include "catalogue/ui/itempanels.h"
 #include "clock/app/programicon.h"
 #include "clock/app/register.h"
 #include "clock/core/clocksource.h"
@@ -24,6 +25,7 @@ TZentickScope::TZentickScope() {
   vl::RegisterNetProtocolClasses();
   vl::RegisterTocItemClasses();
   vl::RegisterTocFilerClasses();
+  vl::RegisterItemPanelClasses();
   RegisterClockCoreClasses();
   RegisterClockUiClasses();
   RegisterClockSkinClasses();

@@ -39,12 +39,18 @@ void FillEntry(TXTocItem& e, const String& name, const RawByteString& preview = 
   a->Argument()->SetValue(0, u"<file>a.skn</file>");
 }
 
-RawByteString EntryBytes(const String& name, const RawByteString& preview = kRawPreview) {
+// An entry's container; another kind than 250 makes a container of some other file.
+RawByteString EntryBytes(const String& name, const RawByteString& preview = kRawPreview,
+                         uint32_t kind = kTocItemKind) {
   auto toc = MakeOwned<TXTocCollection>();
   TXTocItem* e = toc->Add();
   FillEntry(*e, name, preview);
+  auto writer = MakeOwned<TXTocItemFiler>();
+  writer->Init(e);
+  if (kind != kTocItemKind)
+    writer->SetExpectedHeader(MakeXRStreamHeader(kind, kTocItemAppID, 0, 0, 0, u"TocItem"));
   RawByteString bytes;
-  EXPECT_TRUE(SaveTocItemToBytes(e, bytes));
+  EXPECT_TRUE(writer->SaveToRawString(bytes));
   return bytes;
 }
 
@@ -98,31 +104,11 @@ TEST(TocContainer, HeaderAndRoundTripKeepEveryByte) {
   EXPECT_LT(EntryBytes(u"big", noise).size(), noise.size() + 4096);
 }
 
-TEST(TocContainer, AnotherKindOfContainerIsRefused) {
-  auto toc = MakeOwned<TXTocCollection>();
-  TXTocItem* e = toc->Add();
-  FillEntry(*e, u"x");
-  auto writer = MakeOwned<TXTocItemFiler>();
-  writer->Init(e);
-  writer->SetExpectedHeader(MakeXRStreamHeader(251, 250, 0, 0, 0, u"TocItem"));
-  RawByteString bytes;
-  ASSERT_TRUE(writer->SaveToRawString(bytes));
-  EXPECT_FALSE(LoadTocItemFromBytes(toc->Add(), bytes));
-}
-
 TEST(TocTagText, EntriesLoadAndBadOnesKeepOnlyTheirName) {
   const RawByteString good = EntryBytes(u"stored name");
-  auto wrongKind = [] {
-    auto toc = MakeOwned<TXTocCollection>();
-    TXTocItem* e = toc->Add();
-    FillEntry(*e, u"w");
-    auto writer = MakeOwned<TXTocItemFiler>();
-    writer->Init(e);
-    writer->SetExpectedHeader(MakeXRStreamHeader(251, 250, 0, 0, 0, u"TocItem"));
-    RawByteString bytes;
-    writer->SaveToRawString(bytes);
-    return bytes;
-  }();
+  const RawByteString wrongKind = EntryBytes(u"w", kRawPreview, 251);
+  auto alone = MakeOwned<TXTocCollection>();
+  EXPECT_FALSE(LoadTocItemFromBytes(alone->Add(), wrongKind));
   RawByteString flipped = good;
   flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x55);
 
