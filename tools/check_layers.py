@@ -42,7 +42,7 @@ STANDS_ON = {
     "framework/visual": ["framework/persistence", "platform/ui/stdctrls", "resources"],
     "framework/dialogs": ["framework/visual"],
     "catalogue/net": ["framework/persistence", "platform/net"],
-    "catalogue/model": ["catalogue/net"],
+    "catalogue/model": ["catalogue/net", "framework/visual"],
     "catalogue/ui": ["catalogue/model", "framework/dialogs"],
     "clock/core": ["framework/persistence"],
     "clock/ui": ["clock/core", "framework/visual"],

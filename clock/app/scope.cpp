@@ -1,7 +1,10 @@
 #include "clock/app/scope.h"
 
+#include "catalogue/model/tocfilers.h"
+#include "catalogue/model/tocitems.h"
 #include "catalogue/net/netdata.h"
 #include "catalogue/net/netprotocol.h"
+#include "catalogue/ui/itempanels.h"
 #include "catalogue/ui/netdialogs.h"
 #include "catalogue/ui/netengine.h"
 #include "clock/app/programicon.h"
@@ -25,6 +28,9 @@ TZentickScope::TZentickScope() {
   vl::RegisterNetEngineClasses();
   vl::RegisterNetDialogClasses();
   vl::UseScreenInClientEnvironment();
+  vl::RegisterTocItemClasses();
+  vl::RegisterTocFilerClasses();
+  vl::RegisterItemPanelClasses();
   RegisterClockCoreClasses();
   RegisterClockUiClasses();
   RegisterClockSkinClasses();

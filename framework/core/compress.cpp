@@ -21,6 +21,7 @@ constexpr int kWindowBits = 15;
 constexpr int kMemLevel = 8;
 
 std::atomic<int64_t> gDecompressionLimit{kDefaultDecompressionLimit};
+thread_local int64_t tThreadDecompressionLimit = 0;  // 0: none
 
 std::unique_ptr<uint8_t[]> NewChunk() { return std::unique_ptr<uint8_t[]>(new uint8_t[kChunk]); }
 
@@ -82,7 +83,19 @@ int64_t UnpackToStream(rtl::TStream& source, rtl::TStream& dest, bool compressed
 
 }  // namespace
 
-int64_t DecompressionLimit() { return gDecompressionLimit.load(std::memory_order_relaxed); }
+int64_t DecompressionLimit() {
+  const int64_t process = gDecompressionLimit.load(std::memory_order_relaxed);
+  return tThreadDecompressionLimit > 0 ? std::min(process, tThreadDecompressionLimit) : process;
+}
+
+ScopedThreadDecompressionLimit::ScopedThreadDecompressionLimit(int64_t bytes)
+    : previous_(tThreadDecompressionLimit) {
+  // Never below one byte (0 means "no thread limit"), never above an outer limit.
+  const int64_t limit = std::max<int64_t>(bytes, 1);
+  tThreadDecompressionLimit = previous_ > 0 ? std::min(previous_, limit) : limit;
+}
+
+ScopedThreadDecompressionLimit::~ScopedThreadDecompressionLimit() { tThreadDecompressionLimit = previous_; }
 
 void SetDecompressionLimit(int64_t bytes) {
   gDecompressionLimit.store(bytes > 0 ? bytes : kDefaultDecompressionLimit, std::memory_order_relaxed);

@@ -34,6 +34,20 @@ constexpr int64_t kDefaultDecompressionLimit = int64_t{256} << 20;
 int64_t DecompressionLimit();
 void SetDecompressionLimit(int64_t bytes);  // 0 or less restores the default
 
+// A lower limit for the calling thread only, while it lives: a reader of outside data caps what one piece of
+// it may inflate to without touching the other threads. A nested limit never loosens an outer one
+// and restores it when it ends.
+class ScopedThreadDecompressionLimit {
+ public:
+  explicit ScopedThreadDecompressionLimit(int64_t bytes);
+  ~ScopedThreadDecompressionLimit();
+  ScopedThreadDecompressionLimit(const ScopedThreadDecompressionLimit&) = delete;
+  ScopedThreadDecompressionLimit& operator=(const ScopedThreadDecompressionLimit&) = delete;
+
+ private:
+  int64_t previous_;
+};
+
 class EZLibError : public rtl::Exception {
  public:
   using rtl::Exception::Exception;

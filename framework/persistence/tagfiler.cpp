@@ -34,6 +34,10 @@ bool TXTagFilerGroup::SaveItemToText(rtl::TObject* item, String& text, IXProgres
   return true;
 }
 
+rtl::TObject* TXTagFilerGroup::LoadItemFromRawText(const RawByteString& content, rtl::TObject* item) {
+  return LoadItemFromText(rtl::Utf8ToString(content), item);
+}
+
 bool TXTagFilerGroup::SaveToText(String& text, IXProgress* progress, bool raise) {
   text.clear();
   return Guarded(rmFirstWins, errWrite, raise, [&] {
@@ -122,12 +126,11 @@ bool TXTagFiler::LoadGroup(TXTagFilerGroup& group, const RawByteString& text) {
     const RawByteString content = text.substr(from, to - from);
     pos = to;
     const String name = rtl::Utf8ToString(ExtractBetweenRaw("name=\"", "\"", content));
-    const String contentText = rtl::Utf8ToString(content);
 
     if (collection) {
       rtl::TCollectionItem* item = collection->Add();
       item->SetDisplayName(name);
-      if (!group.LoadItemFromText(contentText, item)) {
+      if (!group.LoadItemFromRawText(content, item)) {
         group.DiscardItem(item);
         return false;
       }
@@ -144,7 +147,7 @@ bool TXTagFiler::LoadGroup(TXTagFilerGroup& group, const RawByteString& text) {
       throw rtl::EClassNotFound(u"Class " + className + u" is not an item of this list");
     rtl::Owned<rtl::TObject> made(CreateObjectOfClass(cls));
     if (!made) return false;
-    rtl::TObject* loaded = group.LoadItemFromText(contentText, made.get());
+    rtl::TObject* loaded = group.LoadItemFromRawText(content, made.get());
     if (loaded != made.get()) return false;
     if (auto* filerable = dynamic_cast<TXFilerableObject*>(loaded)) filerable->SetName(name);
     list->Add(made.get());

@@ -27,6 +27,10 @@ class TXTagFilerGroup : public TXTextFilerGroup {
   // after the group when it has a name.
   bool SaveToText(String& text, IXProgress* progress = nullptr, bool raise = false) override;
 
+  // Reads an item from the bytes of its element's content. Here the bytes as UTF-8 text into
+  // LoadItemFromText; a group whose items carry binary content reads the bytes themselves.
+  virtual rtl::TObject* LoadItemFromRawText(const RawByteString& content, rtl::TObject* item);
+
   // The value texts of the object and of an item; empty here.
   virtual String GetObjectTagText(rtl::TObject* obj) { return {}; }
   virtual String GetItemTagText(rtl::TObject* item) { return {}; }

@@ -1,7 +1,10 @@
 #include "tests/support/registration.h"
 
+#include "catalogue/model/tocfilers.h"
+#include "catalogue/model/tocitems.h"
 #include "catalogue/net/netdata.h"
 #include "catalogue/net/netprotocol.h"
+#include "catalogue/ui/itempanels.h"
 #include "catalogue/ui/netdialogs.h"
 #include "catalogue/ui/netengine.h"
 #include "framework/dialogs/register.h"
@@ -20,6 +23,9 @@ std::shared_ptr<void> StartTestScope() {
   vl::RegisterNetProtocolClasses();
   vl::RegisterNetEngineClasses();
   vl::RegisterNetDialogClasses();
+  vl::RegisterTocItemClasses();
+  vl::RegisterTocFilerClasses();
+  vl::RegisterItemPanelClasses();
   return scope;
 }
 }  // namespace zt::test

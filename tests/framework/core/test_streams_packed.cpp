@@ -5,6 +5,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/compress.h"
@@ -456,6 +457,33 @@ TEST(Packing, DecompressionLimitCapsABombButNotDataWithinIt) {
   EXPECT_EQ(small, Bytes(1000, 0));
   vl::SetDecompressionLimit(0);
   EXPECT_EQ(vl::DecompressionLimit(), vl::kDefaultDecompressionLimit);
+  vl::ClearError();
+}
+
+TEST(Packing, AThreadLimitCapsOnlyItsThreadAndNeverLoosens) {
+  const int64_t process = vl::DecompressionLimit();
+  {
+    vl::ScopedThreadDecompressionLimit outer(1000);
+    EXPECT_EQ(vl::DecompressionLimit(), 1000);
+    {
+      vl::ScopedThreadDecompressionLimit looser(5000);
+      EXPECT_EQ(vl::DecompressionLimit(), 1000);
+      vl::ScopedThreadDecompressionLimit tighter(10);
+      EXPECT_EQ(vl::DecompressionLimit(), 10);
+    }
+    EXPECT_EQ(vl::DecompressionLimit(), 1000);
+    int64_t elsewhere = 0;
+    std::thread([&] { elsewhere = vl::DecompressionLimit(); }).join();
+    EXPECT_EQ(elsewhere, process);
+
+    Bytes zeros(2000, 0);
+    rtl::TMemoryStream packed, out;
+    int64_t start, stored;
+    ASSERT_TRUE(vl::WriteBufferPacked(packed, start, stored, false, nullptr, vl::clMax, 2000, zeros.data()));
+    EXPECT_FALSE(vl::ReadStreamPacked(packed, out, true, false, nullptr, stored, 0));
+    EXPECT_EQ(vl::GetErrorCode(), vl::errRead);
+  }
+  EXPECT_EQ(vl::DecompressionLimit(), process);
   vl::ClearError();
 }
 
