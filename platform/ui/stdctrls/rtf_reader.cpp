@@ -488,12 +488,12 @@ void Reader::FlushBytes() {
 
 void Reader::AppendText(const QString& raw) {
   Group& g = Top();
+  if (g.dest != Dest::Text && g.dest != Dest::FieldInstruction) return;
+  QString text = RtfNoteText(raw);
   if (g.dest == Dest::FieldInstruction) {
-    fieldInstructions_[static_cast<size_t>(g.field)] += raw;
+    fieldInstructions_[static_cast<size_t>(g.field)] += text.remove(u'\u2029');
     return;
   }
-  if (g.dest != Dest::Text) return;
-  const QString text = RtfNoteText(raw);
   if (text.isEmpty()) return;
   PendingParagraphs(0);
   QTextCharFormat format = CharFormat(g);
