@@ -107,20 +107,10 @@ class Decoders {
   std::map<int, QStringDecoder> decoders_;
 };
 
-struct Format {
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  int halfPoints = 0;  // 0: the document's size
-  int colour = 0;      // an index in the colour table; 0: the automatic colour
-  int font = -1;       // -1: the default font
-  bool operator==(const Format&) const = default;
-};
-
 enum class Dest { Text, Skip, FontTable, ColourTable, FieldInstruction };
 
 struct Group {
-  Format format;
+  TRtfCharStyle format;
   QString href;  // the target of the field result this group is in
   Dest dest = Dest::Text;
   int uc = 1;      // characters that stand in for one \u character
@@ -194,6 +184,11 @@ QString HyperlinkTarget(const QString& instruction) {
   return target;
 }
 
+struct Field {
+  QString instruction;
+  std::optional<QString> target;  // read once, at the field's first result
+};
+
 class Reader {
  public:
   Reader(std::string_view in, const TRtfLimits& limits) : in_(in), limits_(limits) {}
@@ -242,7 +237,7 @@ class Reader {
   std::vector<std::optional<QColor>> colours_;
   int red_ = 0, green_ = 0, blue_ = 0;
   bool colourSet_ = false;
-  std::vector<QString> fieldInstructions_;
+  std::vector<Field> fields_;
 };
 
 bool Reader::Parse() {
@@ -377,19 +372,21 @@ void Reader::Word(std::string_view word, bool hasParam, int param) {
   }
   if (word == "field") {
     CountPiece();
-    g.field = static_cast<int>(fieldInstructions_.size());
-    fieldInstructions_.emplace_back();
+    g.field = static_cast<int>(fields_.size());
+    fields_.emplace_back();
     return;
   }
   if (word == "fldinst") {
-    g.dest = g.field >= 0 ? Dest::FieldInstruction : Dest::Skip;
+    const bool open = g.field >= 0 && !fields_[static_cast<size_t>(g.field)].target;
+    g.dest = open ? Dest::FieldInstruction : Dest::Skip;
     return;
   }
   if (word == "fldrslt") {
     g.dest = Dest::Text;
     if (g.field >= 0) {
-      const QString target = HyperlinkTarget(fieldInstructions_[static_cast<size_t>(g.field)]);
-      if (!target.isEmpty()) g.href = target;
+      Field& field = fields_[static_cast<size_t>(g.field)];
+      if (!field.target) field.target = HyperlinkTarget(field.instruction);
+      if (!field.target->isEmpty()) g.href = *field.target;
     }
     return;
   }
@@ -425,8 +422,8 @@ void Reader::Word(std::string_view word, bool hasParam, int param) {
   if (word == "deff" && hasParam) defaultFont_ = param;
 
   // Character formatting.
-  Format& f = g.format;
-  if (word == "plain") f = Format{};
+  TRtfCharStyle& f = g.format;
+  if (word == "plain") f = TRtfCharStyle{};
   if (word == "b") f.bold = on;
   if (word == "i") f.italic = on;
   if (word == "ulnone") f.underline = false;
@@ -491,7 +488,7 @@ void Reader::AppendText(const QString& raw) {
   if (g.dest != Dest::Text && g.dest != Dest::FieldInstruction) return;
   QString text = RtfNoteText(raw);
   if (g.dest == Dest::FieldInstruction) {
-    fieldInstructions_[static_cast<size_t>(g.field)] += text.remove(u'\u2029');
+    fields_[static_cast<size_t>(g.field)].instruction += text.remove(u'\u2029');
     return;
   }
   if (text.isEmpty()) return;
@@ -521,7 +518,7 @@ void Reader::PendingParagraphs(int keep) {
 
 QTextCharFormat Reader::CharFormat(const Group& g) const {
   QTextCharFormat format;
-  const Format& f = g.format;
+  const TRtfCharStyle& f = g.format;
   if (f.bold) format.setFontWeight(QFont::Bold);
   if (f.italic) format.setFontItalic(true);
   if (f.underline) format.setFontUnderline(true);

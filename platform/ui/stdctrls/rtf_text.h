@@ -7,6 +7,17 @@ namespace ui {
 
 inline constexpr int kRtfAnsiCodePage = 1252;
 
+// Character formatting as RTF carries it.
+struct TRtfCharStyle {
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  int halfPoints = 0;  // 0: the document's size
+  int colour = 0;      // an index in the colour table; 0: the automatic colour
+  int font = -1;       // a number in the font table; -1: the default font
+  bool operator==(const TRtfCharStyle&) const = default;
+};
+
 // The text without control characters (tabs stay, line feeds when asked), the text document's own frame marks
 // and object placeholders, which a note has no use for and which would confuse the document.
 inline QString RtfNoteText(const QString& text, bool keepLineFeeds = false) {

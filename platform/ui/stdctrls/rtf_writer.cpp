@@ -14,14 +14,7 @@ namespace ui {
 
 namespace {
 
-struct Style {
-  bool bold = false;
-  bool italic = false;
-  bool underline = false;
-  int halfPoints = 0;  // 0: the document's size
-  int colour = 0;      // an index in the colour table; 0: the automatic colour
-  bool operator==(const Style&) const = default;
-};
+using Style = TRtfCharStyle;
 
 struct Span {
   Style style;

@@ -246,6 +246,17 @@ TEST(RtfReaderTest, HostileInputEndsAsPlainText) {
   }
 }
 
+// Work that grows with the input once, never with the input times itself.
+TEST(RtfReaderTest, ALongLinkIsReadOnceForAllItsResults) {
+  std::string rtf =
+      "{\\rtf1{\\field{\\*\\fldinst HYPERLINK http://a.example/" + std::string(200000, 'x') + "}";
+  for (int i = 0; i < 50000; ++i) rtf += "{\\fldrslt}{\\*\\fldinst y}";
+  rtf += "{\\fldrslt z}}}";
+  QTextDocument document;
+  ASSERT_EQ(ReadRtf(rtf, document), TRtfLoad::Rich);
+  EXPECT_EQ(document.begin().begin().fragment().charFormat().anchorHref().size(), 17 + 200000);
+}
+
 TEST(RtfReaderTest, TheLimitsHoldAtTheirEdges) {
   const TRtfLimits limits{.maxBytes = 300, .maxDepth = 5, .maxPieces = 3};
   QTextDocument document;
