@@ -9,16 +9,18 @@
 #include <QTextEdit>
 
 #include "platform/ui/stdctrls/appearance.h"
+#include "platform/ui/stdctrls/rtf.h"
 #include "platform/ui/stdctrls/textpos.h"
 #include "platform/ui/widgets/peer.h"
 
 namespace ui {
 
 namespace {
-TRichTextCodec*& Codec() {
+TRichTextCodec*& Installed() {
   static TRichTextCodec* codec = nullptr;
   return codec;
 }
+TRichTextCodec& Codec() { return Installed() ? *Installed() : RtfCodec(); }
 
 // Web and mail addresses as rich edits detect them; one does not end in a closing mark or a full stop.
 const QRegularExpression& UrlPattern() {
@@ -30,7 +32,7 @@ const QRegularExpression& UrlPattern() {
 }
 }  // namespace
 
-void SetRichTextCodec(TRichTextCodec* codec) { Codec() = codec; }
+void SetRichTextCodec(TRichTextCodec* codec) { Installed() = codec; }
 
 // The rich edit's widget: a press on the text is offered to the control as a possible link click.
 class TRichTextView : public QTextEdit {
@@ -95,22 +97,30 @@ void TXRichEdit::LoadFromStream(rtl::TStream& stream) {
   rtl::RawByteString bytes;
   char buffer[4096];
   while (int64_t n = stream.Read(buffer, sizeof buffer)) bytes.append(buffer, static_cast<size_t>(n));
-  if (TRichTextCodec* codec = Codec()) {
-    codec->Read(bytes, *document_);
-    return;
-  }
-  document_->setPlainText(ToQString(QtLineBreaks(rtl::Utf8ToString(bytes))));
+  Codec().Read(bytes, *document_);
 }
 
 void TXRichEdit::SaveToStream(rtl::TStream& stream) {
-  const rtl::RawByteString bytes = Codec() ? Codec()->Write(*document_) : rtl::StringToUtf8(Text());
+  const rtl::RawByteString bytes = Codec().Write(*document_);
   stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 void TXRichEdit::PressAt(int position, TMouseButton button) {
-  if (!autoURLDetect_ || !OnURLClick) return;
+  if (!OnURLClick) return;
   const QTextBlock block = document_->findBlock(position);
   if (!block.isValid()) return;
+  // A link of the content itself reports its target, whatever its text shows.
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    if (!fragment.contains(position)) continue;
+    const QTextCharFormat format = fragment.charFormat();
+    if (format.isAnchor() && !format.anchorHref().isEmpty()) {
+      OnURLClick(this, format.anchorHref().toStdU16String(), button);
+      return;
+    }
+    break;
+  }
+  if (!autoURLDetect_) return;
   const int offset = position - block.position();
   auto it = UrlPattern().globalMatch(block.text());
   while (it.hasNext()) {

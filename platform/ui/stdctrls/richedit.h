@@ -21,8 +21,8 @@ class TRichTextCodec {
   virtual void Read(const rtl::RawByteString& bytes, QTextDocument& document) = 0;
   virtual rtl::RawByteString Write(const QTextDocument& document) = 0;
 };
-// The codec that rich edits use; until one is installed, content that is not rich text loads as plain text
-// and content goes out as plain text. Not owned; null restores that default.
+// The codec that rich edits use instead of our RTF codec (rtf.h), which reads content without "{\rtf" as
+// plain text. Not owned; null restores the RTF codec.
 void SetRichTextCodec(TRichTextCodec* codec);
 
 using TURLClickEvent =

@@ -58,7 +58,7 @@ struct RichEditTest : FormTest {
   }
 };
 
-TEST_F(RichEditTest, PlainTextLoadsAndSavesWithoutACodecOrAWindow) {
+TEST_F(RichEditTest, PlainTextLoadsAndGoesOutAsRichTextWithoutAWindow) {
   auto* re = Make<TXRichEdit>();
   int changes = 0;
   re->OnChange = [&](rtl::TObject*) { ++changes; };
@@ -68,10 +68,13 @@ TEST_F(RichEditTest, PlainTextLoadsAndSavesWithoutACodecOrAWindow) {
   EXPECT_EQ(re->Lines()->Get(0), u"Title line");
   EXPECT_EQ(re->Text(), u"Title line\r\nsecond \u00e9");
   EXPECT_GE(changes, 1);
-  EXPECT_EQ(Saved(*re), "Title line\r\nsecond \xC3\xA9");
+  const rtl::RawByteString saved = Saved(*re);
+  EXPECT_EQ(saved.rfind("{\\rtf1", 0), 0u) << saved;
   re->Clear();
   EXPECT_EQ(re->Lines()->Count(), 0);
-  EXPECT_EQ(Saved(*re), "");
+  rtl::TStringStream again(saved);
+  re->LoadFromStream(again);
+  EXPECT_EQ(re->Text(), u"Title line\r\nsecond \u00e9");
   EXPECT_FALSE(re->HandleAllocated());
 }
 
@@ -120,6 +123,30 @@ TEST_F(RichEditTest, AClickOnAnAddressReportsItsTextAndButton) {
                                       "mailto:someone@example.com left"}));
   re->SetAutoURLDetect(false);
   PressAt(*re, 8);
+  EXPECT_EQ(clicks.size(), 3u);
+}
+
+TEST_F(RichEditTest, ALinkOfTheNoteReportsItsTarget) {
+  auto* re = Make<TXRichEdit>();
+  re->SetBounds(10, 10, 380, 200);
+  rtl::TStringStream in(
+      "{\\rtf1 Read {\\field{\\*\\fldinst HYPERLINK \"https://example.org/agenda\"}"
+      "{\\fldrslt\\ul our agenda}} or www.example.com\\par}");
+  re->LoadFromStream(in);
+  std::vector<std::string> clicks;
+  re->OnURLClick = [&](rtl::TObject*, const rtl::String& url, TMouseButton button) {
+    clicks.push_back(rtl::StringToUtf8(url) + (button == mbLeft ? " left" : " right"));
+  };
+  ShowActive();
+  PressAt(*re, 10);  // inside "our agenda"
+  PressAt(*re, 24);  // inside the address in the text
+  PressAt(*re, 1);
+  EXPECT_EQ(clicks, (std::vector<std::string>{"https://example.org/agenda left", "www.example.com left"}));
+  // The link is the note's own: it reports its click without the detection of addresses.
+  re->SetAutoURLDetect(false);
+  PressAt(*re, 10, Qt::RightButton);
+  PressAt(*re, 24);
+  EXPECT_EQ(clicks.back(), "https://example.org/agenda right");
   EXPECT_EQ(clicks.size(), 3u);
 }
 
