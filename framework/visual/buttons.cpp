@@ -121,10 +121,8 @@ ui::TCustomStyleServices* TXButtonStyleHook::Style() const {
 }
 
 bool TXButtonStyleHook::HandleMessage(ui::TMessage& m) {
-  // A painting hook looks at the painting and colour messages only (and their reflected forms).
-  const bool painting = m.Msg == ui::WM_NCPAINT || m.Msg == ui::WM_PAINT || m.Msg == ui::WM_ERASEBKGND ||
-                        (m.Msg >= 0x132 && m.Msg <= 0x138) || (m.Msg >= 0xBD32 && m.Msg <= 0xBD38);
-  if (!painting || !Style()) return false;
+  // A painting hook looks at the painting and colour messages only.
+  if (!ui::IsStylePaintingMessage(m.Msg) || !Style()) return false;
   if (m.Msg == ui::WM_ERASEBKGND) {
     PaintBackground(*reinterpret_cast<ui::TCanvas*>(m.WParam));
     m.Result = 1;

@@ -6,6 +6,7 @@
 #include "framework/visual/commandframes.h"
 #include "framework/visual/composer.h"
 #include "framework/visual/controlbases.h"
+#include "framework/visual/formstylehook.h"
 #include "framework/visual/gears.h"
 #include "framework/visual/grouppanels.h"
 #include "framework/visual/hititems.h"
@@ -42,6 +43,7 @@ void RegisterVisualClasses() {
   RegisterProgressClasses();
   RegisterCommandFrameClasses();
   RegisterFormClasses();
+  RegisterFormStyleHook();
   RegisterHitClasses();
   RegisterMapClasses();
   RegisterSpriteClasses();

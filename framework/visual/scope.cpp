@@ -2,6 +2,7 @@
 
 #include "framework/visual/buttons.h"
 #include "framework/visual/drawing.h"
+#include "framework/visual/formstylehook.h"
 #include "framework/visual/imagecontrols.h"
 #include "framework/visual/panels.h"
 #include "framework/visual/progress.h"
@@ -42,6 +43,7 @@ TVisualScope::~TVisualScope() {
   FinalizeSkinPanels();
   FinalizePanelHooks();
   FinalizeProgressHooks();
+  FinalizeFormStyleHook();
 }
 
 }  // namespace vl

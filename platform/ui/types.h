@@ -197,6 +197,9 @@ RTL_SET(TShiftState, TShiftStateFlag)
 RTL_ENUM(TAlign, uint8_t, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom)
 RTL_ENUM(TAnchorKind, uint8_t, akLeft, akTop, akRight, akBottom)
 RTL_SET(TAnchors, TAnchorKind)
+// What a style draws of a control: its font colour, its client area, its border.
+RTL_ENUM(TStyleElement, uint8_t, seFont, seClient, seBorder)
+RTL_SET(TStyleElements, TStyleElement)
 RTL_ENUM(TFormBorderStyle, uint8_t, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
 RTL_ENUM(TFormStyle, uint8_t, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 RTL_ENUM(TPosition, uint8_t, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,

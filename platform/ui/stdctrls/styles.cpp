@@ -25,6 +25,21 @@ TElementDetails GetElementDetails(TThemedButton d) {
 TElementDetails GetElementDetails(TThemedTextLabel d) { return {TThemedElement::TextLabel, 0, d + 1}; }
 TElementDetails GetElementDetails(TThemedProgress d) { return {TThemedElement::Progress, d + 1, 1}; }
 TElementDetails GetElementDetails(TThemedPanel) { return {TThemedElement::Panel, 0, 1}; }
+TElementDetails GetElementDetails(TThemedWindow d) {
+  if (d <= twFrameBottomInactive) {
+    static constexpr int parts[] = {WP_CAPTION, WP_SMALLCAPTION, WP_FRAMELEFT, WP_FRAMERIGHT, WP_FRAMEBOTTOM};
+    return {TThemedElement::Window, parts[d / 2], d % 2 + 1};
+  }
+  static constexpr int buttons[] = {WP_MINBUTTON, WP_MAXBUTTON, WP_CLOSEBUTTON, WP_RESTOREBUTTON};
+  const int i = d - twMinButtonNormal;
+  return {TThemedElement::Window, buttons[i / 4], i % 4 + 1};
+}
+
+TElementDetails GetElementDetails(TThemedMenu d) {
+  if (d <= tmMenuBarBackgroundInactive) return {TThemedElement::Menu, MENU_BARBACKGROUND, d + 1};
+  return {TThemedElement::Menu, MENU_BARITEM, d - tmMenuBarItemNormal + 1};
+}
+
 TElementDetails PopupSeparatorDetails() { return {TThemedElement::Menu, MENU_POPUPSEPARATOR, 1}; }
 
 TThemedButton CheckBoxDetail(int checkState, bool enabled, bool hot, bool pressed) {
@@ -63,6 +78,10 @@ constexpr TColor kFace = 0xE1E1E1, kBorder = 0xADADAD, kAccent = 0xD77800, kHotF
                  kGlyphDisabled = 0xBCBCBC, kGroupFrame = 0xDCDCDC, kBarBack = 0xE6E6E6,
                  kBarBorder = 0xBCBCBC, kChunk = 0x25B006, kSeparator = 0xD7D7D7;
 constexpr int kCheckBoxSize = 13;
+// The frame of a window: caption heights, border width, caption buttons, the menu bar.
+constexpr int kCaptionHeight = 26, kSmallCaptionHeight = 20, kBorderWidth = 4, kCaptionButton = 18,
+              kMenuBarHeight = 20;
+constexpr TColor kCloseHot = 0x2311E8;
 
 void Fill(TCanvas& canvas, const TRect& r, TColor color) {
   canvas.Brush()->SetStyle(bsSolid);
@@ -128,6 +147,35 @@ void DrawProgress(TCanvas& canvas, int part, const TRect& r) {
     Frame(canvas, r, kBarBorder);
   } else {
     Fill(canvas, r, kChunk);
+  }
+}
+
+bool IsCaptionButton(int part) {
+  return part == WP_MINBUTTON || part == WP_MAXBUTTON || part == WP_CLOSEBUTTON || part == WP_RESTOREBUTTON;
+}
+
+// The glyph of a caption button, centred in the rectangle.
+void DrawCaptionGlyph(TCanvas& canvas, int part, const TRect& r, TColor color) {
+  const int n = std::max(4, std::min(r.Width(), r.Height()) / 2 - 1);
+  const int x = r.Left + (r.Width() - n) / 2, y = r.Top + (r.Height() - n) / 2;
+  switch (part) {
+    case WP_MINBUTTON: Fill(canvas, TRect{x, y + n - 2, x + n, y + n}, color); break;
+    case WP_MAXBUTTON:
+      Frame(canvas, TRect{x, y, x + n, y + n}, color);
+      Fill(canvas, TRect{x, y, x + n, y + 2}, color);
+      break;
+    case WP_RESTOREBUTTON:
+      // Two windows, one behind the other.
+      Frame(canvas, TRect{x + 2, y, x + n, y + n - 2}, color);
+      Frame(canvas, TRect{x, y + 2, x + n - 2, y + n}, color);
+      break;
+    case WP_CLOSEBUTTON:
+      for (int d = 0; d < 2; ++d) {
+        Line(canvas, x + d, y, x + n, y + n - d, color);
+        Line(canvas, x + n - 1 - d, y, x - 1, y + n - d, color);
+      }
+      break;
+    default: break;
   }
 }
 
@@ -240,6 +288,41 @@ bool TCustomStyleServices::GetElementColor(const TElementDetails& d, TElementCol
       if (which != ecTextColor) return false;
       color = Disabled(d) ? ColorToRGB(clGrayText) : ColorToRGB(clWindowText);
       return true;
+    case TThemedElement::Window: {
+      if (IsCaptionButton(d.Part)) {
+        // Buttons show the caption through them unless hot or pushed.
+        const bool close = d.Part == WP_CLOSEBUTTON;
+        if (which == ecFillColor) {
+          if (d.State != 2 && d.State != 3) return false;
+          color = close ? kCloseHot : d.State == 2 ? kHotFace : kPressedFace;
+          return true;
+        }
+        if (which != ecTextColor) return false;
+        color = d.State == 4 ? kGlyphDisabled : (d.State == 1 || close) ? clWhite : kGlyph;
+        return true;
+      }
+      const bool active = d.State == 1;
+      if (which == ecFillColor)
+        color = active ? kAccent : kFace;
+      else if (which == ecTextColor)
+        color = active ? clWhite : kDisabledText;
+      else
+        return false;
+      return true;
+    }
+    case TThemedElement::Menu:
+      if (d.Part == MENU_BARBACKGROUND && which == ecFillColor) {
+        color = ColorToRGB(clBtnFace);
+        return true;
+      }
+      if (d.Part != MENU_BARITEM) return false;
+      if (which == ecTextColor) {
+        color = d.State == 4 ? kDisabledText : ColorToRGB(clBtnText);
+        return true;
+      }
+      if (which != ecFillColor || (d.State != 2 && d.State != 3)) return false;
+      color = d.State == 2 ? kHotFace : kPressedFace;
+      return true;
     default: return false;
   }
 }
@@ -247,7 +330,16 @@ bool TCustomStyleServices::GetElementColor(const TElementDetails& d, TElementCol
 TSize TCustomStyleServices::GetElementSize(const TElementDetails& d) const {
   if (d.Element == TThemedElement::Button && d.Part == BP_CHECKBOX) return {kCheckBoxSize, kCheckBoxSize};
   if (d.Element == TThemedElement::Menu && d.Part == MENU_POPUPSEPARATOR) return {0, 3};
-  return {0, 0};
+  if (d.Element == TThemedElement::Menu && d.Part == MENU_BARBACKGROUND) return {0, kMenuBarHeight};
+  if (d.Element != TThemedElement::Window) return {0, 0};
+  switch (d.Part) {
+    case WP_CAPTION: return {0, kCaptionHeight};
+    case WP_SMALLCAPTION: return {0, kSmallCaptionHeight};
+    case WP_FRAMELEFT:
+    case WP_FRAMERIGHT: return {kBorderWidth, 0};
+    case WP_FRAMEBOTTOM: return {0, kBorderWidth};
+    default: return {kCaptionButton, kCaptionButton};
+  }
 }
 
 bool TCustomStyleServices::HasTransparentParts(const TElementDetails& d) const {
@@ -268,8 +360,19 @@ void TCustomStyleServices::DrawElement(TCanvas& canvas, const TElementDetails& d
       break;
     case TThemedElement::Progress: DrawProgress(canvas, d.Part, r); break;
     case TThemedElement::Menu: {
-      const int y = r.Top + r.Height() / 2;
-      Line(canvas, r.Left, y, r.Right, y, kSeparator);
+      if (d.Part == MENU_POPUPSEPARATOR) {
+        const int y = r.Top + r.Height() / 2;
+        Line(canvas, r.Left, y, r.Right, y, kSeparator);
+      } else if (TColor fill; GetElementColor(d, ecFillColor, fill)) {
+        Fill(canvas, r, fill);
+      }
+      break;
+    }
+    case TThemedElement::Window: {
+      TColor color;
+      if (GetElementColor(d, ecFillColor, color)) Fill(canvas, r, color);
+      if (IsCaptionButton(d.Part) && GetElementColor(d, ecTextColor, color))
+        DrawCaptionGlyph(canvas, d.Part, r, color);
       break;
     }
     case TThemedElement::Panel: Fill(canvas, r, ColorToRGB(clBtnFace)); break;
@@ -315,6 +418,44 @@ class TSystemStyleManager : public TStyleManager {
 TStyleManager* g_manager = nullptr;
 
 }  // namespace
+
+bool IsStylePaintingMessage(UINT msg) {
+  // The WM_CTLCOLOR messages and their reflected (CN_) forms.
+  return msg == WM_NCPAINT || msg == WM_PAINT || msg == WM_ERASEBKGND || (msg >= 0x132 && msg <= 0x138) ||
+         (msg >= 0xBD32 && msg <= 0xBD38);
+}
+
+TStyleHook::TStyleHook(TWinControl* control) : control_(control) {
+  const TStyleElements elements = control ? control->StyleElements() : TStyleElements{};
+  overridePaintNC_ = elements.Contains(seBorder);
+  overrideEraseBkgnd_ = elements.Contains(seClient);
+}
+
+bool TStyleHook::Filters(UINT msg) const {
+  switch (filter_) {
+    case TStyleHookFilter::All: return true;
+    case TStyleHookFilter::Painting: return IsStylePaintingMessage(msg);
+    case TStyleHookFilter::Nothing: return false;
+  }
+  return false;
+}
+
+bool TMouseTrackControlStyleHook::HandleMessage(TMessage& m) {
+  switch (m.Msg) {
+    case CM_MOUSEENTER:
+      if (!std::exchange(mouseInControl_, true)) MouseEnter();
+      break;
+    case WM_MOUSEMOVE:
+      if (!std::exchange(mouseInControl_, true)) MouseEnter();
+      MouseMove(PointOfLParam(m.LParam));
+      break;
+    case CM_MOUSELEAVE:
+      if (std::exchange(mouseInControl_, false)) MouseLeave();
+      break;
+    default: break;
+  }
+  return false;
+}
 
 namespace {
 std::map<rtl::String, TStyleHookFactory, std::less<>>& StyleHooks() {

@@ -12,6 +12,7 @@
 
 #include "platform/rtl/strings.h"
 #include "platform/ui/graphics/graphics.h"
+#include "platform/ui/graphics/region.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/types.h"
 
@@ -21,7 +22,7 @@ class TControl;
 
 // ---- Elements ------------------------------------------------------------------------------------------
 
-enum class TThemedElement : uint8_t { Button, TextLabel, Progress, Menu, Panel };
+enum class TThemedElement : uint8_t { Button, TextLabel, Progress, Menu, Panel, Window };
 
 // An element in a part and a state, with the platform's part and state numbers.
 struct TElementDetails {
@@ -55,14 +56,58 @@ enum TThemedButton : uint8_t {
 enum TThemedTextLabel : uint8_t { ttlTextLabelNormal, ttlTextLabelDisabled };
 enum TThemedProgress : uint8_t { tpBar, tpBarVert, tpChunk, tpChunkVert };
 enum TThemedPanel : uint8_t { tpPanelBackground };
+// The frame of a window: caption, borders and caption buttons, active and inactive.
+enum TThemedWindow : uint8_t {
+  twCaptionActive,
+  twCaptionInactive,
+  twSmallCaptionActive,
+  twSmallCaptionInactive,
+  twFrameLeftActive,
+  twFrameLeftInactive,
+  twFrameRightActive,
+  twFrameRightInactive,
+  twFrameBottomActive,
+  twFrameBottomInactive,
+  twMinButtonNormal,
+  twMinButtonHot,
+  twMinButtonPushed,
+  twMinButtonDisabled,
+  twMaxButtonNormal,
+  twMaxButtonHot,
+  twMaxButtonPushed,
+  twMaxButtonDisabled,
+  twCloseButtonNormal,
+  twCloseButtonHot,
+  twCloseButtonPushed,
+  twCloseButtonDisabled,
+  twRestoreButtonNormal,
+  twRestoreButtonHot,
+  twRestoreButtonPushed,
+  twRestoreButtonDisabled
+};
+// A window's menu bar and its items.
+enum TThemedMenu : uint8_t {
+  tmMenuBarBackgroundActive,
+  tmMenuBarBackgroundInactive,
+  tmMenuBarItemNormal,
+  tmMenuBarItemHot,
+  tmMenuBarItemPushed,
+  tmMenuBarItemDisabled
+};
 
 // Button parts and the menu's popup separator, by the platform's numbers.
 constexpr int BP_PUSHBUTTON = 1, BP_CHECKBOX = 3, BP_GROUPBOX = 4, MENU_POPUPSEPARATOR = 15;
+// Window and menu-bar parts, by the platform's numbers.
+constexpr int WP_CAPTION = 1, WP_SMALLCAPTION = 2, WP_FRAMELEFT = 7, WP_FRAMERIGHT = 8, WP_FRAMEBOTTOM = 9,
+              WP_MINBUTTON = 15, WP_MAXBUTTON = 17, WP_CLOSEBUTTON = 18, WP_RESTOREBUTTON = 21,
+              MENU_BARBACKGROUND = 7, MENU_BARITEM = 8;
 
 TElementDetails GetElementDetails(TThemedButton detail);
 TElementDetails GetElementDetails(TThemedTextLabel detail);
 TElementDetails GetElementDetails(TThemedProgress detail);
 TElementDetails GetElementDetails(TThemedPanel detail);
+TElementDetails GetElementDetails(TThemedWindow detail);
+TElementDetails GetElementDetails(TThemedMenu detail);
 // The popup menu's separator (part 15, state 1).
 TElementDetails PopupSeparatorDetails();
 
@@ -115,8 +160,13 @@ class TCustomStyleServices {
   virtual TColor GetStyleFontColor(TStyleFont font) const;
   // An element's colour; false when the style gives none.
   virtual bool GetElementColor(const TElementDetails& details, TElementColor which, TColor& color) const;
-  // The element's own size (check box glyphs, the separator's height); 0 by 0 for elements of any size.
+  // The element's own size (check box glyphs, the separator's height, a window's caption height and border
+  // widths, its caption buttons, the menu bar's height); 0 by 0 for elements of any size.
   virtual TSize GetElementSize(const TElementDetails& details) const;
+  // The shape of the element drawn in the rectangle; false when it fills the rectangle (no region needed).
+  virtual bool GetElementRegion(const TElementDetails& details, const TRect& rect, TRegion& region) const {
+    return false;
+  }
   // Whether the element leaves parts of its rectangle unpainted, so that what lies behind shows.
   virtual bool HasTransparentParts(const TElementDetails& details) const;
   virtual void DrawElement(TCanvas& canvas, const TElementDetails& details, const TRect& rect) const;
@@ -135,20 +185,56 @@ void DrawFocusRect(TCanvas& canvas, const TRect& rect);
 
 class TWinControl;
 
+// Which messages a hook looks at: all, the painting ones only (WM_NCPAINT, WM_PAINT, WM_ERASEBKGND, the
+// WM_CTLCOLOR messages and their reflected forms), or none.
+enum class TStyleHookFilter : uint8_t { All, Painting, Nothing };
+bool IsStylePaintingMessage(UINT msg);
+
 // Paints a control of one class in a style while a style engine runs; the engine asks it first about each
-// of the control's messages.
+// of the control's messages. It paints the frame and erases the background only where the control's style
+// elements include its border and its client area.
 class TStyleHook {
  public:
-  explicit TStyleHook(TWinControl* control) : control_(control) {}
+  explicit TStyleHook(TWinControl* control);
   virtual ~TStyleHook() = default;
   // True when the hook handled the message.
   virtual bool HandleMessage(TMessage& message) { return false; }
   virtual void Paint(TCanvas& canvas) {}
   virtual void PaintBackground(TCanvas& canvas) {}
   TWinControl* Control() const { return control_; }
+  TStyleHookFilter Filter() const { return filter_; }
+  void SetFilter(TStyleHookFilter value) { filter_ = value; }
+  // Whether the filter lets the message through.
+  bool Filters(UINT msg) const;
+  bool OverridePaintNC() const { return overridePaintNC_; }
+  bool OverrideEraseBkgnd() const { return overrideEraseBkgnd_; }
+
+ protected:
+  void SetOverridePaintNC(bool value) { overridePaintNC_ = value; }
+  void SetOverrideEraseBkgnd(bool value) { overrideEraseBkgnd_ = value; }
 
  private:
   TWinControl* control_;
+  TStyleHookFilter filter_ = TStyleHookFilter::All;
+  bool overridePaintNC_ = false;
+  bool overrideEraseBkgnd_ = false;
+};
+
+// A hook that follows the mouse over its control: entering, moving (client coordinates) and leaving.
+class TMouseTrackControlStyleHook : public TStyleHook {
+ public:
+  using TStyleHook::TStyleHook;
+  bool MouseInControl() const { return mouseInControl_; }
+  // Tracks the mouse and reports false: the control still hears of it.
+  bool HandleMessage(TMessage& message) override;
+
+ protected:
+  virtual void MouseEnter() {}
+  virtual void MouseMove(TPoint client) {}
+  virtual void MouseLeave() {}
+
+ private:
+  bool mouseInControl_ = false;
 };
 
 using TStyleHookFactory = std::function<std::unique_ptr<TStyleHook>(TWinControl* control)>;

@@ -466,7 +466,10 @@ void TWinControl::RecreateWnd() {
   bool shown = IsTopLevel() && peer_ && peer_->isVisible();
   DestroyHandle();
   HandleNeeded();
-  if (shown) peer_->show();
+  if (shown) {
+    Perform(WM_SHOWWINDOW, 1, 0);
+    peer_->show();
+  }
 }
 
 QWidget* TWinControl::Peer() const { return peer_; }

@@ -101,6 +101,9 @@ class TControl : public rtl::TComponent {
   void SetAlign(TAlign value);
   // The parent's edges whose distances the control keeps as the parent's size changes.
   TAnchors Anchors() const { return anchors_; }
+  // What a style engine's hook draws of the control; all of it unless told otherwise.
+  TStyleElements StyleElements() const { return styleElements_; }
+  void SetStyleElements(TStyleElements value) { styleElements_ = value; }
   void SetAnchors(TAnchors value);
   uint32_t AnchorBits() const { return anchors_.Bits(); }
   void SetAnchorBits(uint32_t bits) { SetAnchors(TAnchors::FromBits(bits & 0xF)); }
@@ -216,6 +219,7 @@ class TControl : public rtl::TComponent {
   rtl::String hint_;
   TAlign align_ = alNone;
   TAnchors anchors_ = {akLeft, akTop};
+  TStyleElements styleElements_ = {seFont, seClient, seBorder};
   bool autoSize_ = false;
   bool anchorMove_ = false;  // the parent's alignment moves it: its anchors keep their distances
   // What the anchors keep, per axis: the width with both edges anchored, else Left (far edge) or the middle;

@@ -83,7 +83,7 @@ void TCustomForm::ApplyWindowFlags() {
   QWidget* w = Peer();
   if (!w) return;
   Qt::WindowFlags f = Qt::Window;
-  if (borderStyle_ == bsNone) f |= Qt::FramelessWindowHint;
+  if (!CaptionStyle()) f |= Qt::FramelessWindowHint;
   if (borderStyle_ == bsDialog || borderStyle_ == bsSingle) f |= Qt::MSWindowsFixedSizeDialogHint;
   if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin || !showInTaskBar_) f |= Qt::Tool;
   if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
@@ -155,11 +155,18 @@ void TCustomForm::ApplyIcon() {
 
 void TCustomForm::CreateWnd() {
   TScrollingWinControl::CreateWnd();
+  captionStyle_ = true;
   ApplyWindowFlags();
   ApplyIcon();
   if (alphaBlend_) compositing_ = CompositorRunning();
   ApplyOpacity();
   Peer()->setWindowTitle(QString::fromStdU16String(Text()));
+}
+
+void TCustomForm::SetCaptionStyle(bool value) {
+  if (value == captionStyle_) return;
+  captionStyle_ = value;
+  ApplyWindowFlags();
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle value) {
@@ -251,11 +258,16 @@ void TCustomForm::VisibleChanged() {
   if (Visible()) {
     HandleNeeded();
     ApplyPosition();
+    // Told just before it shows or hides, as the platform tells its windows.
+    Perform(WM_SHOWWINDOW, 1, 0);
     Peer()->show();
     if (Peer()->isVisible()) RestoreFocus();
     DoShow();
   } else {
-    if (Peer()) Peer()->hide();
+    if (Peer()) {
+      Perform(WM_SHOWWINDOW, 0, 0);
+      Peer()->hide();
+    }
     DoHide();
   }
 }

@@ -42,6 +42,10 @@ class TCustomForm : public TScrollingWinControl {
   // Keeps the window out of the task bar (a tool window).
   bool ShowInTaskBar() const { return showInTaskBar_; }
   void SetShowInTaskBar(bool value);
+  // Whether the desktop draws the caption and frame of a bordered form (the window's WS_CAPTION). A style
+  // hook that draws them itself takes it away; each new window of the form has it again.
+  bool CaptionStyle() const { return captionStyle_ && borderStyle_ != bsNone; }
+  void SetCaptionStyle(bool value);
   TModalResult ModalResult() const { return modalResult_; }
   void SetModalResult(TModalResult value) { modalResult_ = value; }
   bool Active() const { return active_; }
@@ -122,6 +126,7 @@ class TCustomForm : public TScrollingWinControl {
   TPosition position_ = poDesigned;
   TWindowState windowState_ = wsNormal;
   bool showInTaskBar_ = true;
+  bool captionStyle_ = true;
   bool translucent_ = false;
   bool alphaBlend_ = false;
   bool compositing_ = false;  // a compositor ran when blending last started

@@ -276,4 +276,8 @@ QMenu* TPopupMenu::QtMenu() {
 
 void TPopupMenu::Popup(int x, int y) { QtMenu()->popup(QPoint(x, y)); }
 
+void PopupItems(TMenuItem* item, int x, int y) {
+  if (item && item->Count() > 0) item->QtMenu()->popup(QPoint(x, y));
+}
+
 }  // namespace ui

@@ -97,6 +97,10 @@ class TMenuItem : public rtl::TComponent, private TActionClient {
   std::map<int, std::unique_ptr<QActionGroup>> radioGroups_;  // of the sub-items, by group index
 };
 
+// Shows the item's sub-items as a pop-up menu at the screen point and returns at once (a menu bar opening
+// one of its menus).
+void PopupItems(TMenuItem* item, int x, int y);
+
 class TPopupMenu : public rtl::TComponent {
   RTL_CLASS(TPopupMenu, rtl::TComponent)
 
