@@ -54,15 +54,6 @@ void Begin(rtl::Owned<TXUICustomItem>* undo) {
   XError().Clear();
 }
 
-template <class F>
-bool Guarded(F&& f) {
-  try {
-    return f();
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
 
 rtl::Owned<TXUIDelFolderItem> NewDelFolderItem(const TXUICustomItem& source, StringView folder) {
@@ -122,7 +113,7 @@ namespace {
 
 // Makes the folder with its parents; error 20 with the path when it cannot (unless a code is set already).
 bool MakeFolder(const String& folder) {
-  const bool ok = !folder.empty() && Guarded([&] { return ForceFolder(folder); });
+  const bool ok = !folder.empty() && FailsOnException([&] { return ForceFolder(folder); });
   if (!ok) XError().SetErrorIfClear(xeCreateFolder, 0, false, folder);
   return ok;
 }
@@ -142,20 +133,20 @@ bool TXUIDelFolderItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
 bool TXUIFileItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
   Begin(undo);
   String target = FileName_;
-  const bool ok = Guarded([&] { return WriteStreamFile(Options_, target, *Data()); });
+  const bool ok = FailsOnException([&] { return WriteStreamFile(Options_, target, *Data()); });
   return Done(ok, *this, undo, [&] { return NewDelFileItem(*this, target); });
 }
 
 bool TXUITextFileItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
   Begin(undo);
   String target = FileName_;
-  const bool ok = Guarded([&] { return WriteTextFile(Options_, target, Text()); });
+  const bool ok = FailsOnException([&] { return WriteTextFile(Options_, target, Text()); });
   return Done(ok, *this, undo, [&] { return NewDelFileItem(*this, target); });
 }
 
 bool TXUICopyFileItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
   Begin(undo);
-  const bool ok = Guarded([&] { return CopyFileChecked(Options_, FileName_, SourceName_); });
+  const bool ok = FailsOnException([&] { return CopyFileChecked(Options_, FileName_, SourceName_); });
   return Done(ok, *this, undo, [&] { return NewDelFileItem(*this, FileName_); });
 }
 
@@ -166,7 +157,7 @@ bool TXUIDelFileItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
 
 bool TXUICopyFilesItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
   Begin(undo);
-  const bool ok = Guarded([&] {
+  const bool ok = FailsOnException([&] {
     return CopyMatchingFiles(Options_, FolderName_, SourceFolder_, IncludeSubFolders_,
                              FilterPatterns(Filter_));
   });
@@ -176,18 +167,18 @@ bool TXUICopyFilesItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
 
 bool TXUIDelFilesItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
   Begin(undo);
-  return Guarded(
+  return FailsOnException(
       [&] { return DeleteMatchingFiles(FolderName_, FilterPatterns(Filter_), IncludeSubFolders_); });
 }
 
 bool TXUIRenameFileItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
   Begin(undo);
-  return Guarded([&] { return RenameFileChecked(Options_, FileName_, SourceName_); });
+  return FailsOnException([&] { return RenameFileChecked(Options_, FileName_, SourceName_); });
 }
 
 bool TXUIRenameFilesItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
   Begin(undo);
-  return Guarded([&] {
+  return FailsOnException([&] {
     return RenameMatchingFiles(Options_, FolderName_, FilterPatterns(SourceFilter_), FilterPatterns(Filter_),
                                IncludeSubFolders_);
   });
@@ -281,7 +272,7 @@ bool TXUIDelRegValItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
 
 bool TXUIExecuteItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
   Begin(undo);
-  return Guarded([&] {
+  return FailsOnException([&] {
     int errorCode = 0;
     return RunProgram(FileName_, os::CommandLineToArgs(Parameters_), WorkingFolder_, errorCode, RunMinimized_,
                       false, true);
@@ -301,7 +292,7 @@ bool TXUISysProfilesItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
 
 bool TXUIMessageItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
   Begin(undo);
-  return Guarded([&] { return SendLoggedMessage(*this); });
+  return FailsOnException([&] { return SendLoggedMessage(*this); });
 }
 
 }  // namespace xu

@@ -21,6 +21,16 @@
 
 namespace xu {
 
+// Runs the action; an exception counts as a failure.
+template <class F>
+bool FailsOnException(F&& action) {
+  try {
+    return action();
+  } catch (...) {
+    return false;
+  }
+}
+
 // ---- Install state, macros and undo items ---------------------------------------------------------------
 
 // The macro values, flags and sets of the shared install state back to their start values (the engine's

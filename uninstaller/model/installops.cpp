@@ -20,6 +20,22 @@ using os::FileKind;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
+// The non-empty parts of the text between separators, each without surrounding blanks when trim is on.
+std::vector<StringView> Parts(StringView text, char16_t separator, bool trim) {
+  std::vector<StringView> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(separator, start);
+    if (end == StringView::npos) end = text.size();
+    StringView part = text.substr(start, end - start);
+    while (trim && !part.empty() && IsBlank(part.front())) part.remove_prefix(1);
+    while (trim && !part.empty() && IsBlank(part.back())) part.remove_suffix(1);
+    if (!part.empty()) parts.push_back(part);
+    start = end + 1;
+  }
+  return parts;
+}
+
 char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // The lstat kind of a native path; false when there is nothing (or it cannot be read: errorCode says which).
@@ -82,15 +98,6 @@ String TimeText(rtl::TDateTime t) {
 
 bool IsZeroVersion(StringView v) { return ParseVersion(v) == TXVersion{}; }
 
-template <class F>
-bool Guarded(F&& f) {
-  try {
-    return f();
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
 
 // ---- Bounds
@@ -98,14 +105,8 @@ bool Guarded(F&& f) {
 
 bool IsBoundedPath(StringView path) {
   if (path.empty() || path.front() != os::kPathDelim || path.find(u'\0') != StringView::npos) return false;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(os::kPathDelim, start);
-    if (end == StringView::npos) end = path.size();
-    const StringView segment = path.substr(start, end - start);
+  for (StringView segment : Parts(path, os::kPathDelim, false))
     if (segment == u"." || segment == u"..") return false;
-    start = end + 1;
-  }
   return true;
 }
 
@@ -118,18 +119,8 @@ bool IsDeletableFolder(StringView folder) {
 }
 
 std::vector<String> KeyLevels(StringView key) {
-  std::vector<String> levels;
-  size_t start = 0;
-  while (start <= key.size()) {
-    size_t end = key.find(u'\\', start);
-    if (end == StringView::npos) end = key.size();
-    StringView level = key.substr(start, end - start);
-    while (!level.empty() && IsBlank(level.front())) level.remove_prefix(1);
-    while (!level.empty() && IsBlank(level.back())) level.remove_suffix(1);
-    if (!level.empty()) levels.emplace_back(level);
-    start = end + 1;
-  }
-  return levels;
+  const std::vector<StringView> parts = Parts(key, u'\\', true);
+  return std::vector<String>(parts.begin(), parts.end());
 }
 
 bool IsDeletableKey(StringView key) {
@@ -176,15 +167,8 @@ bool DeleteLoggedFile(StringView name) {
 }
 
 std::vector<String> FilterPatterns(StringView filter) {
-  std::vector<String> patterns;
-  size_t start = 0;
-  while (start <= filter.size()) {
-    size_t end = filter.find(u';', start);
-    if (end == StringView::npos) end = filter.size();
-    if (end > start) patterns.emplace_back(filter.substr(start, end - start));
-    start = end + 1;
-  }
-  return patterns;
+  const std::vector<StringView> parts = Parts(filter, u';', false);
+  return std::vector<String>(parts.begin(), parts.end());
 }
 
 bool MatchesPattern(StringView name, StringView pattern) {
@@ -408,7 +392,7 @@ os::HKEY EffectiveRoot(os::HKEY root) {
 bool CreateRegistryKey(os::HKEY& root, StringView key) {
   if (rtl::Trim(key).empty()) return false;
   root = EffectiveRoot(root);
-  return Guarded([&] {
+  return FailsOnException([&] {
     os::TRegistry reg;
     reg.SetRootKey(root);
     return reg.CreateKey(key);
@@ -417,7 +401,7 @@ bool CreateRegistryKey(os::HKEY& root, StringView key) {
 
 bool DeleteRegistryKey(os::HKEY root, StringView key) {
   if (rtl::Trim(key).empty() || !IsDeletableKey(key)) return false;
-  return Guarded([&] {
+  return FailsOnException([&] {
     os::TRegistry reg;
     reg.SetRootKey(root);
     return reg.DeleteKey(key) || !reg.KeyExists(key);
@@ -426,7 +410,7 @@ bool DeleteRegistryKey(os::HKEY root, StringView key) {
 
 bool DeleteRegistryValue(os::HKEY root, StringView key, StringView name) {
   if (KeyLevels(key).empty()) return false;
-  return Guarded([&] {
+  return FailsOnException([&] {
     os::TRegistry reg;
     reg.SetRootKey(root);
     if (!reg.OpenKey(key, false)) return true;
@@ -447,7 +431,7 @@ bool WriteRegistryValue(bool failIfExists, os::HKEY& root, StringView key, TXUIR
                         StringView text, StringView name) {
   if (rtl::Trim(key).empty()) return false;
   root = EffectiveRoot(root);
-  return Guarded([&] {
+  return FailsOnException([&] {
     os::TRegistry reg;
     reg.SetRootKey(root);
     if (!reg.OpenKey(key, true)) return false;
