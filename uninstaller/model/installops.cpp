@@ -90,6 +90,27 @@ bool ListFolder(StringView folder, std::vector<Entry>& entries, int& errorCode) 
   return true;
 }
 
+// The "files" walk: the folder's subfolders first when recurse is on (subfolder(name); a link is never
+// entered), then for pattern number i every entry matching it (match(name, kind, i)). True when every call
+// succeeded; a folder that is not there has nothing to do.
+template <class Subfolder, class Match>
+bool WalkMatches(StringView folder, const std::vector<String>& patterns, bool recurse, Subfolder&& subfolder,
+                 Match&& match) {
+  std::vector<Entry> entries;
+  int err;
+  if (!ListFolder(folder, entries, err)) return err == ENOENT || err == ENOTDIR;
+  bool ok = true;
+  if (recurse)
+    for (const Entry& e : entries)
+      if (e.kind == FileKind::Folder) ok = subfolder(rtl::Utf8ToString(e.name)) && ok;
+  for (size_t i = 0; i < patterns.size(); ++i)
+    for (const Entry& e : entries) {
+      const String name = rtl::Utf8ToString(e.name);
+      if (MatchesPattern(name, patterns[i])) ok = match(name, e.kind, i) && ok;
+    }
+  return ok;
+}
+
 TXOverwritePrompts* g_prompts = nullptr;
 
 String TimeText(rtl::TDateTime t) {
@@ -195,20 +216,10 @@ bool MatchesPattern(StringView name, StringView pattern) {
 
 bool DeleteMatchingFiles(StringView folder, const std::vector<String>& patterns, bool recurse) {
   if (!IsDeletableFolder(folder)) return false;
-  std::vector<Entry> entries;
-  int err;
-  if (!ListFolder(folder, entries, err)) return err == ENOENT || err == ENOTDIR;
-  bool ok = true;
-  if (recurse)
-    for (const Entry& e : entries)
-      if (e.kind == FileKind::Folder)  // a link to a folder is never entered
-        ok = DeleteMatchingFiles(Joined(folder, rtl::Utf8ToString(e.name)), patterns, true) && ok;
-  for (const String& pattern : patterns)
-    for (const Entry& e : entries) {
-      const String name = rtl::Utf8ToString(e.name);
-      if (MatchesPattern(name, pattern)) ok = DeleteLoggedFile(Joined(folder, name)) && ok;
-    }
-  return ok;
+  return WalkMatches(
+      folder, patterns, recurse,
+      [&](const String& sub) { return DeleteMatchingFiles(Joined(folder, sub), patterns, true); },
+      [&](const String& name, FileKind, size_t) { return DeleteLoggedFile(Joined(folder, name)); });
 }
 
 void SetOverwritePrompts(TXOverwritePrompts* prompts) { g_prompts = prompts; }
@@ -310,52 +321,34 @@ bool RenameFileChecked(TXUIFileOptions policy, String& target, StringView source
 
 bool CopyMatchingFiles(TXUIFileOptions policy, StringView targetFolder, StringView sourceFolder, bool recurse,
                        const std::vector<String>& patterns) {
-  std::vector<Entry> entries;
-  int err;
-  if (!ListFolder(sourceFolder, entries, err)) return err == ENOENT || err == ENOTDIR;
-  bool ok = true;
-  if (recurse)
-    for (const Entry& e : entries)
-      if (e.kind == FileKind::Folder) {
-        const String sub = rtl::Utf8ToString(e.name);
-        ok =
-            CopyMatchingFiles(policy, Joined(targetFolder, sub), Joined(sourceFolder, sub), true, patterns) &&
-            ok;
-      }
-  for (const String& pattern : patterns) {
-    bool made = false;
-    for (const Entry& e : entries) {
-      const String name = rtl::Utf8ToString(e.name);
-      if (e.kind != FileKind::Regular || !MatchesPattern(name, pattern)) continue;
-      if (!made) made = ForceFolder(targetFolder);
-      String target = Joined(targetFolder, name);
-      ok = made && CopyFileChecked(policy, target, Joined(sourceFolder, name)) && ok;
-    }
-  }
-  return ok;
+  bool made = false;
+  return WalkMatches(
+      sourceFolder, patterns, recurse,
+      [&](const String& sub) {
+        return CopyMatchingFiles(policy, Joined(targetFolder, sub), Joined(sourceFolder, sub), true,
+                                 patterns);
+      },
+      [&](const String& name, FileKind kind, size_t) {
+        if (kind != FileKind::Regular) return true;
+        if (!made) made = ForceFolder(targetFolder);
+        String target = Joined(targetFolder, name);
+        return made && CopyFileChecked(policy, target, Joined(sourceFolder, name));
+      });
 }
 
 bool RenameMatchingFiles(TXUIFileOptions policy, StringView folder, const std::vector<String>& sourcePatterns,
                          const std::vector<String>& targetPatterns, bool recurse) {
   if (targetPatterns.size() < sourcePatterns.size()) return false;
-  std::vector<Entry> entries;
-  int err;
-  if (!ListFolder(folder, entries, err)) return err == ENOENT || err == ENOTDIR;
-  bool ok = true;
-  if (recurse)
-    for (const Entry& e : entries)
-      if (e.kind == FileKind::Folder)
-        ok = RenameMatchingFiles(policy, Joined(folder, rtl::Utf8ToString(e.name)), sourcePatterns,
-                                 targetPatterns, true) &&
-             ok;
-  for (size_t i = 0; i < sourcePatterns.size(); ++i)
-    for (const Entry& e : entries) {
-      const String name = rtl::Utf8ToString(e.name);
-      if (e.kind != FileKind::Regular || !MatchesPattern(name, sourcePatterns[i])) continue;
-      String target = Joined(folder, os::ChangeFileExt(name, os::ExtractFileExt(targetPatterns[i])));
-      ok = RenameFileChecked(policy, target, Joined(folder, name)) && ok;
-    }
-  return ok;
+  return WalkMatches(
+      folder, sourcePatterns, recurse,
+      [&](const String& sub) {
+        return RenameMatchingFiles(policy, Joined(folder, sub), sourcePatterns, targetPatterns, true);
+      },
+      [&](const String& name, FileKind kind, size_t i) {
+        if (kind != FileKind::Regular) return true;
+        String target = Joined(folder, os::ChangeFileExt(name, os::ExtractFileExt(targetPatterns[i])));
+        return RenameFileChecked(policy, target, Joined(folder, name));
+      });
 }
 
 // ---- Profiles and messages ---------------------------------------------------------------------------

@@ -669,3 +669,31 @@ TEST_F(ActionsTest, InstallMacrosAreCaseSensitiveAndPatternsIgnoreCase) {
 
 }  // namespace
 }  // namespace xu
+
+namespace xu {
+namespace {
+
+TEST_F(ActionsTest, RenameFilesGivesEachSourcePatternsMatchesTheExtensionOfItsTargetPattern) {
+  Touch(Tree("r/a.tmp"), "a");
+  Touch(Tree("r/b.old"), "b");
+  Touch(Tree("r/sub/c.tmp"), "c");
+  Touch(Tree("r/keep.txt"), "k");
+  auto item = rtl::MakeOwned<TXUIRenameFilesItem>();
+  item->SetFolderName(U(Tree("r")));
+  item->SetSourceFilter(u"*.tmp;*.old");
+  item->SetFilter(u"*.dat");
+  EXPECT_FALSE(item->Perform(nullptr)) << "fewer target patterns than source patterns";
+  EXPECT_TRUE(Exists(Tree("r/a.tmp")));
+
+  item->SetFilter(u"*.dat;*.bak");
+  item->SetIncludeSubFolders(true);
+  EXPECT_TRUE(item->Perform(nullptr));
+  EXPECT_EQ(ReadAll(Tree("r/a.dat")), "a");
+  EXPECT_EQ(ReadAll(Tree("r/b.bak")), "b");
+  EXPECT_EQ(ReadAll(Tree("r/sub/c.dat")), "c");
+  EXPECT_TRUE(Exists(Tree("r/keep.txt")));
+  EXPECT_FALSE(Exists(Tree("r/a.tmp")));
+}
+
+}  // namespace
+}  // namespace xu
