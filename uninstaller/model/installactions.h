@@ -74,7 +74,8 @@ String SpecialFolder(int32_t folderID);
 // Removes the empty folder the log names; nothing there counts as removed, anything but a folder there fails.
 bool RemoveLoggedFolder(StringView folder);
 // Deletes the logged file: a ".hlp" file takes its ".gid" and ".fts" companions. Nothing there (or a folder
-// there, which is left alone) counts as deleted; a symbolic link is removed itself.
+// there, which is left alone) counts as deleted; a symbolic link is removed itself, never what it points at,
+// so no folder, special or not, is ever removed here.
 bool DeleteLoggedFile(StringView name);
 // Deletes the files of the folder that match any of the patterns (one wildcard pattern a line; "*" and "?",
 // letter case ignored as the patterns were written for a system that ignores it), first in its subfolders

@@ -39,10 +39,11 @@ std::vector<StringView> Parts(StringView text, char16_t separator, bool trim) {
 char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // The lstat kind of a native path; false when there is nothing (or it cannot be read: errorCode says which).
-bool KindOf(const std::string& native, FileKind& kind, int& errorCode) {
+bool KindOf(const std::string& native, FileKind& kind, int& errorCode, uint32_t* permissions = nullptr) {
   os::FileAttributes a;
   errorCode = os::CurrentFileSystem().Attributes(native, false, a);
   kind = a.kind;
+  if (permissions) *permissions = a.permissions;
   return errorCode == 0;
 }
 
@@ -126,8 +127,14 @@ bool IsZeroVersion(StringView v) { return ParseVersion(v) == TXVersion{}; }
 
 bool IsBoundedPath(StringView path) {
   if (path.empty() || path.front() != os::kPathDelim || path.find(u'\0') != StringView::npos) return false;
-  for (StringView segment : Parts(path, os::kPathDelim, false))
-    if (segment == u"." || segment == u"..") return false;
+  // Every file item passes here: no allocation.
+  for (size_t at = path.find(u"/."); at != StringView::npos; at = path.find(u"/.", at + 1)) {
+    const size_t rest = path.size() - at - 2;
+    const StringView tail = path.substr(at + 2, rest > 1 ? 2 : rest);
+    if (tail.empty() || tail[0] == os::kPathDelim ||
+        (tail[0] == u'.' && (tail.size() == 1 || tail[1] == os::kPathDelim)))
+      return false;
+  }
   return true;
 }
 
@@ -176,14 +183,18 @@ bool DeleteLoggedFile(StringView name) {
   }
   std::string native;
   if (!os::NativePath(name, native)) return false;
+  // Straight to the removal, which never takes a folder and takes a link itself: a log of many files costs
+  // little more than removing them. What is there is looked at only when that fails.
+  os::FileSystem& fs = os::CurrentFileSystem();
+  int r = fs.RemoveFile(native);
+  if (r == 0 || r == ENOENT || r == ENOTDIR) return true;
   FileKind kind;
   int err;
-  if (!KindOf(native, kind, err)) return err == ENOENT || err == ENOTDIR;
+  uint32_t permissions = 0;
+  if (!KindOf(native, kind, err, &permissions)) return err == ENOENT || err == ENOTDIR;
   if (kind == FileKind::Folder) return true;  // no file of that name: a folder is not this item's to delete
-  // A link that stands where a special folder is expected is not removed either.
-  if (kind == FileKind::SymbolicLink && IsProtectedFolder(name)) return false;
-  if (kind == FileKind::Regular && os::IsReadOnly(name)) os::ClearReadOnly(name);
-  const int r = os::CurrentFileSystem().RemoveFile(native);
+  if (kind == FileKind::Regular && (permissions & 0200) == 0 && os::ClearReadOnly(name))
+    r = fs.RemoveFile(native);
   return r == 0 || r == ENOENT;
 }
 

@@ -554,7 +554,12 @@ TEST_F(ActionsTest, HostileLogsAreRefusedItemByItem) {
   EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, os::kRunKeyPath, u"Other"));
 }
 
-TEST_F(ActionsTest, KeyBounds) {
+TEST_F(ActionsTest, PathAndKeyBounds) {
+  for (const char16_t* ok : {u"/a", u"/a/.hidden", u"/a/..b", u"/a/...", u"/a/b./c"})
+    EXPECT_TRUE(IsBoundedPath(ok)) << rtl::StringToUtf8(ok);
+  for (const char16_t* bad : {u"", u"a/b", u"/a/.", u"/a/./b", u"/a/..", u"/a/../b", u"/..", u"/a//../"})
+    EXPECT_FALSE(IsBoundedPath(bad)) << rtl::StringToUtf8(bad);
+
   EXPECT_EQ(KeyLevels(u" \\Software\\ \\Velmora \\"), (std::vector<String>{u"Software", u"Velmora"}));
   EXPECT_TRUE(IsDeletableKey(u"Software\\Velmora"));
   EXPECT_TRUE(IsDeletableKey(u"Software\\Classes\\zentick.skin"));
