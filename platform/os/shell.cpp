@@ -322,6 +322,10 @@ rtl::String SpecialFolderPath(int csidl) {
       std::string dir = UserDir(csidl == CSIDL_PERSONAL ? "DOCUMENTS" : "MUSIC");
       return Folder(dir.empty() ? HomeFolder() : dir);
     }
+    case CSIDL_PROGRAMS: {
+      const std::string data = DataHome();
+      return data.empty() ? rtl::String() : Folder(data + "/applications");
+    }
     case CSIDL_APPDATA: return Folder(ConfigHome());
     case CSIDL_LOCAL_APPDATA: return Folder(DataHome());
     case CSIDL_PROGRAM_FILES: {

@@ -73,6 +73,7 @@ std::vector<rtl::String> CommandLineToArgs(rtl::StringView commandLine);
 
 // Shell special folders by their Windows numbers.
 constexpr int CSIDL_DESKTOP = 0x0000;
+constexpr int CSIDL_PROGRAMS = 0x0002;  // the programs menu
 constexpr int CSIDL_PERSONAL = 0x0005;  // documents
 constexpr int CSIDL_MYMUSIC = 0x000D;
 constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
@@ -83,6 +84,8 @@ constexpr int CSIDL_PROGRAM_FILES = 0x0026;
 // The folder with a trailing "/", or empty for a number without a meaning here or when it cannot be had.
 // The Linux meanings:
 //   desktop, desktop directory   the XDG desktop folder (user-dirs.dirs), else $HOME/Desktop
+//   programs menu                the desktop's menu entries: "applications" in $XDG_DATA_HOME, else in
+//                                $HOME/.local/share
 //   documents, music             the XDG documents and music folders, else $HOME
 //   application data             $XDG_CONFIG_HOME, else $HOME/.config (where per-user settings live)
 //   local application data       $XDG_DATA_HOME, else $HOME/.local/share

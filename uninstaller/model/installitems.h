@@ -49,6 +49,10 @@ using TXUIMacroExpander = std::function<String(const String&)>;
  protected:                                       \
   Type Prop##_ = Init;
 
+#define XU_PERFORM \
+ public:           \
+  bool Perform(rtl::Owned<TXUICustomItem>* undo) override;
+
 #define XU_ITEM_CLASS(Cls, Base) \
   RTL_CLASS(Cls, Base)           \
  public:                         \
@@ -105,6 +109,7 @@ class TXUIComponentItem : public TXUICustomItem {
 
 class TXUIFolderItem : public TXUICustomItem {
   XU_ITEM_CLASS(TXUIFolderItem, TXUICustomItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   String Describe() const override { return FolderName_; }
@@ -113,6 +118,7 @@ class TXUIFolderItem : public TXUICustomItem {
 
 class TXUIDelFolderItem : public TXUIFolderItem {
   XU_ITEM_CLASS(TXUIDelFolderItem, TXUIFolderItem)
+  XU_PERFORM
 };
 
 class TXUICustomFileItem : public TXUICustomItem {
@@ -125,6 +131,7 @@ class TXUICustomFileItem : public TXUICustomItem {
 
 class TXUIFileItem : public TXUICustomFileItem {
   XU_ITEM_CLASS(TXUIFileItem, TXUICustomFileItem)
+  XU_PERFORM
  public:
   ~TXUIFileItem() override;
   // The file's bytes with Version and TimeStamp; the bytes travel in the item's data entry "Data".
@@ -141,6 +148,7 @@ class TXUIFileItem : public TXUICustomFileItem {
 
 class TXUITextFileItem : public TXUICustomFileItem {
   XU_ITEM_CLASS(TXUITextFileItem, TXUICustomFileItem)
+  XU_PERFORM
   // The text to write is the object's own Text (not published), filled by SortItems.
   XU_FIELD(String, TextName, {})
   XU_FIELD(TXUIFileOptions, Options, optfNone)
@@ -148,6 +156,7 @@ class TXUITextFileItem : public TXUICustomFileItem {
 
 class TXUICopyFileItem : public TXUICustomFileItem {
   XU_ITEM_CLASS(TXUICopyFileItem, TXUICustomFileItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   XU_FIELD(String, SourceName, {})
@@ -156,6 +165,7 @@ class TXUICopyFileItem : public TXUICustomFileItem {
 
 class TXUIDelFileItem : public TXUICustomFileItem {
   XU_ITEM_CLASS(TXUIDelFileItem, TXUICustomFileItem)
+  XU_PERFORM
 };
 
 class TXUICustomFilesItem : public TXUICustomItem {
@@ -169,6 +179,7 @@ class TXUICustomFilesItem : public TXUICustomItem {
 
 class TXUICopyFilesItem : public TXUICustomFilesItem {
   XU_ITEM_CLASS(TXUICopyFilesItem, TXUICustomFilesItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   String Describe() const override { return FolderName_ + Filter_; }
@@ -178,12 +189,14 @@ class TXUICopyFilesItem : public TXUICustomFilesItem {
 
 class TXUIDelFilesItem : public TXUICustomFilesItem {
   XU_ITEM_CLASS(TXUIDelFilesItem, TXUICustomFilesItem)
+  XU_PERFORM
  public:
   String Describe() const override { return FolderName_ + Filter_; }
 };
 
 class TXUIRenameFileItem : public TXUICustomFileItem {
   XU_ITEM_CLASS(TXUIRenameFileItem, TXUICustomFileItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   XU_FIELD(String, SourceName, {})
@@ -192,6 +205,7 @@ class TXUIRenameFileItem : public TXUICustomFileItem {
 
 class TXUIRenameFilesItem : public TXUICustomFilesItem {
   XU_ITEM_CLASS(TXUIRenameFilesItem, TXUICustomFilesItem)
+  XU_PERFORM
  public:
   String Describe() const override { return FolderName_ + Filter_; }
   XU_FIELD(String, SourceFilter, {})
@@ -208,6 +222,7 @@ class TXUICustomGroupItem : public TXUICustomItem {
 
 class TXUIGroupItem : public TXUICustomGroupItem {
   XU_ITEM_CLASS(TXUIGroupItem, TXUICustomGroupItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   String Describe() const override { return GroupName_; }
@@ -216,10 +231,12 @@ class TXUIGroupItem : public TXUICustomGroupItem {
 
 class TXUIDelGroupItem : public TXUIGroupItem {
   XU_ITEM_CLASS(TXUIDelGroupItem, TXUIGroupItem)
+  XU_PERFORM
 };
 
 class TXUIIconItem : public TXUICustomGroupItem {
   XU_ITEM_CLASS(TXUIIconItem, TXUICustomGroupItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   String Describe() const override { return LinkName_; }
@@ -234,6 +251,7 @@ class TXUIIconItem : public TXUICustomGroupItem {
 
 class TXUIDelIconItem : public TXUICustomGroupItem {
   XU_ITEM_CLASS(TXUIDelIconItem, TXUICustomGroupItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   String Describe() const override { return LinkName_; }
@@ -255,6 +273,7 @@ class TXUICustomXIniItem : public TXUICustomItem {
 
 class TXUIXIniItem : public TXUICustomXIniItem {
   XU_ITEM_CLASS(TXUIXIniItem, TXUICustomXIniItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   XU_FIELD(String, Value, {})
@@ -263,6 +282,7 @@ class TXUIXIniItem : public TXUICustomXIniItem {
 
 class TXUIDelXIniItem : public TXUICustomXIniItem {
   XU_ITEM_CLASS(TXUIDelXIniItem, TXUICustomXIniItem)
+  XU_PERFORM
 };
 
 // ---- Registry
@@ -280,10 +300,12 @@ class TXUICustomRegItem : public TXUICustomItem {
 
 class TXUIRegKeyItem : public TXUICustomRegItem {
   XU_ITEM_CLASS(TXUIRegKeyItem, TXUICustomRegItem)
+  XU_PERFORM
 };
 
 class TXUIDelRegKeyItem : public TXUICustomRegItem {
   XU_ITEM_CLASS(TXUIDelRegKeyItem, TXUICustomRegItem)
+  XU_PERFORM
 };
 
 class TXUICustomRegValItem : public TXUICustomRegItem {
@@ -295,6 +317,7 @@ class TXUICustomRegValItem : public TXUICustomRegItem {
 
 class TXUIRegValItem : public TXUICustomRegValItem {
   XU_ITEM_CLASS(TXUIRegValItem, TXUICustomRegValItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   XU_FIELD(String, Value, {})
@@ -303,12 +326,14 @@ class TXUIRegValItem : public TXUICustomRegValItem {
 
 class TXUIDelRegValItem : public TXUICustomRegValItem {
   XU_ITEM_CLASS(TXUIDelRegValItem, TXUICustomRegValItem)
+  XU_PERFORM
 };
 
 // ---- Programs and system
 
 class TXUIExecuteItem : public TXUICustomFileItem {
   XU_ITEM_CLASS(TXUIExecuteItem, TXUICustomFileItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   XU_FIELD(String, Parameters, {})
@@ -318,6 +343,7 @@ class TXUIExecuteItem : public TXUICustomFileItem {
 
 class TXUISysParametersItem : public TXUICustomItem {
   XU_ITEM_CLASS(TXUISysParametersItem, TXUICustomItem)
+  XU_PERFORM
   XU_FIELD(TXUISysParametersOptions, Options, optsNone)
   XU_FIELD(uint32_t, Action, 0)
   XU_FIELD(uint32_t, uiParam, 0)
@@ -325,6 +351,7 @@ class TXUISysParametersItem : public TXUICustomItem {
 
 class TXUISysProfilesItem : public TXUICustomItem {
   XU_ITEM_CLASS(TXUISysProfilesItem, TXUICustomItem)
+  XU_PERFORM
  public:
   void ExpandMacros(const TXUIMacroExpander& expand) override;
   XU_FIELD(TXUISysProfileType, ProfileType, optProfileString)
@@ -336,6 +363,7 @@ class TXUISysProfilesItem : public TXUICustomItem {
 
 class TXUIMessageItem : public TXUICustomItem {
   XU_ITEM_CLASS(TXUIMessageItem, TXUICustomItem)
+  XU_PERFORM
   XU_FIELD(String, WndClass, {})
   XU_FIELD(String, WndTitle, {})
   XU_FIELD(String, MsgName, {})
@@ -374,6 +402,7 @@ class TXUIRegSearchVersionItem : public TXUICustomSearchVersionItem {
 };
 
 #undef XU_ITEM_CLASS
+#undef XU_PERFORM
 #undef XU_FIELD
 
 // The 35 item classes, bases first, in the order of the model's table.

@@ -3,6 +3,7 @@
 // script root, with section lists that sort its items.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 #include "framework/persistence/xmldoc.h"
@@ -21,6 +22,16 @@ struct TXInstallState {
   int32_t Start = 0;
   // The language "/lg:" chose, 9 without it.
   int32_t StartLgID = 9;
+  // The install macros "<install>", "<group>", "<old>" and "<ui>".
+  String InstallFolder;
+  String GroupFolder;
+  String OldFolder;
+  String UIFolder;
+  // Whether the link items marked for the desktop make their links; nothing in the uninstaller sets it.
+  bool DesktopShortcut = false;
+  // The installer's conditions and selected components; stored, never consulted here.
+  TXUIConditions Conditions = 0;
+  std::bitset<256> Components = 1;
 };
 TXInstallState& InstallState();
 
