@@ -1,6 +1,8 @@
 #include "framework/dialogs/messagebox.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "framework/core/language.h"
 #include "framework/dialogs/forms.h"
@@ -192,6 +194,19 @@ int32_t MessageBoxCheckEntry(const String& text, const String& caption, const St
                              const rtl::ClassInfo& frameClass, bool& checked) {
   return ShowMessageBox(true, text, caption, checkCaption, icon, defaultResult, checkResult, frameClass,
                         checked);
+}
+
+void PostMessageBox(const String& text, const TXMessageIcon& icon) {
+  static std::vector<std::pair<String, TXMessageIcon>> waiting;
+  static const ui::UINT kShow = ui::WM_APP + 1;
+  static const ui::HWND window = ui::AllocateHWnd([](ui::TMessage& m) {
+    if (m.Msg != kShow || waiting.empty()) return;
+    auto [shown, shownIcon] = std::move(waiting.front());
+    waiting.erase(waiting.begin());
+    MessageBoxProc()(shown, u"", shownIcon, ui::mrOk, TXCmdOK::StaticClass());
+  });
+  waiting.emplace_back(text, icon);
+  ui::PostMessage(window, kShow);
 }
 
 TXMessageBoxProc& MessageBoxProc() {

@@ -49,6 +49,10 @@ int32_t MessageBoxCheckEntry(const String& text, const String& caption, const St
                              const TXMessageIcon& icon, int32_t defaultResult, int32_t checkResult,
                              const rtl::ClassInfo& frameClass, bool& checked);
 
+// Shows an OK box with the text and icon once the current message has been handled, so that a report from
+// deep inside an operation never runs a modal loop there.
+void PostMessageBox(const String& text, const TXMessageIcon& icon);
+
 // The layout of a box, worked out from the measured parts (all lengths already scaled to the screen).
 struct TXMessageBoxLayout {
   int ClientWidth = 0;

@@ -241,6 +241,8 @@ class ThreadLoop {
       std::lock_guard lock(m_);
       budget = std::min(maxCount, sent_.size() + posted_.size());
     }
+    // A handler may run a loop of its own (a modal window): it must still see what waits behind its message.
+    if (budget > 1) Wake();
     int n = 0;
     while (budget-- > 0 && DispatchQueued()) {
       // The clock is read every few messages: handlers are usually far quicker than reading it.

@@ -8,19 +8,12 @@
 
 #include "platform/rtl/streams.h"
 #include "platform/ui/stdctrls/edits.h"
+#include "platform/ui/stdctrls/richtextcodec.h"
 
 class QTextDocument;
 
 namespace ui {
 
-// Reads rich text (RTF) into a document and writes a document out as rich text.
-class TRichTextCodec {
- public:
-  virtual ~TRichTextCodec() = default;
-  // Replaces the document's content with the rich text of the bytes.
-  virtual void Read(const rtl::RawByteString& bytes, QTextDocument& document) = 0;
-  virtual rtl::RawByteString Write(const QTextDocument& document) = 0;
-};
 // The codec that rich edits use instead of our RTF codec (rtf.h), which reads content without "{\rtf" as
 // plain text. Not owned; null restores the RTF codec.
 void SetRichTextCodec(TRichTextCodec* codec);

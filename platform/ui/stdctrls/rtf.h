@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/rtl/strings.h"
-#include "platform/ui/stdctrls/richedit.h"
+#include "platform/ui/stdctrls/richtextcodec.h"
 
 class QTextDocument;
 

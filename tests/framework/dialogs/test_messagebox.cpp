@@ -193,6 +193,20 @@ TEST_F(MessageBoxTest, ProceduresCanBeReplacedAndFailuresLeaveNothingBehind) {
   EXPECT_EQ(ui::Screen()->FormCount(), formsBefore);
 }
 
+TEST_F(MessageBoxTest, APostedBoxShowsOnceTheCurrentMessageIsDone) {
+  String shown;
+  PostMessageBox(u"Could not save", kIconWarning);
+  EXPECT_EQ(ShownBox(), nullptr) << "nothing shows from inside the caller";
+  later.Post([&] {
+    TXWinForm* box = ShownBox();
+    ASSERT_NE(box, nullptr);
+    shown = static_cast<ui::TLabel*>(box->FindComponent(u"MessageLabel"))->Caption();
+    box->Close();
+  });
+  ui::RunUntil([&] { return !shown.empty(); }, 5000);
+  EXPECT_EQ(shown, u"Could not save");
+}
+
 TEST_F(MessageBoxTest, ALongTextWrapsAtHalfTheScreen) {
   String words;
   for (int i = 0; i < 200; ++i) words += u"word ";
