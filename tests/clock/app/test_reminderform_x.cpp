@@ -3,6 +3,7 @@
 
 #include <QWidget>
 #include <string>
+#include <vector>
 
 #include "clock/app/alarmform.h"
 #include "clock/app/reminderform.h"
@@ -62,8 +63,38 @@ TEST(ReminderScreensOnX, TheEditorInBothModesAndAnAlarmWithAFormattedNote) {
     alarm->SetPosition(ui::poScreenCenter);
     alarm->Show();
     ShootForm(x, alarm.Get(), "zentick-alarm");
+
+    // A click on a link of a shown note reaches the opener with the address; a file link never does.
+    std::vector<String> opened;
+    SetOpenNoteLinkProc([&](TNoteLink, const String& address) {
+      opened.push_back(address);
+      return true;
+    });
+    rtl::Weak<TAlarmFrm> second(rtl::New<TAlarmFrm>(nullptr));
+    second->ShowNote(u"https://example.org/agenda\r\nfile:///etc/passwd");
+    second->SetPosition(ui::poDesigned);
+    second->SetBounds(20, 20, second->Width(), second->Height());
+    second->Show();
+    ASSERT_TRUE(ui::RunUntil([&] { return second->Peer() && second->Peer()->isVisible(); }, 10000));
+    ui::RunUntil([] { return false; }, 300);
+    const auto click = [&](int line) {
+      const ui::TPoint o = second->RE->ClientOrigin();
+      const int y = o.Y + 8 + line * 14;  // the middle of the line in an 8-point font
+      return x.XDoTool({"mousemove", std::to_string(o.X + 30), std::to_string(y), "click", "1"}) == 0;
+    };
+    ASSERT_TRUE(click(0));
+    EXPECT_TRUE(ui::RunUntil([&] { return !opened.empty(); }, 10000));
+    ASSERT_TRUE(click(1));
+    ui::RunUntil([] { return false; }, 500);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], u"https://example.org/agenda");
+    SetOpenNoteLinkProc({});
+
     alarm->Close();
     EXPECT_TRUE(ui::RunUntil([&] { return !alarm; }, 10000));
+    ASSERT_TRUE(second) << "the other alarm window stays";
+    second->Close();
+    EXPECT_TRUE(ui::RunUntil([&] { return !second; }, 10000));
   });
 }
 
