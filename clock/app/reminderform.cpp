@@ -156,16 +156,19 @@ void TReminderFrm::LoadFromItem(TReminderItem* item) {
   EditMin->SetText(Decimal(minute));
 }
 
+int TReminderFrm::DayHour(int shown) const {
+  if (hours24_) return shown;
+  const bool pm = EditAM->ItemIndex() == 1;
+  if (pm && shown < 12) return shown + 12;
+  if (!pm && shown == 12) return 0;
+  return shown;
+}
+
 bool TReminderFrm::GetTime(int& hour, int& minute) const {
   int h = 0, m = 0;
   if (!ParseField(EditHour->Text(), hours24_ ? 0 : 1, hours24_ ? 23 : 12, h)) return false;
   if (!ParseField(EditMin->Text(), 0, 59, m)) return false;
-  if (!hours24_) {
-    const bool pm = EditAM->ItemIndex() == 1;
-    if (pm && h < 12) h += 12;
-    if (!pm && h == 12) h = 0;
-  }
-  hour = h;
+  hour = DayHour(h);
   minute = m;
   return true;
 }
@@ -175,13 +178,8 @@ void TReminderFrm::SaveToItem(TReminderItem* item) {
   String title = RE->Lines()->Count() > 0 ? RE->Lines()->Get(0) : String();
   if (title.size() > kReminderTextMax) title.resize(kReminderTextMax);
 
-  int hour = FieldValue(EditHour->Text());
+  int hour = DayHour(FieldValue(EditHour->Text()));
   int minute = FieldValue(EditMin->Text());
-  if (!hours24_) {
-    const bool pm = EditAM->ItemIndex() == 1;
-    if (pm && hour < 12) hour += 12;
-    if (!pm && hour == 12) hour = 0;
-  }
   ClampReminderTime(hour, minute);
 
   int year = 0, month = 0, day = 0;

@@ -73,6 +73,9 @@ class TReminderFrm : public vl::TXCustomForm,
   bool CloseQuery() override;
 
  private:
+  // The hour of the day for the hour the edit shows, by the AM/PM choice in 12-hour mode.
+  int DayHour(int shown) const;
+
   bool hours24_ = true;
 };
 
