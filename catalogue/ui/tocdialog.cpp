@@ -449,7 +449,11 @@ bool TXNetTocDialog::RunForServers(TXServerCollection* servers, const String& id
     const uint8_t options = kNetToMemory | (servers ? kNetRequestFirst : 0);
     TXNetWrapper* wrapper = engine->CreateWrapper(
         [](IXNetJobHost* host) { return std::make_unique<TXSimpleTagCgiNetFilerThread>(host); }, dialog,
-        options, u"toc", [this](rtl::TObject* s, TXNetWrapper* w) { CatalogueReceived(s, w); });
+        options, u"toc",
+        [self = rtl::Weak<TXNetTocDialog>(this)](rtl::TObject* s, TXNetWrapper* w) {
+          // The job may end after the dialog went.
+          if (TXNetTocDialog* d = self.Get()) d->CatalogueReceived(s, w);
+        });
     TXInternetDataFiler& job = wrapper->DataFiler();
     auto target = rtl::MakeOwned<TXTocCollection>();
     auto filer = rtl::MakeOwned<TXTocItemTagFiler>();

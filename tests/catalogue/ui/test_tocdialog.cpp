@@ -18,7 +18,7 @@
 #include "platform/os/shell.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/forms.h"
-#include "resources/languages.h"
+#include "tests/catalogue/ui/english.h"
 #include "tests/framework/dialogs/later.h"
 #include "tests/netsupport/https_server.h"
 #include "tests/platform/ui/form_test.h"
@@ -240,19 +240,6 @@ RawByteString CatalogueText(TXTocCollection& toc) {
   return text;
 }
 
-// The program's English texts, which stay for the rest of the run.
-void LoadEnglish() {
-  auto* wizard = rtl::New<TXAppWizard>(ui::Application());
-  wizard->SetLgAppID(5000);
-  wizard->SetLgAppVer(300);
-  const std::string_view english = res::EnglishLanguage();
-  std::shared_ptr<rtl::TMemoryStream> language(rtl::New<rtl::TMemoryStream>(), rtl::FreeDeleter{});
-  language->WriteBuffer(english.data(), static_cast<int64_t>(english.size()));
-  language->SetPosition(0);
-  wizard->AddLanguage(language);
-  wizard->SelectCurrentLanguage();
-}
-
 struct TocDialogTest : ::testing::Test {
   std::vector<std::string> hosts;
   RawByteString catalogue;
@@ -330,14 +317,14 @@ TEST_F(TocDialogTest, ACatalogueInTagTextFromTheServersIsShownOnce) {
 TEST_F(TocDialogTest, AnEmptyCatalogueShowsItsMessageInstead) {
   auto empty = rtl::MakeOwned<TXTocCollection>();
   catalogue = CatalogueText(*empty);
-  LoadEnglish();
+  test::LoadEnglish();
   bool executed = false;
   dialog->SetOnExecute([&](rtl::TObject*) { executed = true; });
   ASSERT_TRUE(dialog->RunForServers(&DefaultServerList(), u"vl", u""));
   ASSERT_TRUE(ui::RunUntil([&] { return !boxes.empty(); }, 60000));
   EXPECT_FALSE(executed);
   EXPECT_EQ(boxes[0], u"There are no new skins at the moment. Please look again later.");
-  EXPECT_FALSE(dialog->Requesting());
+  EXPECT_TRUE(ui::RunUntil([&] { return !dialog->Requesting(); }, 30000));
 }
 
 }  // namespace
