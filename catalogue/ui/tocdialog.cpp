@@ -129,6 +129,7 @@ void TXITocPanel::FillFromData() {
     if (action->ControlType() == 1) {
       auto* box = rtl::New<TXCheckBox>(this);
       box->SetChecked(action->Checked());
+      box->SetParentColor(true);  // on the panel's white
       control = box;
     } else {
       auto* link = rtl::New<TXLinkLabel>(this);
