@@ -396,7 +396,11 @@ void TXICustomPanels::PanelDblClick(TXIPanel* panel) {
 RTL_DEFINE_CLASS(TXICustomPanelsBox) {}
 
 TXICustomPanelsBox::TXICustomPanelsBox(rtl::TComponent* owner)
-    : TXScrollBox(owner), groups_(rtl::New<TXICustomPanels>(this)) {
+    : TXICustomPanelsBox(owner, [](rtl::TComponent* o) { return rtl::New<TXICustomPanels>(o); }) {}
+
+TXICustomPanelsBox::TXICustomPanelsBox(rtl::TComponent* owner,
+                                       TXICustomPanels* (*makeGroups)(rtl::TComponent* owner))
+    : TXScrollBox(owner), groups_(makeGroups(this)) {
   groups_->SetName(u"Groups");
   groups_->SetBox(this);
 }

@@ -204,6 +204,8 @@ class TXICustomPanelsBox : public TXScrollBox {
  protected:
   void Loaded() override;
   void Resized() override;
+  // A box whose host is of a class of its own.
+  TXICustomPanelsBox(rtl::TComponent* owner, TXICustomPanels* (*makeGroups)(rtl::TComponent* owner));
 
  private:
   TXICustomPanels* groups_;  // a component of the box

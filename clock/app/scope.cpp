@@ -7,6 +7,7 @@
 #include "catalogue/ui/itempanels.h"
 #include "catalogue/ui/netdialogs.h"
 #include "catalogue/ui/netengine.h"
+#include "catalogue/ui/tocdialog.h"
 #include "clock/app/programicon.h"
 #include "clock/app/register.h"
 #include "clock/core/clocksource.h"
@@ -31,6 +32,7 @@ TZentickScope::TZentickScope() {
   vl::RegisterTocItemClasses();
   vl::RegisterTocFilerClasses();
   vl::RegisterItemPanelClasses();
+  vl::RegisterTocDialogClasses();
   RegisterClockCoreClasses();
   RegisterClockUiClasses();
   RegisterClockSkinClasses();

@@ -1,8 +1,13 @@
 #include "clock/app/uniq.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include "catalogue/net/netdata.h"
+#include "catalogue/ui/netdialogs.h"
+#include "catalogue/ui/netengine.h"
+#include "catalogue/ui/tocdialog.h"
 #include "clock/app/defaultskin.h"
 #include "clock/core/zentickini.h"
 #include "clock/skin/clockform.h"
@@ -11,8 +16,11 @@
 #include "framework/core/io.h"
 #include "framework/core/language.h"
 #include "framework/core/registry.h"
+#include "framework/core/system.h"
 #include "framework/dialogs/about.h"
+#include "framework/dialogs/messagebox.h"
 #include "framework/visual/appwizard.h"
+#include "framework/visual/commandframes.h"
 #include "framework/visual/composer.h"
 #include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
@@ -20,6 +28,7 @@
 #include "platform/os/process.h"
 #include "platform/rtl/scope.h"
 #include "platform/ui/graphics/pictures.h"
+#include "platform/ui/stdctrls/filedialogs.h"
 #include "platform/ui/widgets/actions.h"
 #include "platform/ui/widgets/menus.h"
 #include "platform/ui/widgets/trayicon.h"
@@ -36,6 +45,11 @@ constexpr uint32_t kTxtAbout = 0x81008CFE;
 constexpr uint32_t kTxtNewReminder = 0x8100EE08;
 constexpr uint32_t kTxtRunDisable = 0x81009A08;
 constexpr uint32_t kTxtRightsReserved = 0xC100785A;
+constexpr uint32_t kTxtCheckForSkins = 0x860031B4;
+
+// The update prompt comes back this many days after the last look, and after No Thanks 20 days later.
+constexpr int kUpdatesEveryDays = 90;
+constexpr int kNoThanksDaysBack = 70;
 
 // The application's action that opens the about box.
 constexpr int32_t kActionAbout = -200;
@@ -91,17 +105,16 @@ TUniQ::TUniQ(rtl::TComponent* owner)
     a->SetGroupIndex(1);
   }
   act24Time = NewAction(u"act24Time", &TUniQ::act24TimeExecute);
-  actChangeSkin = NewAction(u"actChangeSkin", nullptr);
+  actChangeSkin = NewAction(u"actChangeSkin", &TUniQ::actChangeSkinExecute);
   actAutoPlayMusicEnabled = NewAction(u"actAutoPlayMusicEnabled", &TUniQ::actAutoPlayMusicEnabledExecute);
   actAutoPlayMusicDisabled = NewAction(u"actAutoPlayMusicDisabled", &TUniQ::actAutoPlayMusicDisabledExecute);
   for (ui::TAction* a : {actAutoPlayMusicEnabled, actAutoPlayMusicDisabled}) {
     a->SetAutoCheck(true);
     a->SetGroupIndex(2);
   }
-  actDownloadNewSkins = NewAction(u"actDownloadNewSkins", nullptr);
-  // The reminder, skin and catalogue commands are not part of this program yet.
-  for (ui::TAction* a : {actNewReminder, actDeleteAllReminders, actChangeSkin, actDownloadNewSkins})
-    a->SetEnabled(false);
+  actDownloadNewSkins = NewAction(u"actDownloadNewSkins", &TUniQ::actDownloadNewSkinsExecute);
+  // The reminder commands are not part of this program yet.
+  for (ui::TAction* a : {actNewReminder, actDeleteAllReminders}) a->SetEnabled(false);
 
   TrayMenu = rtl::New<ui::TPopupMenu>(this);
   TrayMenu->SetName(u"TrayMenu");
@@ -122,6 +135,8 @@ TUniQ::TUniQ(rtl::TComponent* owner)
 
   ClockGear = rtl::New<TXClockGear>(this);
   ClockGear->SetName(u"ClockGear");
+  ClockGear->SetOnMinute(
+      [this](rtl::TObject* s) { Guarded("the update prompt", [&] { ClockGearMinute(s); }); });
 
   DefaultSkin = rtl::New<vl::TXStreamBox<>>(this);
   DefaultSkin->SetName(u"DefaultSkin");
@@ -133,6 +148,20 @@ TUniQ::TUniQ(rtl::TComponent* owner)
 
   AboutDlg = rtl::New<vl::TXAboutDialog>(this);
   AboutDlg->SetName(u"AboutDlg");
+
+  OpenSkinDlg = rtl::New<ui::TOpenDialog>(this);
+  OpenSkinDlg->SetName(u"OpenSkinDlg");
+  OpenSkinDlg->SetFilter(u"Zentick skins (*.skn)|*.skn|All files (*)|*");
+  OpenSkinDlg->SetDefaultExt(u"skn");
+
+  NetEngine = rtl::New<vl::TXNetEngine>(this);
+  NetEngine->SetName(u"NetEngine");
+  TocDlg = rtl::New<vl::TXNetTocDialog>(this);
+  TocDlg->SetName(u"TocDlg");
+  TocDlg->SetoptShowGroups(true);
+  TocDlg->SetoptSaveLog(false);
+  TocDlg->SetoptShowEmpty(false);
+  catalogueRunner_ = [this] { RunCatalogue(); };
 }
 
 TUniQ::~TUniQ() = default;
@@ -194,6 +223,29 @@ void TUniQ::AfterConstruction() {
   vl::AddLanguageChangedProc(vl::TXAnyProcedure::FromMethod<&TUniQ::LanguageChanged>(this));
   actions_ = vl::AppEngine()->Subscribe<vl::TXActionAspect>(
       vl::TXNotificationMethod::Of<&TUniQ::HandleActionNotification>(this));
+  // The download dialog's questions, its Open and the choice of a target go through the program's own.
+  vl::SetNetMessageBoxProc([](const String& text, int32_t icon, vl::TXNetButtons buttons) {
+    const rtl::ClassInfo* frame = &vl::TXCmdOK::StaticClass();
+    if (buttons == vl::TXNetButtons::YesNo) frame = &vl::TXCmdYesNo::StaticClass();
+    if (buttons == vl::TXNetButtons::OpenOpenFolderCancel)
+      frame = &vl::TXCmdOpenOpenFolderCancel::StaticClass();
+    return vl::MessageBoxProc()(text, String(), icon, 1, *frame);
+  });
+  vl::SetNetShellOpenProc([this](const String& target, const String&) {
+    // A downloaded skin opens in the clock; anything else is opened, never run.
+    const bool skin =
+        target.size() > 4 && rtl::SameText(rtl::StringView(target).substr(target.size() - 4), u".skn");
+    if (skin) return ChangeSkinTo(target);
+    return vl::ShellOpen(target);
+  });
+  vl::SetNetSaveDialogProc([](String& fileName) {
+    rtl::Owned<ui::TSaveDialog> dialog = rtl::MakeOwned<ui::TSaveDialog>(nullptr);
+    dialog->SetFileName(fileName);
+    dialog->SetOptions(dialog->Options() | ui::TOpenOptions(ui::ofOverwritePrompt));
+    if (!dialog->Execute()) return false;
+    fileName = dialog->FileName();
+    return true;
+  });
   AppWiz->SetLgAppID(5000);
   AppWiz->SetLgAppVer(300);
   std::string_view english = res::EnglishLanguage();
@@ -207,6 +259,9 @@ void TUniQ::AfterConstruction() {
 void TUniQ::BeforeDestruction() {
   vl::RemoveLanguageChangedProc(vl::TXAnyProcedure::FromMethod<&TUniQ::LanguageChanged>(this));
   actions_.Reset();
+  vl::SetNetMessageBoxProc(nullptr);
+  vl::SetNetShellOpenProc(nullptr);
+  vl::SetNetSaveDialogProc(nullptr);
   // The engine goes before the window it draws into and the menu items it added.
   engine_.reset();
   reminders_.reset();
@@ -381,14 +436,64 @@ void TUniQ::actAboutExecute(rtl::TObject*) {
   AboutDlg->ShowModal();
 }
 
+void TUniQ::actChangeSkinExecute(rtl::TObject*) {
+  const ui::HWND parent = clockForm_ && clockForm_->HandleAllocated() ? clockForm_->Handle() : 0;
+  if (!OpenSkinDlg->Execute(parent)) return;
+  ChangeSkinTo(OpenSkinDlg->FileName());
+}
+
+bool TUniQ::ChangeSkinTo(const String& fileName) {
+  const bool played = actStopMusic->Visible();
+  actStopMusic->Execute();
+  bool loaded = false;
+  Guarded("loading a skin", [&] { loaded = engine_->LoadFromFile(fileName); });
+  if (!loaded) {
+    vl::MessageBoxProc()(u"Error loading skin " + fileName, String(), vl::kIconWarning, 1,
+                         vl::TXCmdOK::StaticClass());
+    return false;
+  }
+  ZentickIni()->SetSkinFileName(fileName);
+  AppWiz->SaveIni();
+  if (played) actPlayMusic->Execute();
+  return true;
+}
+
+void TUniQ::actDownloadNewSkinsExecute(rtl::TObject*) {
+  vl::AppEngine()->Post(vl::MakeNotification<vl::TXActionAspect>(nullptr, vl::xacCheckForUpdates, 0).Get());
+}
+
+void TUniQ::RunCatalogue() {
+  TocDlg->SetoptShowEmpty(false);
+  TocDlg->SetEngine(NetEngine);
+  AppWiz->SetAppRelease(u"vl");
+  AppWiz->SetAppID(u"zentick");
+  TocDlg->RunForServers(&vl::DefaultServerList(), u"vl", String());
+}
+
+void TUniQ::ClockGearMinute(rtl::TObject*) {
+  if (!updatePrompt_) return;
+  if (--updateCountdown_ >= 0) return;
+  updatePrompt_ = false;
+  TXZentickIni* ini = ZentickIni();
+  const rtl::TDateTime today = std::floor(rtl::Date());
+  if (std::floor(ini->LastUpdatesDate()) + kUpdatesEveryDays > today) return;
+  const int32_t answer =
+      vl::MessageBoxProc()(vl::CurrentLg().GetText(kTxtCheckForSkins), String(), vl::kIconApplication, 1,
+                           vl::TXCmdCheckNowNoThanks::StaticClass());
+  if (answer == 1) {
+    ini->SetLastUpdatesDate(today);
+    actDownloadNewSkins->Execute();
+  } else {
+    ini->SetLastUpdatesDate(today - kNoThanksDaysBack);
+  }
+  AppWiz->SaveIni();
+}
+
 void TUniQ::HandleActionNotification(vl::IXNotification* notification) {
   auto* action = vl::AspectOf<vl::TXActionAspect>(notification);
   if (!action) return;
   if (action->Code() == vl::xacCheckForUpdates) {
-    if (catalogueRunner_)
-      Guarded("checking for new skins", [&] { catalogueRunner_(); });
-    else
-      std::fprintf(stderr, "zentick: the skin catalogue is not part of this program yet\n");
+    if (catalogueRunner_) Guarded("checking for new skins", [&] { catalogueRunner_(); });
   } else if (action->Code() == kActionAbout) {
     Guarded("the about box", [&] { actAboutExecute(nullptr); });
   }

@@ -14,6 +14,7 @@
 
 namespace ui {
 class TAction;
+class TOpenDialog;
 class TActionList;
 class TMenuItem;
 class TPopupMenu;
@@ -22,6 +23,8 @@ class TXTrayIcon;
 
 namespace vl {
 class TXAboutDialog;
+class TXNetEngine;
+class TXNetTocDialog;
 class TXAppWizard;
 struct IXComposer;
 }  // namespace vl
@@ -49,6 +52,9 @@ class TUniQ : public rtl::TComponent {
   TXClockGear* ClockGear = nullptr;
   vl::TXStreamBox<>* DefaultSkin = nullptr;
   vl::TXAboutDialog* AboutDlg = nullptr;
+  ui::TOpenDialog* OpenSkinDlg = nullptr;
+  vl::TXNetTocDialog* TocDlg = nullptr;
+  vl::TXNetEngine* NetEngine = nullptr;
 
   ui::TAction* actExit = nullptr;
   ui::TAction* actShowClock = nullptr;
@@ -97,6 +103,14 @@ class TUniQ : public rtl::TComponent {
   void actAutoPlayMusicDisabledExecute(rtl::TObject* sender);
   void act24TimeExecute(rtl::TObject* sender);
   void actExitExecute(rtl::TObject* sender);
+  // Another skin from a file; the music goes on only when it played before and the skin loaded.
+  void actChangeSkinExecute(rtl::TObject* sender);
+  // Asks the application for the skin catalogue (action -210).
+  void actDownloadNewSkinsExecute(rtl::TObject* sender);
+  // Once a run, a few minutes after the start: offers to look for new skins when the last look is old.
+  void ClockGearMinute(rtl::TObject* sender);
+  // Loads the skin as Change Skin does: false, with a message, when it does not load.
+  bool ChangeSkinTo(const String& fileName);
   // The about box, with the clock window out of the stay-on-top layer while it is open.
   void actAboutExecute(rtl::TObject* sender);
   // The application's actions: -210 checks for new skins, -200 opens the about box.
@@ -111,13 +125,14 @@ class TUniQ : public rtl::TComponent {
   void SetProgramPath(const String& value) { programPath_ = value; }
   // Whether the desktop has a tray (asked of the tray icon unless a test answers).
   void SetTrayProbe(std::function<bool()> probe) { trayAvailable_ = std::move(probe); }
-  // What checking for new skins runs (the skin catalogue); without it the request is only logged.
+  // What checking for new skins runs: the skin catalogue unless a test puts something else in its place.
   void SetCatalogueRunner(std::function<void()> runner) { catalogueRunner_ = std::move(runner); }
 
  private:
   ui::TAction* NewAction(const char16_t* name, void (TUniQ::*execute)(rtl::TObject*));
   void BuildTrayMenu();
   void SetRunAtStartup(bool run, bool tray);
+  void RunCatalogue();
 
   rtl::Owned<TXClockPackEngine> engine_;
   rtl::Owned<TReminderList> reminders_;
@@ -127,6 +142,8 @@ class TUniQ : public rtl::TComponent {
   std::function<bool()> trayAvailable_;
   std::function<void()> catalogueRunner_;
   vl::TXSubscription actions_;
+  bool updatePrompt_ = true;
+  int updateCountdown_ = 5;
 };
 
 // The module the main block made; null before and after.

@@ -2,11 +2,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ui/stdctrls/appearance.h"
 #include "platform/ui/stdctrls/rtf.h"
@@ -130,6 +134,23 @@ void TXRichEdit::PressAt(int position, TMouseButton button) {
       return;
     }
   }
+}
+
+rtl::Owned<TBitmap> RenderRichText(const rtl::RawByteString& bytes, int width, int maxHeight) {
+  if (bytes.empty() || width <= 0 || maxHeight <= 0) return nullptr;
+  QTextDocument document;
+  ReadRtf(bytes, document);
+  document.setDocumentMargin(0);
+  document.setTextWidth(width);
+  const int height = std::min(maxHeight, static_cast<int>(std::ceil(document.size().height())));
+  if (height <= 0) return nullptr;
+  auto bitmap = rtl::MakeOwned<TBitmap>();
+  bitmap->SetSize(width, height);
+  QImage& image = bitmap->Image();
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  document.drawContents(&painter, QRectF(0, 0, width, height));
+  return bitmap;
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/rtl/streams.h"
+#include "platform/ui/graphics/graphics.h"
 #include "platform/ui/stdctrls/edits.h"
 #include "platform/ui/stdctrls/richtextcodec.h"
 
@@ -56,5 +57,9 @@ class TXRichEdit : public TCustomMemo {
   std::unique_ptr<QTextDocument> document_;
   bool autoURLDetect_ = true;
 };
+
+// Rich text (or plain text) drawn on white, wrapped at width: a bitmap as high as the text, at most
+// maxHeight; null when the text is empty or the width is not positive.
+rtl::Owned<TBitmap> RenderRichText(const rtl::RawByteString& bytes, int width, int maxHeight);
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include "catalogue/ui/itempanels.h"
 #include "catalogue/ui/netdialogs.h"
 #include "catalogue/ui/netengine.h"
+#include "catalogue/ui/tocdialog.h"
 #include "framework/dialogs/register.h"
 #include "framework/visual/scope.h"
 #include "platform/ui/widgets/forms.h"
@@ -26,6 +27,7 @@ std::shared_ptr<void> StartTestScope() {
   vl::RegisterTocItemClasses();
   vl::RegisterTocFilerClasses();
   vl::RegisterItemPanelClasses();
+  vl::RegisterTocDialogClasses();
   return scope;
 }
 }  // namespace zt::test

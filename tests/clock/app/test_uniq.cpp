@@ -8,18 +8,22 @@
 #include <filesystem>
 #include <fstream>
 
+#include "clock/app/defaultskin.h"
 #include "clock/core/zentickini.h"
 #include "clock/skin/clockform.h"
 #include "clock/ui/clockcontrol.h"
 #include "framework/core/app.h"
 #include "framework/dialogs/about.h"
+#include "framework/dialogs/messagebox.h"
 #include "framework/visual/appwizard.h"
 #include "framework/visual/buttons.h"
+#include "framework/visual/commandframes.h"
 #include "framework/visual/labels.h"
 #include "framework/visual/panels.h"
 #include "platform/os/autostart.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/media/mediaplayer.h"
+#include "platform/ui/stdctrls/filedialogs.h"
 #include "platform/ui/widgets/actions.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/menus.h"
@@ -123,10 +127,10 @@ TEST_F(UniQTest, TheTrayMenuHasItsSeventeenEntries) {
   EXPECT_EQ(root->Items(10)->Count(), 3);
   EXPECT_EQ(root->Items(11)->Count(), 5);
   // Commands of what the program does not do yet are there, and disabled.
-  for (ui::TAction* a : {uniq_->actNewReminder, uniq_->actDeleteAllReminders, uniq_->actChangeSkin,
-                         uniq_->actDownloadNewSkins})
+  for (ui::TAction* a : {uniq_->actNewReminder, uniq_->actDeleteAllReminders})
     EXPECT_FALSE(a->Enabled()) << rtl::StringToUtf8(a->Name());
-  EXPECT_TRUE(uniq_->actAbout->Enabled());
+  for (ui::TAction* a : {uniq_->actAbout, uniq_->actChangeSkin, uniq_->actDownloadNewSkins})
+    EXPECT_TRUE(a->Enabled()) << rtl::StringToUtf8(a->Name());
   uniq_->TrayMenuPopup(nullptr);
   EXPECT_FALSE(uniq_->EditRemindersMenuItem->Enabled());
 }
@@ -333,6 +337,139 @@ TEST_F(UniQTest, TheCloseRequestEndsTheProgramCleanly) {
     EXPECT_FALSE(fs::exists(fs::path(tune).parent_path()));
     EXPECT_TRUE(fs::exists(SettingsFile()));
   });
+}
+
+// A fixed local time: noon of a day in June.
+class TFixedTime : public rtl::TimeSource {
+ public:
+  rtl::TDateTime now = rtl::EncodeDate(2026, 6, 15) + 0.5;
+  rtl::TDateTime Now() const override { return now; }
+  rtl::TDateTime UtcNow() const override { return now; }
+  uint64_t TickCount() const override { return rtl::CurrentTimeSource().TickCount(); }
+};
+
+struct TBoxSeen {
+  rtl::String text;
+  vl::TXMessageIcon icon;
+  const rtl::ClassInfo* frame;
+};
+
+// The message boxes answered by script for the time of a test.
+class ScopedBoxes {
+ public:
+  explicit ScopedBoxes(int32_t answer) : saved_(vl::MessageBoxProc()) {
+    vl::MessageBoxProc() = [this, answer](const rtl::String& text, const rtl::String&,
+                                          const vl::TXMessageIcon& icon, int32_t,
+                                          const rtl::ClassInfo& frame) {
+      seen.push_back({text, icon, &frame});
+      return answer;
+    };
+  }
+  ~ScopedBoxes() { vl::MessageBoxProc() = saved_; }
+  std::vector<TBoxSeen> seen;
+
+ private:
+  vl::TXMessageBoxProc saved_;
+};
+
+// The update prompt on the sixth minute event of a run, by the age of the last look and the answer.
+TEST_F(UniQTest, TheUpdatePromptByTheDateOfTheLastLook) {
+  struct Case {
+    double daysAgo;  // -1: never looked
+    int32_t answer;
+    bool prompted;
+    double storedDaysAgo;  // -1: the date stays
+    int catalogue;
+  } cases[] = {
+      {100, 1, true, 0, 1},   // Check Now: today, and the catalogue
+      {100, 2, true, 70, 0},  // No Thanks: back in 20 days
+      {90, 2, true, 70, 0},   // exactly 90 days: due
+      {89.9, 1, true, 0, 1},  // by day: 90 days ago in the calendar
+      {89, 1, false, -1, 0},  // not yet
+      {10, 1, false, -1, 0},  // recent
+      {-1, 2, true, 70, 0},   // never looked
+  };
+  TFixedTime clock;
+  rtl::SetTimeSource(&clock);
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.daysAgo);
+    const rtl::TDateTime today = std::floor(clock.now);
+    const rtl::TDateTime last = c.daysAgo < 0 ? 0 : std::floor(clock.now - c.daysAgo);
+    // A fresh run each time: the prompt comes once a run.
+    uniq_.reset();
+    form_.reset();
+    Start();
+    ZentickIni()->SetLastUpdatesDate(last);
+    int catalogue = 0;
+    uniq_->SetCatalogueRunner([&] { ++catalogue; });
+    ScopedBoxes boxes(c.answer);
+    for (int minute = 1; minute <= 5; ++minute) uniq_->ClockGearMinute(uniq_->ClockGear);
+    EXPECT_TRUE(boxes.seen.empty()) << "nothing in the first five minutes";
+    const int savesBefore = saves_;
+    uniq_->ClockGearMinute(uniq_->ClockGear);
+    ASSERT_EQ(boxes.seen.size(), c.prompted ? 1u : 0u);
+    if (c.prompted) {
+      EXPECT_EQ(boxes.seen[0].text, vl::CurrentLg().GetText(0x860031B4));
+      EXPECT_EQ(boxes.seen[0].icon, vl::TXMessageIcon(vl::kIconApplication));
+      EXPECT_EQ(boxes.seen[0].frame, &vl::TXCmdCheckNowNoThanks::StaticClass());
+      EXPECT_EQ(saves_, savesBefore + 1);
+    }
+    EXPECT_EQ(ZentickIni()->LastUpdatesDate(), c.storedDaysAgo < 0 ? last : today - c.storedDaysAgo);
+    ui::RunUntil([&] { return catalogue == c.catalogue; }, c.catalogue ? 5000 : 200);
+    EXPECT_EQ(catalogue, c.catalogue);
+    // Once a run.
+    ZentickIni()->SetLastUpdatesDate(0);
+    uniq_->ClockGearMinute(uniq_->ClockGear);
+    EXPECT_EQ(boxes.seen.size(), c.prompted ? 1u : 0u);
+  }
+  rtl::SetTimeSource(nullptr);
+}
+
+// Change Skin: a skin that loads takes over and the music plays on; one that does not leaves everything as
+// it was, with the music stopped and a message.
+TEST_F(UniQTest, ChangeSkinKeepsTheOldSkinWhenTheNewOneFails) {
+  const std::string good = data_.Path("good.skn"), bad = data_.Path("bad.skn");
+  {
+    std::ofstream(good, std::ios::binary) << DefaultSkinPackage();
+    std::ofstream(bad, std::ios::binary) << "not a skin at all";
+  }
+  Start();
+  LoadData();
+  std::string chosen;
+  ui::TFileDialogRunner saved = ui::SetFileDialogRunner([&](ui::TFileDialogRequest& r) {
+    r.FileName = rtl::Utf8ToString(chosen);
+    return !chosen.empty();
+  });
+  ScopedBoxes boxes(1);
+  const rtl::String before = ZentickIni()->SkinFileName();
+  const rtl::String shownBefore = uniq_->Engine()->SkinFileName();
+
+  chosen.clear();  // cancelled
+  uniq_->actChangeSkin->Execute();
+  EXPECT_EQ(ZentickIni()->SkinFileName(), before);
+
+  uniq_->actPlayMusic->Execute();
+  chosen = bad;
+  uniq_->actChangeSkin->Execute();
+  ASSERT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(boxes.seen[0].text, u"Error loading skin " + rtl::Utf8ToString(bad));
+  EXPECT_EQ(boxes.seen[0].icon, vl::TXMessageIcon(vl::kIconWarning));
+  EXPECT_EQ(boxes.seen[0].frame, &vl::TXCmdOK::StaticClass());
+  EXPECT_EQ(ZentickIni()->SkinFileName(), before);
+  EXPECT_FALSE(uniq_->actStopMusic->Visible()) << "the music stays stopped";
+  EXPECT_EQ(uniq_->Engine()->SkinFileName(), shownBefore) << "the old skin stays";
+
+  uniq_->actPlayMusic->Execute();
+  chosen = good;
+  const int savesBefore = saves_;
+  uniq_->actChangeSkin->Execute();
+  EXPECT_EQ(boxes.seen.size(), 1u);
+  EXPECT_EQ(ZentickIni()->SkinFileName(), rtl::Utf8ToString(good));
+  EXPECT_EQ(uniq_->Engine()->SkinFileName(), rtl::Utf8ToString(good));
+  EXPECT_EQ(saves_, savesBefore + 1);
+  EXPECT_TRUE(uniq_->actStopMusic->Visible()) << "the music plays again";
+  ui::SetFileDialogRunner(saved);
 }
 
 }  // namespace
