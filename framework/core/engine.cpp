@@ -283,13 +283,13 @@ IXEngine* ProvidedAppEngine() {
 
 RTL_DEFINE_CLASS(TXObservableComponent) {}
 
+IXEngine* OwnerOrAppEngine(rtl::TComponent* owner) {
+  if (auto e = rtl::Supports<IXEngine>(owner)) return e.Get();
+  return ProvidedAppEngine();
+}
+
 TXObservableComponent::TXObservableComponent(rtl::TComponent* owner) : rtl::TComponent(owner) {
-  IXEngine* engine = nullptr;
-  if (auto e = rtl::Supports<IXEngine>(owner))
-    engine = e.Get();
-  else
-    engine = ProvidedAppEngine();
-  observable_ = rtl::MakeOwned<TXContainedObservable<rtl::TComponent>>(this, engine);
+  observable_ = rtl::MakeOwned<TXContainedObservable<rtl::TComponent>>(this, OwnerOrAppEngine(owner));
 }
 
 void TXObservableComponent::BeforeDestruction() {

@@ -196,6 +196,8 @@ class TXContainedObservable : public TXObservable {
 using TXAppEngineProvider = IXEngine* (*)();
 void SetAppEngineProvider(TXAppEngineProvider provider);
 IXEngine* ProvidedAppEngine();  // nil without a provider
+// The owner when it is an engine, else the application's.
+IXEngine* OwnerOrAppEngine(rtl::TComponent* owner);
 
 // A component with a contained observable. Its engine is the owner's when the owner is an engine, else the
 // application's. Before it goes, its observers hear a destroying aspect.

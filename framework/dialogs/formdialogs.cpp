@@ -40,14 +40,9 @@ RTL_DEFINE_CLASS(TXFormDialogBase) {
   b.Implements<IXObservable>();
 }
 
-TXFormDialogBase::TXFormDialogBase(rtl::TComponent* owner) : TXObservableMixin<TXComponent>(owner) {
-  IXEngine* engine = nullptr;
-  if (auto e = rtl::Supports<IXEngine>(owner))
-    engine = e.Get();
-  else
-    engine = ProvidedAppEngine();
-  observable_ = rtl::MakeOwned<TXContainedObservable<rtl::TComponent>>(this, engine);
-}
+TXFormDialogBase::TXFormDialogBase(rtl::TComponent* owner)
+    : TXObservableMixin<TXComponent>(owner),
+      observable_(rtl::MakeOwned<TXContainedObservable<rtl::TComponent>>(this, OwnerOrAppEngine(owner))) {}
 
 TXFormDialogBase::~TXFormDialogBase() = default;
 

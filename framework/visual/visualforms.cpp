@@ -41,11 +41,6 @@ TXObservable* FrameworkObservable(IXObservable* observable) {
   return nullptr;
 }
 
-IXEngine* EngineOfComponentOwner(rtl::TComponent* owner) {
-  if (auto e = rtl::Supports<IXEngine>(owner)) return e.Get();
-  return ProvidedAppEngine();
-}
-
 }  // namespace
 
 void TXObserverSubscriptions::Add(IXObservable* observable, TClass aspectClass,
@@ -228,8 +223,7 @@ RTL_DEFINE_CLASS(TXCustomFrame) {
 
 TXCustomFrame::TXCustomFrame(rtl::TComponent* owner)
     : TXObservableMixin<ui::TFrame>(owner),
-      observable_(
-          rtl::MakeOwned<TXContainedObservable<rtl::TComponent>>(this, EngineOfComponentOwner(owner))) {}
+      observable_(rtl::MakeOwned<TXContainedObservable<rtl::TComponent>>(this, OwnerOrAppEngine(owner))) {}
 
 TXCustomFrame::~TXCustomFrame() = default;
 

@@ -18,10 +18,10 @@
 #include "platform/os/shell.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/forms.h"
-#include "tests/catalogue/ui/english.h"
 #include "tests/framework/dialogs/later.h"
 #include "tests/netsupport/https_server.h"
 #include "tests/platform/ui/form_test.h"
+#include "tests/support/english.h"
 #include "tests/support/temp_dir.h"
 
 namespace vl {

@@ -10,8 +10,8 @@
 #include "platform/ui/graphics/pictures.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/widgets/forms.h"
-#include "tests/catalogue/ui/english.h"
 #include "tests/framework/dialogs/later.h"
+#include "tests/support/english.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/xserver.h"
 

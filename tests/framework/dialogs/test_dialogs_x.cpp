@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,15 +15,13 @@
 #include "framework/dialogs/formdialogs.h"
 #include "framework/dialogs/forms.h"
 #include "framework/dialogs/messagebox.h"
-#include "framework/visual/appwizard.h"
 #include "framework/visual/commandframes.h"
-#include "platform/rtl/streams.h"
 #include "platform/ui/graphics/graphics.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/edits.h"
-#include "resources/languages.h"
 #include "tests/framework/dialogs/later.h"
+#include "tests/support/english.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/xserver.h"
 
@@ -42,19 +39,6 @@ std::string Save(const TScreenshot& shot, const std::string& name) {
   const std::string path = (dir / (name + ".png")).string();
   shot.SavePng(path);
   return path;
-}
-
-// The program's English texts, for the buttons' captions.
-void LoadEnglish() {
-  auto* wizard = rtl::New<TXAppWizard>(ui::Application());
-  wizard->SetLgAppID(5000);
-  wizard->SetLgAppVer(300);
-  const std::string_view english = res::EnglishLanguage();
-  std::shared_ptr<rtl::TMemoryStream> language(rtl::New<rtl::TMemoryStream>(), rtl::FreeDeleter{});
-  language->WriteBuffer(english.data(), static_cast<int64_t>(english.size()));
-  language->SetPosition(0);
-  wizard->AddLanguage(language);
-  wizard->SelectCurrentLanguage();
 }
 
 // The active top-level form, once the window manager gave it the focus.
@@ -121,7 +105,7 @@ int32_t DefaultOf(const rtl::ClassInfo& frame) {
 
 TEST_F(DialogsOnX, MessageBoxesShowEachIconAndAnswerTheKeys) {
   zt::test::InFreshProcess([&] {
-    LoadEnglish();
+    test::LoadEnglish();
     ui::Application()->SetTitle(u"Zentick");
     struct Case {
       const char* name;
@@ -154,7 +138,7 @@ TEST_F(DialogsOnX, MessageBoxesShowEachIconAndAnswerTheKeys) {
 
 TEST_F(DialogsOnX, MessageBoxWithItsCheckBoxAtTwoResolutions) {
   zt::test::InFreshProcess([&] {
-    LoadEnglish();
+    test::LoadEnglish();
     for (int dpi : {96, 144}) {
       ui::SetLogicalPixelsPerInch(dpi);
       bool checked = false;
@@ -257,7 +241,7 @@ class TFrameDialog : public dialogs::TXCustomDialog {
 
 TEST_F(DialogsOnX, DialogsFreedDuringTheirModalRunEndItWithCancel) {
   zt::test::InFreshProcess([&] {
-    LoadEnglish();
+    test::LoadEnglish();
     rtl::RegisterClasses({&TContent::StaticClass()});
     // A frame dialog: shown, pictured, then freed from a timer while its run is on the stack.
     auto* frame = rtl::New<TFrameDialog>(nullptr);

@@ -1,6 +1,5 @@
 #include "tests/gallery/lib/gallery.h"
 
-#include "framework/visual/appwizard.h"
 #include "framework/visual/buttons.h"
 #include "framework/visual/commandframes.h"
 #include "framework/visual/grouppanels.h"
@@ -10,9 +9,8 @@
 #include "framework/visual/progress.h"
 #include "framework/visual/skinpanels.h"
 #include "framework/visual/skins.h"
-#include "platform/rtl/streams.h"
 #include "platform/ui/stdctrls/labels.h"
-#include "resources/languages.h"
+#include "tests/support/english.h"
 
 namespace zt::gallery {
 
@@ -22,16 +20,7 @@ constexpr int kColumn = 110, kLeft = 12, kRowHeight = 30;
 
 TGallery::TGallery() {
   // The program's English texts, for the command frame's buttons.
-  auto* wizard = rtl::New<vl::TXAppWizard>(nullptr);
-  wizard_ = wizard;
-  wizard->SetLgAppID(5000);
-  wizard->SetLgAppVer(300);
-  const std::string_view english = res::EnglishLanguage();
-  std::shared_ptr<rtl::TMemoryStream> language(rtl::New<rtl::TMemoryStream>(), rtl::FreeDeleter{});
-  language->WriteBuffer(english.data(), static_cast<int64_t>(english.size()));
-  language->SetPosition(0);
-  wizard->AddLanguage(language);
-  wizard->SelectCurrentLanguage();
+  wizard_ = vl::test::LoadEnglish(nullptr);
   form_ = rtl::New<ui::TForm>(nullptr);
 
   form_->SetCaption(u"Control gallery");
