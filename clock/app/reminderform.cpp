@@ -116,7 +116,7 @@ TReminderFrm::TReminderFrm(rtl::TComponent* owner) : vl::TXCustomForm(owner) {
 
   DeleteBtn = Make<ui::TButton>(this, this, u"DeleteBtn", 8, 223, 75, 23);
   DeleteBtn->SetCaption(u"Delete");
-  DeleteBtn->SetModalResult(5);
+  DeleteBtn->SetModalResult(kReminderDeleteResult);
   DeleteBtn->SetVisible(false);
   OKBtn = Make<ui::TButton>(this, this, u"OKBtn", 110, 223, 75, 23);
   OKBtn->SetCaption(u"OK");
@@ -134,6 +134,7 @@ void TReminderFrm::SetOptions(TReminderDialogOptions* options) {
   UpDownHour->SetMin(hours24_ ? 0 : 1);
   UpDownHour->SetMax(hours24_ ? 23 : 12);
   EditAM->SetVisible(!hours24_);
+  DeleteBtn->SetVisible(options && options->CanDelete);
   RemDate->SetDate(Today());
 }
 

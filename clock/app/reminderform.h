@@ -22,7 +22,13 @@ class TReminderDialogOptions : public vl::TXDialogData {
   explicit TReminderDialogOptions(rtl::TComponent* owner) : vl::TXDialogData(owner) {}
   // Hours 0-23; otherwise 1-12 with AM/PM.
   bool Hours24 = true;
+  // Offers the Delete button (editing a reminder that exists); the run then ends with
+  // kReminderDeleteResult.
+  bool CanDelete = false;
 };
+
+// The editor's result when the user deleted the reminder.
+constexpr int kReminderDeleteResult = 5;
 
 class TReminderFrm : public vl::TXCustomForm,
                      public virtual vl::IXOptionsReceiver,

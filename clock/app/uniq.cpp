@@ -1,5 +1,6 @@
 #include "clock/app/uniq.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -8,7 +9,9 @@
 #include "catalogue/ui/netdialogs.h"
 #include "catalogue/ui/netengine.h"
 #include "catalogue/ui/tocdialog.h"
+#include "clock/app/alarmform.h"
 #include "clock/app/defaultskin.h"
+#include "clock/app/reminderform.h"
 #include "clock/core/zentickini.h"
 #include "clock/skin/clockform.h"
 #include "clock/ui/clockcontrol.h"
@@ -25,9 +28,11 @@
 #include "framework/visual/skindata.h"
 #include "framework/visual/skins.h"
 #include "framework/visual/windowutils.h"
+#include "platform/os/files.h"
 #include "platform/os/process.h"
 #include "platform/rtl/scope.h"
 #include "platform/ui/graphics/pictures.h"
+#include "platform/ui/media/mediaplayer.h"
 #include "platform/ui/stdctrls/filedialogs.h"
 #include "platform/ui/widgets/actions.h"
 #include "platform/ui/widgets/menus.h"
@@ -95,8 +100,8 @@ TUniQ::TUniQ(rtl::TComponent* owner)
   actStopMusic = NewAction(u"actStopMusic", &TUniQ::actStopMusicExecute);
   actStopMusic->SetVisible(false);
   actAbout = NewAction(u"actAbout", &TUniQ::actAboutExecute);
-  actNewReminder = NewAction(u"actNewReminder", nullptr);
-  actDeleteAllReminders = NewAction(u"actDeleteAllReminders", nullptr);
+  actNewReminder = NewAction(u"actNewReminder", &TUniQ::actNewReminderExecute);
+  actDeleteAllReminders = NewAction(u"actDeleteAllReminders", &TUniQ::actDeleteAllRemindersExecute);
   actRunDisable = NewAction(u"actRunDisable", &TUniQ::actRunDisableExecute);
   actRunOpen = NewAction(u"actRunOpen", &TUniQ::actRunOpenExecute);
   actRunTray = NewAction(u"actRunTray", &TUniQ::actRunTrayExecute);
@@ -113,8 +118,6 @@ TUniQ::TUniQ(rtl::TComponent* owner)
     a->SetGroupIndex(2);
   }
   actDownloadNewSkins = NewAction(u"actDownloadNewSkins", &TUniQ::actDownloadNewSkinsExecute);
-  // The reminder commands are not part of this program yet.
-  for (ui::TAction* a : {actNewReminder, actDeleteAllReminders}) a->SetEnabled(false);
 
   TrayMenu = rtl::New<ui::TPopupMenu>(this);
   TrayMenu->SetName(u"TrayMenu");
@@ -135,6 +138,10 @@ TUniQ::TUniQ(rtl::TComponent* owner)
 
   ClockGear = rtl::New<TXClockGear>(this);
   ClockGear->SetName(u"ClockGear");
+  ClockGear->SetOnExactMinute([this](rtl::TObject* s, TDateTime dateTime, uint16_t minOfDay) {
+    Guarded("the reminders of a minute", [&] { ClockGearExactMinute(s, dateTime, minOfDay); });
+  });
+  ClockGear->SetOnDay([this](rtl::TObject* s) { Guarded("the new day", [&] { ClockGearDay(s); }); });
   ClockGear->SetOnMinute(
       [this](rtl::TObject* s) { Guarded("the update prompt", [&] { ClockGearMinute(s); }); });
 
@@ -195,7 +202,7 @@ void TUniQ::BuildTrayMenu() {
   add(root, actDeleteAllReminders);
   EditRemindersMenuItem = add(root, nullptr, u"Edit Reminders");
   SponsoredRemindersMenuItem = add(root, nullptr, u"Sponsored Reminders");
-  SponsoredRemindersMenuItem->SetEnabled(false);
+  SponsoredRemindersMenuItem->SetVisible(false);
   add(root, nullptr, u"-");
   ui::TMenuItem* run = add(root, nullptr, u"Run at Startup Options");
   for (ui::TAction* a : {actRunDisable, actRunOpen, actRunTray}) add(run, a)->SetRadioItem(true);
@@ -220,6 +227,7 @@ void TUniQ::AfterConstruction() {
   engine_ = rtl::MakeOwned<TXClockPackEngine>();
   reminders_ = rtl::MakeOwned<TReminderList>();
   sponsored_ = rtl::MakeOwned<TReminderList>();
+  UpdateReminderEntries();
   vl::AddLanguageChangedProc(vl::TXAnyProcedure::FromMethod<&TUniQ::LanguageChanged>(this));
   actions_ = vl::AppEngine()->Subscribe<vl::TXActionAspect>(
       vl::TXNotificationMethod::Of<&TUniQ::HandleActionNotification>(this));
@@ -339,11 +347,16 @@ void TUniQ::AppWizLoadData(rtl::TObject*) {
     if (!engine_->LoadFromStream(*builtIn)) std::fprintf(stderr, "zentick: the built-in skin did not load\n");
   }
   reminders_->Clear();
-  Guarded("loading the reminders",
-          [&] { reminders_->LoadFromFile(vl::ExpandPathMacros(u"<data>clockrem.dat")); });
+  ++userGeneration_;
+  EditRemindersMenuItem->Clear();
+  Guarded("loading the reminders", [&] { reminders_->LoadFromFile(RemindersFileName()); });
+  for (int i = 0; i < reminders_->Count(); ++i) AddReminderMenuItem(i);
+  UpdateReminderEntries();
   // Without a tray the window is the only way in: it shows whatever the start asked for.
   const bool trayOnly = vl::VLParams().IsAutoStart() && ZentickIni()->RunAtStartupTray();
   if (!trayOnly || !trayAvailable_()) actShowClock->Execute();
+  gearStarting_ = true;
+  auto started = rtl::OnScopeExit([this] { gearStarting_ = false; });
   ClockGear->Start();
 }
 
@@ -351,10 +364,7 @@ void TUniQ::AppWizTerminate(rtl::TObject*) { actExit->Execute(); }
 
 void TUniQ::TrayClick(rtl::TObject*) { actShowClock->Execute(); }
 
-void TUniQ::TrayMenuPopup(rtl::TObject*) {
-  // Editing reminders is not part of this program yet: the entries stay disabled.
-  EditRemindersMenuItem->SetEnabled(false);
-}
+void TUniQ::TrayMenuPopup(rtl::TObject*) { UpdateReminderEntries(); }
 
 void TUniQ::actShowClockExecute(rtl::TObject*) {
   const bool wasVisible = clockForm_ && clockForm_->Visible();
@@ -520,12 +530,373 @@ void TUniQ::GetProductInfo(vl::IXComposer* composer) {
 }
 
 void TUniQ::LoadSponsoredReminders(rtl::TObject* reminders) {
+  // The reminders of a skin no longer shown never fire. The items' positions are the reminders' indexes.
+  SponsoredRemindersMenuItem->Clear();
   sponsored_->Clear();
-  auto* box = dynamic_cast<vl::TXStreamBox<>*>(reminders);
-  if (!box) return;
-  rtl::TMemoryStream* data = box->Data()->DataStream();
-  data->SetPosition(0);
-  Guarded("reading the sponsored reminders", [&] { sponsored_->LoadFromRecordStream(*data); });
+  ++sponsoredGeneration_;
+  if (auto* box = dynamic_cast<vl::TXStreamBox<>*>(reminders)) {
+    rtl::TMemoryStream* data = box->Data()->DataStream();
+    data->SetPosition(0);
+    Guarded("reading the sponsored reminders", [&] { sponsored_->LoadFromRecordStream(*data); });
+    ReadSponsoredDates();
+    sponsored_->RebuildDaySchedule();
+    ShowDueReminders();
+    for (int i = 0; i < sponsored_->Count(); ++i) {
+      auto* item = rtl::New<ui::TMenuItem>(nullptr);
+      item->SetCaption(sponsored_->Item(i)->GetCaption());
+      item->SetOnClick(
+          [this](rtl::TObject* s) { Guarded("a sponsored reminder", [&] { SponsoredReminderClick(s); }); });
+      SponsoredRemindersMenuItem->Add(item);
+    }
+  }
+  SponsoredRemindersMenuItem->SetVisible(SponsoredRemindersMenuItem->Count() > 0);
+}
+
+void TUniQ::ReadSponsoredDates() {
+  vl::TXRegistry registry;
+  try {
+    if (!registry.OpenKeyReadOnly(SponsoredKey())) return;
+  } catch (const std::exception&) {
+    return;
+  }
+  for (int i = 0; i < sponsored_->Count(); ++i) {
+    TReminderItem* item = sponsored_->Item(i);
+    const String name = rtl::IntToStr(item->ID());
+    try {
+      if (!registry.ValueExists(name)) continue;
+      item->SetStartedDate(registry.ReadDate(name));
+      item->SetFired(true);
+    } catch (const std::exception&) {
+      // A value of another kind: the reminder counts as never fired.
+    }
+  }
+}
+
+String TUniQ::RemindersFileName() const { return vl::ExpandPathMacros(u"<data>clockrem.dat"); }
+
+String TUniQ::SponsoredKey() const {
+  return AppWiz->RegKey() + u"\\" + os::ExtractFilePath(engine_ ? engine_->SkinFileName() : String());
+}
+
+std::vector<TAlarmFrm*> TUniQ::AlarmWindows() const {
+  std::vector<TAlarmFrm*> out;
+  for (const rtl::Weak<TAlarmFrm>& w : alarmWindows_)
+    if (w) out.push_back(w.Get());
+  return out;
+}
+
+void TUniQ::ShowAlarmWindow(const String& caption, const String& note, bool playMusic, int index) {
+  std::erase_if(alarmWindows_, [](const rtl::Weak<TAlarmFrm>& w) { return !w; });
+  auto* window = rtl::New<TAlarmFrm>(ui::Application());
+  alarmWindows_.emplace_back(window);
+  window->SetCaption(caption);
+  window->ShowNote(note);
+  const int clockLeft = clockForm_ ? clockForm_->Left() : 0;
+  const int clockTop = clockForm_ ? clockForm_->Top() : 0;
+  const int clockHeight = clockForm_ ? clockForm_->Height() : 0;
+  const int width = window->Width(), height = window->Height();
+  const int screenWidth = ui::Screen()->Width(), screenHeight = ui::Screen()->Height();
+  int left = clockLeft + 16 * index;
+  int top = clockTop + clockHeight + 16 + 16 * index;
+  if (left + width > screenWidth || top + height > screenHeight) {
+    left = (screenWidth - width) / 2 + 16 * index;
+    top = (screenHeight - height) / 2 + 16 * index;
+  }
+  window->SetPosition(ui::poDesigned);
+  window->SetBounds(left, top, width, height);
+  window->Show();
+  const bool playing =
+      actStopMusic->Visible() || (clockForm_ && clockForm_->MediaPlayer1->Mode() == ui::mpPlaying);
+  if (playMusic && !playing) actPlayMusic->Execute();
+}
+
+std::vector<uint16_t> TUniQ::AlarmsAt(TReminderList* list, uint16_t minOfDay) {
+  std::vector<uint16_t> ids;
+  TAlarmList* alarms = list->AlarmList();
+  int i = 0;
+  if (!alarms->FindMinute(minOfDay, i)) return ids;
+  for (; i < alarms->Count() && alarms->Alarm(i)->MinOfDay == minOfDay; ++i)
+    ids.push_back(alarms->Alarm(i)->Item->ID());
+  return ids;
+}
+
+void TUniQ::Miss(bool sponsored, uint16_t id, TOccurrence occurrence) {
+  auto it = std::find_if(missed_.begin(), missed_.end(),
+                         [&](const TMissedReminder& m) { return m.sponsored == sponsored && m.id == id; });
+  if (it == missed_.end()) it = missed_.insert(missed_.end(), TMissedReminder{sponsored, id, {}});
+  if (std::find(it->occurrences.begin(), it->occurrences.end(), occurrence) == it->occurrences.end())
+    it->occurrences.push_back(occurrence);
+}
+
+void TUniQ::ClockGearExactMinute(rtl::TObject*, TDateTime dateTime, uint16_t minOfDay) {
+  const TXVLClock& clock = VLClock();
+  const TOccurrence now = static_cast<TOccurrence>(std::floor(clock.Current())) * 1440 + clock.MinuteOfDay();
+  const TOccurrence at = static_cast<TOccurrence>(std::floor(dateTime)) * 1440 + minOfDay;
+  const std::vector<uint16_t> user = AlarmsAt(reminders_.get(), minOfDay);
+  const std::vector<uint16_t> sponsored = AlarmsAt(sponsored_.get(), minOfDay);
+  if (at != now) {
+    // A minute that a catch-up replays: kept until the current minute comes, at the end of the catch-up.
+    for (uint16_t id : user) Miss(false, id, at);
+    for (uint16_t id : sponsored) Miss(true, id, at);
+    return;
+  }
+  std::vector<TFiring> firings;
+  for (bool fromSkin : {false, true}) {
+    const size_t first = firings.size();
+    for (const TMissedReminder& m : missed_)
+      if (m.sponsored == fromSkin)
+        firings.push_back({fromSkin, m.id, *std::max_element(m.occurrences.begin(), m.occurrences.end()),
+                           static_cast<int>(m.occurrences.size())});
+    for (uint16_t id : fromSkin ? sponsored : user) {
+      auto it = std::find_if(firings.begin() + static_cast<ptrdiff_t>(first), firings.end(),
+                             [&](const TFiring& f) { return f.id == id; });
+      if (it == firings.end())
+        firings.push_back({fromSkin, id, now, 0});
+      else
+        it->latest = now;
+    }
+  }
+  missed_.clear();
+  Fire(firings, now);
+}
+
+void TUniQ::Fire(const std::vector<TFiring>& firings, TOccurrence now) {
+  const TDateTime today = std::floor(VLClock().Current());
+  for (bool fromSkin : {false, true}) {
+    TReminderList* list = fromSkin ? sponsored_.get() : reminders_.get();
+    int shown = 0;
+    for (const TFiring& f : firings) {
+      if (f.sponsored != fromSkin || list->IndexOfID(f.id) < 0) continue;
+      if (shown == 0) actShowClock->Execute();
+      // Showing the clock lets messages through: the reminder is looked up again.
+      const int index = list->IndexOfID(f.id);
+      if (index < 0) continue;
+      TReminderItem* item = list->Item(index);
+      const String caption = OccurrenceCaption(item, f.latest, now, f.missed);
+      const String note = item->Note();
+      const bool music = item->PlayMusic();
+      item->SetFired(true);
+      item->SetStartedDate(today);
+      if (fromSkin) list->MarkFiredInRegistry(f.id, SponsoredKey());
+      ShowAlarmWindow(caption, note, music, shown++);
+    }
+    if (!fromSkin && shown > 0) SaveReminders();
+  }
+}
+
+String TUniQ::OccurrenceCaption(TReminderItem* item, TOccurrence occurrence, TOccurrence now, int missed) {
+  String text = item->GetOccurrenceText();
+  if (occurrence != now) {
+    // The latest occurrence may be of an earlier hour or day than the clock's.
+    int year = 0, month = 0, day = 0;
+    rtl::DecodeDate(static_cast<TDateTime>(occurrence / 1440), year, month, day);
+    if (item->RepeatKind() != rrOnce) {
+      item->SetYear(static_cast<uint16_t>(year));
+      item->SetMonth(static_cast<uint16_t>(month));
+      item->SetDay(static_cast<uint16_t>(day));
+    }
+    if (item->RepeatKind() == rrHourly) item->SetHour(static_cast<uint16_t>(occurrence % 1440 / 60));
+    rtl::Owned<TReminderItem> at = rtl::MakeOwned<TReminderItem>();
+    at->SetRecord(item->Record());
+    at->SetRepeatKind(rrOnce);
+    text = at->GetOccurrenceText();
+  }
+  if (missed > 0) text += u" (missed: " + rtl::IntToStr(missed) + u")";
+  return text;
+}
+
+void TUniQ::ClockGearDay(rtl::TObject*) {
+  reminders_->RebuildDaySchedule();
+  sponsored_->RebuildDaySchedule();
+  const TXVLClock& clock = VLClock();
+  // At midnight nothing of the new day has passed yet. A new day that a tick announces at another time is a
+  // catch-up, which replays every minute of the new day up to now and fires their reminders anyway. Only the
+  // start shows the due lists; otherwise they are emptied unshown, so that nothing of them shows later again.
+  const bool midnight = clock.Hour() == 0 && clock.Minute() == 0;
+  if (midnight || !gearStarting_) {
+    reminders_->DueList()->Clear();
+    sponsored_->DueList()->Clear();
+    return;
+  }
+  ShowDueReminders();
+}
+
+void TUniQ::ShowDueReminders() {
+  const TDateTime today = std::floor(VLClock().Current());
+  // Taken as IDs and emptied first: messages go through between the windows, and a reminder may go or its
+  // list be replaced meanwhile.
+  auto take = [](TReminderList* list) {
+    std::vector<uint16_t> ids;
+    rtl::TStringList* due = list->DueList();
+    for (int i = 0; i < due->Count(); ++i)
+      ids.push_back(static_cast<TReminderItem*>(due->GetObject(i))->ID());
+    due->Clear();
+    return ids;
+  };
+  int n = 0;
+  for (bool fromSkin : {false, true}) {
+    TReminderList* list = fromSkin ? sponsored_.get() : reminders_.get();
+    uint32_t& generation = fromSkin ? sponsoredGeneration_ : userGeneration_;
+    const uint32_t started = generation;
+    const std::vector<uint16_t> ids = take(list);
+    for (uint16_t id : ids) {
+      if (generation != started) break;
+      if (n == 0) {
+        actShowClock->Execute();
+        if (fromSkin && !actStopMusic->Visible()) actPlayMusic->Execute();
+      }
+      const int index = list->IndexOfID(id);
+      if (index < 0) continue;
+      TReminderItem* item = list->Item(index);
+      const String caption = item->GetOccurrenceText();
+      const String note = item->Note();
+      const bool music = item->PlayMusic();
+      item->SetFired(true);
+      item->SetStartedDate(today);
+      if (fromSkin) list->MarkFiredInRegistry(id, SponsoredKey());
+      ShowAlarmWindow(caption, note, music, n);
+      if (ui::Application()) ui::Application()->ProcessMessages();
+      ++n;
+    }
+    if (!fromSkin && !ids.empty() && generation == started) SaveReminders();
+  }
+}
+
+void TUniQ::SponsoredReminderClick(rtl::TObject* sender) {
+  auto* menuItem = dynamic_cast<ui::TMenuItem*>(sender);
+  const int index = menuItem ? SponsoredRemindersMenuItem->IndexOf(menuItem) : -1;
+  if (index < 0 || index >= sponsored_->Count()) return;
+  const String caption = sponsored_->Item(index)->GetScheduleText();
+  const String note = sponsored_->GetNote(index);
+  actShowClock->Execute();
+  ShowAlarmWindow(caption, note, false, 0);
+}
+
+void TUniQ::AddReminderMenuItem(int index) {
+  auto* item = rtl::New<ui::TMenuItem>(nullptr);
+  item->SetCaption(reminders_->Item(index)->GetCaption());
+  item->SetOnClick([this](rtl::TObject* s) { Guarded("editing a reminder", [&] { EditReminderClick(s); }); });
+  EditRemindersMenuItem->Add(item);
+}
+
+namespace {
+// What the editor's reminder gives a new or changed one: always a one-time reminder.
+TReminderData EditedData(TReminderItem* item) {
+  TReminderData d;
+  d.RepeatKind = rrOnce;
+  d.Title = item->Title();
+  d.Note = item->Note();
+  d.Year = item->Year();
+  d.Month = item->Month();
+  d.Day = item->Day();
+  d.DayOfWeek = item->DayOfWeek();
+  d.Hour = item->Hour();
+  d.Minute = item->Minute();
+  d.FlagA = 0;
+  d.FlagB = 1;
+  d.PlayMusic = item->PlayMusic();
+  return d;
+}
+}  // namespace
+
+template <class F>
+auto TUniQ::RunModal(F&& run) {
+  ++modal_;
+  UpdateReminderEntries();
+  auto done = rtl::OnScopeExit([this] {
+    --modal_;
+    UpdateReminderEntries();
+  });
+  return run();
+}
+
+void TUniQ::UpdateReminderEntries() {
+  const bool free = modal_ == 0;
+  const bool any = reminders_ && reminders_->Count() > 0;
+  actNewReminder->SetEnabled(free);
+  actDeleteAllReminders->SetEnabled(free && any);
+  EditRemindersMenuItem->SetEnabled(free && any);
+}
+
+void TUniQ::PrepareReminderDialog(TReminderDialog* dialog) {
+  vl::TXFormOptions* options = dialog->Options();
+  options->Left = clockForm_ ? clockForm_->Left() + clockForm_->Width() + 20 : 0;
+  options->Top = clockForm_ ? clockForm_->Top() : 0;
+  options->Position = ui::poDefaultSizeOnly;
+  if (ui::Screen()->Width() < options->Left + 300 || ui::Screen()->Height() < options->Top + 300)
+    options->Position = ui::poScreenCenter;
+  dialog->TypedOptions()->Hours24 = ZentickIni()->ISO24Time();
+}
+
+void TUniQ::actNewReminderExecute(rtl::TObject*) {
+  if (modal_ > 0) return;
+  rtl::Owned<TReminderDialog> dialog(rtl::New<TReminderDialog>(this));
+  reminderDialog_ = dialog.get();
+  PrepareReminderDialog(dialog.get());
+  if (RunModal([&] { return dialog->ShowModal(); }) != ui::mrOk) return;
+  reminders_->AddReminder(EditedData(dialog->Data()));
+  const int last = reminders_->Count() - 1;
+  AddReminderMenuItem(last);
+  reminders_->SetBoolean(last, rfEnabled, true);
+  SaveReminders();
+  UpdateReminderEntries();
+}
+
+void TUniQ::EditReminderClick(rtl::TObject* sender) {
+  if (modal_ > 0) return;
+  auto* menuItem = dynamic_cast<ui::TMenuItem*>(sender);
+  const int index = menuItem ? EditRemindersMenuItem->IndexOf(menuItem) : -1;
+  if (index < 0 || index >= reminders_->Count()) return;
+  const uint16_t id = reminders_->GetID(index);
+  rtl::Owned<TReminderDialog> dialog(rtl::New<TReminderDialog>(this));
+  reminderDialog_ = dialog.get();
+  PrepareReminderDialog(dialog.get());
+  dialog->TypedOptions()->CanDelete = true;
+  dialog->Data()->SetRecord(reminders_->Item(index)->Record());
+  dialog->Data()->SetNote(reminders_->Item(index)->Note());
+  const ui::TModalResult result = RunModal([&] { return dialog->ShowModal(); });
+  // The reminder is looked up again: while the editor was open it may have moved or gone.
+  const int at = reminders_->IndexOfID(id);
+  if (at < 0 || at >= EditRemindersMenuItem->Count()) return;
+  if (result == ui::mrOk) {
+    reminders_->ModifyReminder(id, EditedData(dialog->Data()));
+    EditRemindersMenuItem->Items(at)->SetCaption(reminders_->Item(at)->GetCaption());
+    reminders_->SetBoolean(at, rfEnabled, true);
+    SaveReminders();
+  } else if (result == kReminderDeleteResult) {
+    reminders_->Delete(at);
+    rtl::Free(EditRemindersMenuItem->Items(at));
+    SaveReminders();
+    UpdateReminderEntries();
+  }
+}
+
+void TUniQ::actDeleteAllRemindersExecute(rtl::TObject*) {
+  if (modal_ > 0) return;
+  const int32_t answer = RunModal([&] {
+    return vl::MessageBoxProc()(u"Are you sure you want to delete all reminders?", String(),
+                                vl::kIconQuestion, ui::mrNo, vl::TXCmdYesNo::StaticClass());
+  });
+  if (answer != ui::mrYes) return;
+  EditRemindersMenuItem->Clear();
+  reminders_->Clear();
+  ++userGeneration_;
+  UpdateReminderEntries();
+  const String file = RemindersFileName();
+  if (!vl::DeleteFileForced(file))
+    vl::MessageBoxProc()(u"The reminders file \"" + file + u"\" could not be deleted.", String(),
+                         vl::kIconWarning, ui::mrOk, vl::TXCmdOK::StaticClass());
+}
+
+void TUniQ::SaveReminders() {
+  const String file = RemindersFileName();
+  try {
+    reminders_->SaveToFile(file);
+  } catch (const std::exception& e) {
+    // The reminders stay as they are in memory; the file keeps its last saved content.
+    vl::MessageBoxProc()(u"The reminders could not be saved.\n" + rtl::Utf8ToString(e.what()), String(),
+                         vl::kIconWarning, ui::mrOk, vl::TXCmdOK::StaticClass());
+  }
 }
 
 }  // namespace zentick

@@ -3,7 +3,9 @@
 // skin engine that shows it, and the user's and the skin's reminders.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "clock/core/clocksource.h"
 #include "clock/core/reminders.h"
@@ -32,6 +34,8 @@ struct IXComposer;
 namespace zentick {
 
 class TClockForm;
+class TAlarmFrm;
+class TReminderDialog;
 
 // The program's title; also the name of its single-instance lock and of its autostart entry.
 inline constexpr const char16_t* kZentickTitle = u"Velmora Zentick";
@@ -117,8 +121,39 @@ class TUniQ : public rtl::TComponent {
   void HandleActionNotification(vl::IXNotification* notification);
   // The about box's product lines.
   void GetProductInfo(vl::IXComposer* composer);
-  // The skin's sponsored reminders, read from its reminders stream box.
+  // The skin's sponsored reminders, read from its reminders stream box; the dates on which they fired are
+  // read back from the registry, so one that fired today does not fire again.
   void LoadSponsoredReminders(rtl::TObject* reminders);
+
+  // ---- Reminders ----
+  // Opens an alarm window below the clock (the index-th of a group, cascaded), centred when it would leave
+  // the screen; starts the music when asked and none plays.
+  void ShowAlarmWindow(const String& caption, const String& note, bool playMusic, int index);
+  // Fires the reminders of a minute. The minutes a catch-up replays (after a sleep or a jump of the time)
+  // are gathered and shown with the current minute's: one window per reminder, its latest occurrence, the
+  // number of missed occurrences in its caption.
+  void ClockGearExactMinute(rtl::TObject* sender, TDateTime dateTime, uint16_t minOfDay);
+  // A new day: both day schedules are rebuilt. The reminders of the day that passed show at the start; at
+  // midnight none have, and after a catch-up the replayed minutes fired them.
+  void ClockGearDay(rtl::TObject* sender);
+  // The reminders of today whose time passed without firing: user ones first, then sponsored ones.
+  void ShowDueReminders();
+  void SponsoredReminderClick(rtl::TObject* sender);
+  void AddReminderMenuItem(int index);
+  void actNewReminderExecute(rtl::TObject* sender);
+  // Edits the reminder of the clicked item; the editor's Delete (result 5) removes it.
+  void EditReminderClick(rtl::TObject* sender);
+  void actDeleteAllRemindersExecute(rtl::TObject* sender);
+
+  // The alarm windows still open, oldest first.
+  std::vector<TAlarmFrm*> AlarmWindows() const;
+  // The reminder editor while it runs; null otherwise.
+  TReminderDialog* ReminderDialog() const { return reminderDialog_.Get(); }
+  // The user's reminders file.
+  String RemindersFileName() const;
+  // Where the dates of the sponsored reminders go: the registry key of the program + the folder of the skin
+  // shown (empty for the built-in skin).
+  String SponsoredKey() const;
 
   // The program path written into the autostart entry (the running program unless a test sets another).
   const String& ProgramPath() const { return programPath_; }
@@ -134,6 +169,37 @@ class TUniQ : public rtl::TComponent {
   void SetRunAtStartup(bool run, bool tray);
   void RunCatalogue();
 
+  // An occurrence of a reminder: the day number times 1440 plus the minute of the day.
+  using TOccurrence = int64_t;
+  struct TMissedReminder {
+    bool sponsored = false;
+    uint16_t id = 0;
+    std::vector<TOccurrence> occurrences;
+  };
+  struct TFiring {
+    bool sponsored = false;
+    uint16_t id = 0;
+    TOccurrence latest = 0;
+    int missed = 0;
+  };
+  void Miss(bool sponsored, uint16_t id, TOccurrence occurrence);
+  // The reminders of the list with an alarm at the minute, as their IDs in index order.
+  static std::vector<uint16_t> AlarmsAt(TReminderList* list, uint16_t minOfDay);
+  // Shows one alarm window per firing; the user file is saved once when any user reminder fired.
+  void Fire(const std::vector<TFiring>& firings, TOccurrence now);
+  String OccurrenceCaption(TReminderItem* item, TOccurrence occurrence, TOccurrence now, int missed);
+  // Saves the user's reminders; a failure is told to the user, the reminders stay as they are in memory.
+  void SaveReminders();
+  // Places the editor beside the clock and sets its hour mode.
+  void PrepareReminderDialog(TReminderDialog* dialog);
+  // Runs a modal reminder dialog or question with the reminder entries disabled.
+  template <class F>
+  auto RunModal(F&& run);
+  // The tray's reminder entries: disabled while a modal reminder dialog or question is open, and editing and
+  // deleting while there are no reminders.
+  void UpdateReminderEntries();
+  void ReadSponsoredDates();
+
   rtl::Owned<TXClockPackEngine> engine_;
   rtl::Owned<TReminderList> reminders_;
   rtl::Owned<TReminderList> sponsored_;
@@ -144,6 +210,14 @@ class TUniQ : public rtl::TComponent {
   vl::TXSubscription actions_;
   bool updatePrompt_ = true;
   int updateCountdown_ = 5;
+  std::vector<rtl::Weak<TAlarmFrm>> alarmWindows_;
+  std::vector<TMissedReminder> missed_;
+  rtl::Weak<TReminderDialog> reminderDialog_;
+  int modal_ = 0;
+  bool gearStarting_ = false;  // the gear's start fires its first events
+  // Change when a list is replaced or emptied: a loop that lets messages through stops then.
+  uint32_t userGeneration_ = 0;
+  uint32_t sponsoredGeneration_ = 0;
 };
 
 // The module the main block made; null before and after.

@@ -1,16 +1,20 @@
 #include "platform/ui/stdctrls/richedit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/ui/stdctrls/appearance.h"
 #include "platform/ui/stdctrls/rtf.h"
@@ -33,6 +37,76 @@ const QRegularExpression& UrlPattern() {
           R"((?:(?:https?|ftp|file|news|gopher|telnet)://|mailto:|www\.)[^\s<>"]*[^\s<>".,;:!?)\]\x{7D}'])"),
       QRegularExpression::CaseInsensitiveOption);
   return re;
+}
+
+// What of a link's look the edit added to the content, so that the content goes out as it came in.
+constexpr int kLinkLook = QTextFormat::UserProperty + 0x4C4B;
+constexpr int kAddedUnderline = 1, kAddedColour = 2;
+
+QColor LinkColour() {
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    return app->palette().color(QPalette::Link);
+  return QColor(0, 0, 255);
+}
+
+// Changes the formats of the document's fragments that change gives a new format for, in one step.
+template <typename Change>
+void ChangeFormats(QTextDocument& document, Change change) {
+  std::vector<std::pair<QTextFragment, QTextCharFormat>> changes;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      QTextCharFormat format = it.fragment().charFormat();
+      if (change(format)) changes.emplace_back(it.fragment(), format);
+    }
+  if (changes.empty()) return;
+  const bool undo = document.isUndoRedoEnabled();
+  document.setUndoRedoEnabled(false);
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();
+  for (const auto& [fragment, format] : changes) {
+    cursor.setPosition(fragment.position());
+    cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+    cursor.setCharFormat(format);
+  }
+  cursor.endEditBlock();
+  document.setUndoRedoEnabled(undo);
+}
+
+// Links of the content show as links: underlined and in the link colour, unless the content gives its own.
+void ShowLinks(QTextDocument& document) {
+  ChangeFormats(document, [](QTextCharFormat& format) {
+    if (!format.isAnchor() || format.anchorHref().isEmpty()) return false;
+    int added = 0;
+    if (!format.fontUnderline()) {
+      format.setFontUnderline(true);
+      added |= kAddedUnderline;
+    }
+    if (!format.hasProperty(QTextFormat::ForegroundBrush)) {
+      format.setForeground(LinkColour());
+      added |= kAddedColour;
+    }
+    if (added) format.setProperty(kLinkLook, added);
+    return added != 0;
+  });
+}
+
+// Takes back what ShowLinks added.
+void HideLinkLook(QTextDocument& document) {
+  ChangeFormats(document, [](QTextCharFormat& format) {
+    const int added = format.intProperty(kLinkLook);
+    if (!added) return false;
+    if (added & kAddedUnderline) format.setFontUnderline(false);
+    if (added & kAddedColour) format.clearForeground();
+    format.clearProperty(kLinkLook);
+    return true;
+  });
+}
+
+bool HasLinkLook(const QTextDocument& document) {
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().hasProperty(kLinkLook)) return true;
+  return false;
 }
 }  // namespace
 
@@ -102,10 +176,18 @@ void TXRichEdit::LoadFromStream(rtl::TStream& stream) {
   char buffer[4096];
   while (int64_t n = stream.Read(buffer, sizeof buffer)) bytes.append(buffer, static_cast<size_t>(n));
   Codec().Read(bytes, *document_);
+  ShowLinks(*document_);
 }
 
 void TXRichEdit::SaveToStream(rtl::TStream& stream) {
-  const rtl::RawByteString bytes = Codec().Write(*document_);
+  rtl::RawByteString bytes;
+  if (HasLinkLook(*document_)) {
+    std::unique_ptr<QTextDocument> copy(document_->clone());
+    HideLinkLook(*copy);
+    bytes = Codec().Write(*copy);
+  } else {
+    bytes = Codec().Write(*document_);
+  }
   stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 

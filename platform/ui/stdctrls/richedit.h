@@ -29,7 +29,8 @@ class TXRichEdit : public TCustomMemo {
   explicit TXRichEdit(rtl::TComponent* owner);
   ~TXRichEdit() override;
 
-  // The content from a stream of rich text (or plain text, which loads as it is), and out as rich text.
+  // The content from a stream of rich text (or plain text, which loads as it is), and out as rich text. Links
+  // of the content show underlined in the link colour; that look is the edit's, and goes out with nothing.
   void LoadFromStream(rtl::TStream& stream);
   void SaveToStream(rtl::TStream& stream);
 

@@ -1,7 +1,9 @@
 // The rich edit: content in and out through streams (the installed codec, or plain text), its plain lines
 // with and without a window, and clicks on the addresses in its text.
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -148,6 +150,35 @@ TEST_F(RichEditTest, ALinkOfTheNoteReportsItsTarget) {
   PressAt(*re, 24);
   EXPECT_EQ(clicks.back(), "https://example.org/agenda right");
   EXPECT_EQ(clicks.size(), 3u);
+}
+
+// Links of the content show as links; that look is the edit's own, and the content goes out as it came in.
+TEST_F(RichEditTest, LinksShowUnderlinedInTheLinkColourAndGoOutAsTheyCame) {
+  auto* re = Make<TXRichEdit>();
+  rtl::TStringStream in(
+      "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}See {\\field{\\*\\fldinst HYPERLINK "
+      "\"https://example.org/\"}{\\fldrslt plain}} and {\\field{\\*\\fldinst HYPERLINK "
+      "\"mailto:a@example.org\"}{\\fldrslt\\cf1 red}}\\par}");
+  re->LoadFromStream(in);
+  QTextBlock block = re->Document()->begin();
+  std::vector<QTextCharFormat> formats;
+  for (auto it = block.begin(); !it.atEnd(); ++it) formats.push_back(it.fragment().charFormat());
+  ASSERT_EQ(formats.size(), 4u);
+  EXPECT_FALSE(formats[0].fontUnderline());
+  EXPECT_FALSE(formats[0].hasProperty(QTextFormat::ForegroundBrush));
+  EXPECT_TRUE(formats[1].fontUnderline());
+  EXPECT_EQ(formats[1].foreground().color(), QGuiApplication::palette().color(QPalette::Link));
+  EXPECT_TRUE(formats[3].fontUnderline());
+  EXPECT_EQ(formats[3].foreground().color(), QColor(255, 0, 0)) << "the note's own colour stays";
+
+  const rtl::RawByteString out = Saved(*re);
+  EXPECT_EQ(out.find("\\ul"), std::string::npos) << out;
+  EXPECT_NE(out.find("\\red255\\green0\\blue0;}"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\\blue255"), std::string::npos) << "no link colour in the note: " << out;
+  // Loading what went out shows the same.
+  rtl::TStringStream again(out);
+  re->LoadFromStream(again);
+  EXPECT_EQ(Saved(*re), out);
 }
 
 TEST_F(RichEditTest, ALinkHandlerMayFreeTheForm) {
