@@ -49,57 +49,89 @@ QColor LinkColour() {
   return QColor(0, 0, 255);
 }
 
-// Changes the formats of the document's fragments that change gives a new format for, in one step.
-template <typename Change>
-void ChangeFormats(QTextDocument& document, Change change) {
-  std::vector<std::pair<QTextFragment, QTextCharFormat>> changes;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      QTextCharFormat format = it.fragment().charFormat();
-      if (change(format)) changes.emplace_back(it.fragment(), format);
-    }
+struct TFormatChange {
+  int from, to;
+  QTextCharFormat format;
+};
+
+// Gives the document's ranges their new formats, in one step that cannot be undone.
+void ApplyFormats(QTextDocument& document, const std::vector<TFormatChange>& changes) {
   if (changes.empty()) return;
   const bool undo = document.isUndoRedoEnabled();
   document.setUndoRedoEnabled(false);
   QTextCursor cursor(&document);
   cursor.beginEditBlock();
-  for (const auto& [fragment, format] : changes) {
-    cursor.setPosition(fragment.position());
-    cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
-    cursor.setCharFormat(format);
+  for (const TFormatChange& c : changes) {
+    cursor.setPosition(c.from);
+    cursor.setPosition(c.to, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(c.format);
   }
   cursor.endEditBlock();
   document.setUndoRedoEnabled(undo);
 }
 
-// Links of the content show as links: underlined and in the link colour, unless the content gives its own.
-void ShowLinks(QTextDocument& document) {
-  ChangeFormats(document, [](QTextCharFormat& format) {
-    if (!format.isAnchor() || format.anchorHref().isEmpty()) return false;
-    int added = 0;
-    if (!format.fontUnderline()) {
-      format.setFontUnderline(true);
-      added |= kAddedUnderline;
+// Underline and the link colour, where the format has none of its own; false when nothing was added.
+bool AddLinkLook(QTextCharFormat& format) {
+  int added = 0;
+  if (!format.fontUnderline()) {
+    format.setFontUnderline(true);
+    added |= kAddedUnderline;
+  }
+  if (!format.hasProperty(QTextFormat::ForegroundBrush)) {
+    format.setForeground(LinkColour());
+    added |= kAddedColour;
+  }
+  if (added) format.setProperty(kLinkLook, added);
+  return added != 0;
+}
+
+// The links of the content, and the addresses found in its text when asked, show as links.
+void ShowLinks(QTextDocument& document, bool detected) {
+  std::vector<TFormatChange> changes;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    std::vector<std::pair<int, int>> found;
+    if (detected) {
+      auto it = UrlPattern().globalMatch(block.text());
+      while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        found.emplace_back(m.capturedStart(), m.capturedEnd());
+      }
     }
-    if (!format.hasProperty(QTextFormat::ForegroundBrush)) {
-      format.setForeground(LinkColour());
-      added |= kAddedColour;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      QTextCharFormat format = fragment.charFormat();
+      if (format.isAnchor() && !format.anchorHref().isEmpty()) {
+        if (AddLinkLook(format))
+          changes.push_back({fragment.position(), fragment.position() + fragment.length(), format});
+        continue;
+      }
+      const int start = fragment.position() - block.position(), end = start + fragment.length();
+      for (const auto& [matchStart, matchEnd] : found) {
+        const int from = std::max(start, matchStart), to = std::min(end, matchEnd);
+        QTextCharFormat part = format;
+        if (from < to && AddLinkLook(part))
+          changes.push_back({block.position() + from, block.position() + to, part});
+      }
     }
-    if (added) format.setProperty(kLinkLook, added);
-    return added != 0;
-  });
+  }
+  ApplyFormats(document, changes);
 }
 
 // Takes back what ShowLinks added.
 void HideLinkLook(QTextDocument& document) {
-  ChangeFormats(document, [](QTextCharFormat& format) {
-    const int added = format.intProperty(kLinkLook);
-    if (!added) return false;
-    if (added & kAddedUnderline) format.setFontUnderline(false);
-    if (added & kAddedColour) format.clearForeground();
-    format.clearProperty(kLinkLook);
-    return true;
-  });
+  std::vector<TFormatChange> changes;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      QTextCharFormat format = it.fragment().charFormat();
+      const int added = format.intProperty(kLinkLook);
+      if (!added) continue;
+      if (added & kAddedUnderline) format.setFontUnderline(false);
+      if (added & kAddedColour) format.clearForeground();
+      format.clearProperty(kLinkLook);
+      changes.push_back(
+          {it.fragment().position(), it.fragment().position() + it.fragment().length(), format});
+    }
+  ApplyFormats(document, changes);
 }
 
 bool HasLinkLook(const QTextDocument& document) {
@@ -176,7 +208,7 @@ void TXRichEdit::LoadFromStream(rtl::TStream& stream) {
   char buffer[4096];
   while (int64_t n = stream.Read(buffer, sizeof buffer)) bytes.append(buffer, static_cast<size_t>(n));
   Codec().Read(bytes, *document_);
-  ShowLinks(*document_);
+  ShowLinks(*document_, autoURLDetect_);
 }
 
 void TXRichEdit::SaveToStream(rtl::TStream& stream) {

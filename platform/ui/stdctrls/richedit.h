@@ -30,7 +30,8 @@ class TXRichEdit : public TCustomMemo {
   ~TXRichEdit() override;
 
   // The content from a stream of rich text (or plain text, which loads as it is), and out as rich text. Links
-  // of the content show underlined in the link colour; that look is the edit's, and goes out with nothing.
+  // of the content and the addresses found in it as it loads show underlined in the link colour; that look is
+  // the edit's own and does not go out.
   void LoadFromStream(rtl::TStream& stream);
   void SaveToStream(rtl::TStream& stream);
 

@@ -158,7 +158,7 @@ TEST_F(RichEditTest, LinksShowUnderlinedInTheLinkColourAndGoOutAsTheyCame) {
   rtl::TStringStream in(
       "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}See {\\field{\\*\\fldinst HYPERLINK "
       "\"https://example.org/\"}{\\fldrslt plain}} and {\\field{\\*\\fldinst HYPERLINK "
-      "\"mailto:a@example.org\"}{\\fldrslt\\cf1 red}}\\par}");
+      "\"mailto:a@example.org\"}{\\fldrslt\\cf1 red}}\\par or www.exa{\\b mple}.org.}");
   re->LoadFromStream(in);
   QTextBlock block = re->Document()->begin();
   std::vector<QTextCharFormat> formats;
@@ -170,6 +170,12 @@ TEST_F(RichEditTest, LinksShowUnderlinedInTheLinkColourAndGoOutAsTheyCame) {
   EXPECT_EQ(formats[1].foreground().color(), QGuiApplication::palette().color(QPalette::Link));
   EXPECT_TRUE(formats[3].fontUnderline());
   EXPECT_EQ(formats[3].foreground().color(), QColor(255, 0, 0)) << "the note's own colour stays";
+  // An address in the text shows as a link too, across its formatting, without its full stop.
+  std::vector<std::pair<std::string, bool>> runs;
+  for (auto it = block.next().begin(); !it.atEnd(); ++it)
+    runs.emplace_back(it.fragment().text().toStdString(), it.fragment().charFormat().fontUnderline());
+  EXPECT_EQ(runs, (std::vector<std::pair<std::string, bool>>{
+                      {"or ", false}, {"www.exa", true}, {"mple", true}, {".org", true}, {".", false}}));
 
   const rtl::RawByteString out = Saved(*re);
   EXPECT_EQ(out.find("\\ul"), std::string::npos) << out;
