@@ -363,6 +363,9 @@ TEST_F(ReminderTest, ANewSkinShowsItsDueRemindersOnly) {
   TickAt(June(15, 20, 0, 1));
   ASSERT_EQ(uniq_->AlarmWindows().size(), 1u);
   EXPECT_EQ(uniq_->AlarmWindows()[0]->RE->Text(), u"Tonight");
+  vl::TXRegistry after;
+  ASSERT_TRUE(after.OpenKeyReadOnly(uniq_->SponsoredKey()));
+  EXPECT_TRUE(after.ValueExists(u"2"));
 }
 
 TEST_F(ReminderTest, DeleteAllAsksAndOnYesEmptiesTheMenuAndRemovesTheFile) {
