@@ -65,7 +65,8 @@ TEST(NetDownloadDialogOnX, DuringTheTransferAndAtItsEnd) {
     TXNetDownloadDlg* form = dialog->DownloadForm();
     ASSERT_NE(form, nullptr);
     // The progress reaches the dialog within the refresh interval of the job.
-    ui::RunUntil([&] { return form->ProgressBar->Position() > 0; }, 10000);
+    // (The server sends the file in quarters and holds after the second.)
+    ui::RunUntil([&] { return form->ProgressBar->Position() >= 200; }, 10000);
     ui::RunUntil([] { return false; }, 500);
     TRgb filled;
     {
@@ -76,13 +77,13 @@ TEST(NetDownloadDialogOnX, DuringTheTransferAndAtItsEnd) {
       EXPECT_EQ(form->Caption(), u"Downloading");
       EXPECT_EQ(form->FileLabel->Caption(), name);
       EXPECT_FALSE(form->StatusLabel->Caption().empty());
-      EXPECT_GT(form->ProgressBar->Position(), 0);
+      EXPECT_GE(form->ProgressBar->Position(), 200);
       EXPECT_LT(form->ProgressBar->Position(), form->ProgressBar->Max());
       EXPECT_TRUE(form->CloseCheck->Visible());
       EXPECT_FALSE(form->OpenButton->Visible());
       EXPECT_EQ(form->CommandButton->Caption(), u"Cancel");
       // The bar is drawn part filled: its start in another colour than its end.
-      filled = StripOf(*shot, form->ProgressBar, 0.05, 0.2);
+      filled = StripOf(*shot, form->ProgressBar, 0.03, 0.15);
       EXPECT_FALSE(filled.Near(StripOf(*shot, form->ProgressBar, 0.8, 0.95), 40));
     }
 
