@@ -102,6 +102,8 @@ void TXNetDownloadDialog::DownloadStarted(uint8_t flags) {
   f->DetailLabel->SetCaption(String());
   f->CommandButton->SetCaption(LgText(kTxtNetCancel));
   f->ProgressBar->SetStyle(ui::pbstMarquee);
+  // Showing applies the dialog's caption: the running one, also after a finished job changed it.
+  SetDefaultCaption(LgText(kTxtNetCaption));
   // A job can be cancelled from its first moment, the close box included.
   SetCanCancel(true);
   if (flags & kNetFlagModal)
@@ -184,9 +186,9 @@ void TXNetDownloadDialog::SetCanCancel(bool value) {
 }
 
 void TXNetDownloadDialog::LanguageChanged() {
+  SetDefaultCaption(LgText(kTxtNetCaption));
   TXCustomNetDialog::LanguageChanged();
   if (TXNetDownloadDlg* f = DownloadForm()) {
-    f->SetCaption(LgText(kTxtNetCaption));
     f->CommandButton->SetCaption(LgText(finished_ ? kTxtNetClose : kTxtNetCancel));
     f->CloseCheck->SetCaption(LgText(kTxtNetCloseWhenDone));
   }

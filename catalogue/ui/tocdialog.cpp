@@ -395,6 +395,8 @@ void BuildPanels(TXITocPanels* host, const std::shared_ptr<TXTocCollection>& cat
 // ----------------------------------------------------------------------------------------
 
 RTL_DEFINE_CLASS(TXNetTocDialog) {
+  b.Integer(u"DlgWidth", &TXNetTocDialog::DlgWidth, &TXNetTocDialog::SetDlgWidth, 0);
+  b.Integer(u"DlgHeight", &TXNetTocDialog::DlgHeight, &TXNetTocDialog::SetDlgHeight, 0);
   b.Boolean(u"optShowGroups", &TXNetTocDialog::optShowGroups, &TXNetTocDialog::SetoptShowGroups, true);
   b.Boolean(u"optSaveLog", &TXNetTocDialog::optSaveLog, &TXNetTocDialog::SetoptSaveLog, false);
   b.Boolean(u"optShowEmpty", &TXNetTocDialog::optShowEmpty, &TXNetTocDialog::SetoptShowEmpty, false);

@@ -129,8 +129,14 @@ class TXNetTocDialog : public dialogs::TXCustomDialog {
   ~TXNetTocDialog() override;
   void BeforeDestruction() override;
 
+  // The dialog's size as set at design time; kept with the dialog's settings, nothing reads it.
+  int32_t DlgWidth() const { return dlgWidth_; }
+  void SetDlgWidth(int32_t value) { dlgWidth_ = value; }
+  int32_t DlgHeight() const { return dlgHeight_; }
+  void SetDlgHeight(int32_t value) { dlgHeight_ = value; }
   bool optShowGroups() const { return showGroups_; }
   void SetoptShowGroups(bool value) { showGroups_ = value; }
+  // Whether the catalogue logs the actions run from it (set on the catalogue whenever the panels are built).
   bool optSaveLog() const { return saveLog_; }
   void SetoptSaveLog(bool value) { saveLog_ = value; }
   bool optShowEmpty() const { return showEmpty_; }
@@ -166,6 +172,7 @@ class TXNetTocDialog : public dialogs::TXCustomDialog {
   void InitializeForm();
   void WndProc(ui::TMessage& message);
 
+  int32_t dlgWidth_ = 0, dlgHeight_ = 0;
   bool showGroups_ = true, saveLog_ = false, showEmpty_ = false;
   rtl::Weak<TXNetEngine> engine_;
   rtl::Weak<TXNetWrapper> request_;

@@ -327,5 +327,36 @@ TEST_F(TocDialogTest, AnEmptyCatalogueShowsItsMessageInstead) {
   EXPECT_TRUE(ui::RunUntil([&] { return !dialog->Requesting(); }, 30000));
 }
 
+// optSaveLog decides, each time the panels are built, whether the actions run from them are logged.
+TEST_F(TocDialogTest, ActionsAreLoggedOnlyWithSaveLog) {
+  os::ScopedLauncher launcher{[](const os::TLaunch&) { return true; }};
+  for (const bool saveLog : {true, false}) {
+    SCOPED_TRACE(saveLog);
+    auto* d = rtl::New<TXNetTocDialog>(nullptr);
+    TXTocCollection& toc = *d->Catalogue();
+    toc.DefaultLog()->Add(u"left from before");
+    toc.SetLogEnabled(!saveLog);
+    TXTocItem* e = AddEntry(toc, u"site", u"A", 0);
+    AddAction(e, u"visit", xhtWeb, u"https://www.velmora.example/")->SetLog(true);
+    d->SetoptSaveLog(saveLog);
+    dialogs::Later later;
+    d->SetOnExecute([&](rtl::TObject*) {
+      auto* panel = static_cast<TXITocPanel*>(d->Panels()->Group(0)->Panel(0));
+      ui::TControl* link = panel->ActionControls().at(0);
+      link->OnClick(link);
+      later.Post([d] { d->Close(ui::mrOk); });
+    });
+    d->ShowCatalogue();
+    EXPECT_EQ(toc.LogEnabled(), saveLog);
+    std::vector<String> lines;
+    for (rtl::TStringList* log : {toc.DefaultLog(), toc.OtherLog()})
+      for (int i = 0; i < log->Count(); ++i) lines.push_back((*log)[i]);
+    EXPECT_EQ(lines, saveLog ? std::vector<String>{u"site=visit"} : std::vector<String>{})
+        << "only this run's action, and only when saved";
+    rtl::Free(d);
+    ui::RunUntilIdle();
+  }
+}
+
 }  // namespace
 }  // namespace vl

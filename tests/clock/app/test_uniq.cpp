@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "catalogue/ui/netengine.h"
 #include "clock/app/defaultskin.h"
 #include "clock/core/zentickini.h"
 #include "clock/skin/clockform.h"
@@ -22,13 +23,16 @@
 #include "framework/visual/labels.h"
 #include "framework/visual/panels.h"
 #include "platform/os/autostart.h"
+#include "platform/rtl/scope.h"
 #include "platform/ui/loop.h"
 #include "platform/ui/media/mediaplayer.h"
+#include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/filedialogs.h"
 #include "platform/ui/widgets/actions.h"
 #include "platform/ui/widgets/forms.h"
 #include "platform/ui/widgets/menus.h"
 #include "tests/framework/dialogs/later.h"
+#include "tests/netsupport/file_server.h"
 #include "tests/support/config_home.h"
 #include "tests/support/fresh_process.h"
 #include "tests/support/scoped_env.h"
@@ -368,6 +372,48 @@ TEST_F(UniQTest, ChangeSkinKeepsTheOldSkinWhenTheNewOneFails) {
   EXPECT_EQ(saves_, savesBefore + 1);
   EXPECT_TRUE(uniq_->actStopMusic->Visible()) << "the music plays again";
   ui::SetFileDialogRunner(saved);
+}
+
+// A skin fetched as the catalogue's download actions fetch it (dialog, file name, an offer to open) lands in
+// "skins/" of the data folder, and the dialog's Open makes it the clock's skin.
+TEST_F(UniQTest, ADownloadedSkinOpensInTheClock) {
+  constexpr char kHost[] = "www.dl.example";
+  testnet::TFileServer files{kHost, 0};
+  files.body = std::string(DefaultSkinPackage());
+  vl::SetNetClientPreparer([&](net::THTTPClient& c) {
+    c.TrustedCertificatesPem = files.server.CertificatePem();
+    c.ConnectTo = {files.server.ConnectTo(kHost)};
+  });
+  auto unprepare = rtl::OnScopeExit([] { vl::SetNetClientPreparer(nullptr); });
+  Start();
+  LoadData();
+  ScopedBoxes boxes(1);
+  const rtl::String shownBefore = uniq_->Engine()->SkinFileName();
+  rtl::String name = u"fetched.skn";
+  bool ended = false;
+  int32_t code = -2;
+  ASSERT_TRUE(
+      uniq_->NetEngine->DownloadFile(u"Fetched", rtl::Utf8ToString(files.Url("/f/fetched.skn")),
+                                     vl::kNetFlagDialog | vl::kNetFlagShowFileName | vl::kNetFlagOfferOpen, 0,
+                                     {}, false, name, [&](rtl::TObject*, vl::TXNetWrapper* w) {
+                                       ended = true;
+                                       code = w->ResultCode();
+                                     }));
+  ASSERT_TRUE(ui::RunUntil([&] { return ended; }, 60000));
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(name, vl::VLApp().DataFolder() + u"skins/fetched.skn");
+  ASSERT_EQ(uniq_->NetEngine->Jobs().size(), 1u);
+  auto* dialog = dynamic_cast<vl::TXNetDownloadDialog*>(uniq_->NetEngine->Jobs()[0]->Dialog());
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(ui::RunUntil([&] { return dialog->Finished(); }, 30000));
+  vl::TXNetDownloadDlg* form = dialog->DownloadForm();
+  ASSERT_TRUE(form->OpenButton->Visible());
+  form->OpenButton->OnClick(form->OpenButton);
+  EXPECT_TRUE(boxes.seen.empty()) << (boxes.seen.empty() ? "" : rtl::StringToUtf8(boxes.seen[0].text));
+  EXPECT_NE(uniq_->Engine()->SkinFileName(), shownBefore);
+  EXPECT_EQ(uniq_->Engine()->SkinFileName(), name);
+  EXPECT_EQ(ZentickIni()->SkinFileName(), name);
+  EXPECT_TRUE(ui::RunUntil([&] { return uniq_->NetEngine->Jobs().empty(); }, 30000));
 }
 
 }  // namespace
