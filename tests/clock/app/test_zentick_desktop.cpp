@@ -101,6 +101,15 @@ TEST(ZentickOnTheDesktop, ShowsTheClockAndItsTrayIconRunsOnceAndClosesOnRequest)
   ASSERT_TRUE(zt::test::WaitFor(
       [&] { return ReadFile(home.Path("tint2.log")).find("systray started") != std::string::npos; }));
 
+  // What a killed run left in its music folder goes at the next start.
+  const pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) _exit(0);
+  ASSERT_EQ(waitpid(killed, nullptr, 0), killed);
+  const std::string leftover = home.Path("zentick-" + std::to_string(killed) + "-0123456789abcdef");
+  fs::create_directory(leftover);
+  std::ofstream(leftover + "/tune.mid") << "MThd";
+
   pid_t clock = Spawn({ZT_ZENTICK}, log);
   ASSERT_GT(clock, 0);
   // The window (207 x 61) is centred in the work area (the screen above the panel): its face shows once the
@@ -130,6 +139,7 @@ TEST(ZentickOnTheDesktop, ShowsTheClockAndItsTrayIconRunsOnceAndClosesOnRequest)
   };
   EXPECT_TRUE(zt::test::WaitFor(trayShows, std::chrono::seconds(5)));
   EXPECT_EQ(ReadFile(log).find("no tray"), std::string::npos) << ReadFile(log);
+  EXPECT_FALSE(fs::exists(leftover));
 
   // A second start ends at once, showing nothing.
   pid_t second = Spawn({ZT_ZENTICK}, home.Path("second.log"));

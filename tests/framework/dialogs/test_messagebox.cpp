@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "framework/core/language.h"
 #include "framework/dialogs/forms.h"
+#include "framework/persistence/settings.h"
 #include "framework/visual/commandframes.h"
 #include "framework/visual/imagecontrols.h"
 #include "framework/visual/windowutils.h"
 #include "platform/ui/stdctrls/buttons.h"
 #include "platform/ui/stdctrls/labels.h"
 #include "tests/framework/dialogs/later.h"
+#include "tests/support/temp_dir.h"
 
 namespace vl {
 namespace {
@@ -205,6 +209,24 @@ TEST_F(MessageBoxTest, APostedBoxShowsOnceTheCurrentMessageIsDone) {
   });
   ui::RunUntil([&] { return !shown.empty(); }, 5000);
   EXPECT_EQ(shown, u"Could not save");
+}
+
+// A program with windows tells the user in a box that its settings could not be written, naming the file.
+TEST_F(MessageBoxTest, SettingsThatCannotBeSavedAreToldInABox) {
+  zt::test::TempDir dir("zt-dialogs-settings");
+  std::ofstream(dir.Path("file")) << "x";  // a file where the settings' folder should be
+  const String file = dir.RtlPath("file/settings.ini");
+  auto ini = rtl::MakeOwned<TXIni>(nullptr);
+  EXPECT_FALSE(ini->SaveToFile(file, true));
+  String shown;
+  later.Post([&] {
+    TXWinForm* box = ShownBox();
+    ASSERT_NE(box, nullptr) << "no box for the failed save";
+    shown = static_cast<ui::TLabel*>(box->FindComponent(u"MessageLabel"))->Caption();
+    box->Close();
+  });
+  ui::RunUntil([&] { return !shown.empty(); }, 5000);
+  EXPECT_NE(shown.find(file), String::npos) << rtl::StringToUtf8(shown);
 }
 
 TEST_F(MessageBoxTest, ALongTextWrapsAtHalfTheScreen) {

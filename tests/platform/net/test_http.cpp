@@ -204,9 +204,14 @@ TEST_F(HttpClientTest, ADrippingServerRunsIntoTheRateAndTheDeadline) {
     client.LowSpeedTimeMs = 1000;
     client.ExchangeTimeoutMs = c.exchangeTimeoutMs;
     const auto start = std::chrono::steady_clock::now();
+    // Without the limits the drip would last hours: stopped here, it fails as Aborted rather than hanging.
+    client.StopCheck = [start] {
+      return std::chrono::steady_clock::now() - start > std::chrono::seconds(20);
+    };
     EXPECT_EQ(FailureOf([&] { client.Post(base + "/drip", {}, reply); }), THTTPErrorKind::Timeout);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   }
+  client.StopCheck = nullptr;
   // About a second at 3000 bytes a second: far past a 300 ms deadline, within what the size needs at 500.
   client.LowSpeedBytesPerSec = 500;
   client.LowSpeedTimeMs = 3000;

@@ -201,6 +201,42 @@ TEST_F(IpcTest, SocketsLeftByEndedProgramsAreRemovedWhenWindowsAreListed) {
   EXPECT_TRUE(fs::exists(listener->Address()));
 }
 
+// A killed program leaves its socket; the next program that listens removes it without waiting for a scan,
+// and keeps what belongs to a running process or to another user.
+TEST_F(IpcTest, OpeningAListenerRemovesTheSocketsOfKilledPrograms) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  auto bound = [](const std::string& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);  // never listened on, as the socket of a killed program
+    return ok;
+  };
+  const std::string dead = "window-" + std::to_string(child) + "-";
+  const std::string killed = RuntimeFolder() + "/" + dead + "0123456789abcdef.sock";
+  const std::string running = RuntimeFolder() + "/window-1-0123456789abcdef.sock";  // init always runs
+  const std::string others = RuntimeFolder() + "/" + dead + "fedcba9876543210.sock";
+  ASSERT_TRUE(bound(killed));
+  ASSERT_TRUE(bound(running));
+  ASSERT_TRUE(bound(others));
+  // Only root can give a socket away; otherwise it is the user's own and goes as well.
+  const bool givenAway = chown(others.c_str(), 65534, 65534) == 0;  // nobody
+
+  RecordingWindow win;
+  auto listener = TWindowListener::Open(win.hwnd, kClass, kTitle);
+  ASSERT_TRUE(listener);
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_EQ(fs::exists(others), givenAway);
+  EXPECT_TRUE(fs::exists(listener->Address()));
+}
+
 TEST_F(IpcTest, MessagesToThisProcessesOwnListenerAreDeliveredDirectly) {
   RecordingWindow win;
   win.onMessage = [&](UINT msg, WPARAM w, LPARAM) -> LRESULT { return msg == activation_ ? 40 + w : 0; };
