@@ -84,7 +84,13 @@ void TCustomForm::ApplyWindowFlags() {
   if (!w) return;
   Qt::WindowFlags f = Qt::Window;
   if (!CaptionStyle()) f |= Qt::FramelessWindowHint;
-  if (borderStyle_ == bsDialog || borderStyle_ == bsSingle) f |= Qt::MSWindowsFixedSizeDialogHint;
+  // X window managers read the fixed size from the size hints (the peer keeps them at the window's size) and
+  // offer only the buttons named here; a dialog has no minimise or maximise button.
+  if (borderStyle_ == bsDialog || borderStyle_ == bsSingle) {
+    f |= Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (borderStyle_ == bsSingle) f |= Qt::WindowMinimizeButtonHint;
+  }
   if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin || !showInTaskBar_) f |= Qt::Tool;
   if (formStyle_ == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
   // A 32-bit visual is chosen when the native window is made, so the layered mode is decided here.
@@ -92,6 +98,12 @@ void TCustomForm::ApplyWindowFlags() {
   const bool translucent = translucent_ || (layered_ && layeredMode_ == TLayeredMode::PerPixelAlpha);
   bool shown = w->isVisible();
   w->setWindowFlags(f);
+  if (f.testFlag(Qt::MSWindowsFixedSizeDialogHint)) {
+    w->setFixedSize(w->size());
+  } else {
+    w->setMinimumSize(0, 0);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   w->setAttribute(Qt::WA_TranslucentBackground, translucent);
   if (translucent) w->setAttribute(Qt::WA_NoSystemBackground, true);
   ApplyLayered();
@@ -567,8 +579,8 @@ TApplication::~TApplication() {
 
 void TApplication::SetTitle(const rtl::String& value) {
   title_ = value;
+  // Not Qt's display name: on X it is appended to every window's title, cutting captions such as an alarm's.
   if (handle_) SetWindowText(handle_, value);
-  QGuiApplication::setApplicationDisplayName(QString::fromStdU16String(value));
 }
 
 void TApplication::SetIcon(const TIcon* icon) {

@@ -200,6 +200,8 @@ void TControlPeer::Adopt(QWidget* native) {
 
 void TControlPeer::PlaceQuietly(const QRect& r) {
   placing_ = true;
+  // A fixed-size window's size hints follow the size the program gives it.
+  if (isWindow() && windowFlags().testFlag(Qt::MSWindowsFixedSizeDialogHint)) setFixedSize(r.size());
   setGeometry(r);
   placing_ = false;
 }
