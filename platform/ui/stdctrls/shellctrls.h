@@ -6,34 +6,41 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/ui/stdctrls/trees.h"
 
 namespace ui {
 
-// One file-system item, owned by its node.
+RTL_ENUM(TShellObjectType, uint8_t, otFolders, otNonFolders, otHidden)
+RTL_SET(TShellObjectTypes, TShellObjectType)
+
+// One file-system item, owned by its node. Looked up once, when made: a symbolic link is never a folder.
 class TShellFolder {
  public:
-  // Looks the path up now; a path that is not there is neither folder nor link.
-  explicit TShellFolder(rtl::String path);
+  // The children flag counts the items that the object types list.
+  TShellFolder(rtl::String path, TShellObjectTypes types);
 
   // The full path, without a trailing separator (except for the file system's root).
   const rtl::String& PathName() const { return path_; }
+  bool Exists() const { return exists_; }
   bool IsFolder() const { return isFolder_; }
   bool IsLink() const { return isLink_; }
-  // A folder (not a link) holding at least one listed child: folders only, or any item with files.
-  bool HasSubFolders(bool withFiles) const;
-  bool Exists() const { return exists_; }
+  bool SubFolders() const { return subFolders_; }
 
  private:
   rtl::String path_;
   bool exists_ = false;
   bool isFolder_ = false;
   bool isLink_ = false;
+  bool subFolders_ = false;
 };
 
-RTL_ENUM(TShellObjectType, uint8_t, otFolders, otNonFolders, otHidden)
-RTL_SET(TShellObjectTypes, TShellObjectType)
+// The children of a folder that the object types list, folders first, each part by name; empty for a link
+// or a folder that cannot be read.
+std::vector<rtl::String> ListShellItems(const rtl::String& folder, TShellObjectTypes types);
 
 class TXCustomShellTreeView : public TCustomTreeView {
   RTL_CLASS(TXCustomShellTreeView, TCustomTreeView)
@@ -60,7 +67,7 @@ class TXCustomShellTreeView : public TCustomTreeView {
   void SetRoot(const rtl::String& value);
 
   // The node's shell-folder object; null for a node of someone else's making.
-  static TShellFolder* FolderOf(const TTreeNode* node);
+  TShellFolder* FolderOf(const TTreeNode* node) const;
   // The selected node's object and its path (empty when nothing is selected).
   TShellFolder* SelectedFolder() const { return FolderOf(Selected()); }
   rtl::String Path() const;
@@ -76,13 +83,16 @@ class TXCustomShellTreeView : public TCustomTreeView {
   bool CanExpand(TTreeNode* node) override;
   void Delete(TTreeNode* node) override;
   void DecorateItem(TTreeNode* node, QTreeWidgetItem* item) override;
-  // The root was set.
+  // The root was set (not while loading).
   virtual void RootChanged() {}
-  void Loaded() override;
+  // Stores the root without running RootChanged.
+  void StoreRoot(const rtl::String& value) { root_ = value; }
 
  private:
   void ListChildren(TTreeNode* node);
 
+  std::unordered_map<const void*, std::unique_ptr<TShellFolder>> folders_;  // by node data
+  std::unordered_set<const TTreeNode*> listed_;
   TShellObjectTypes objectTypes_{otFolders};
   bool useShellImages_ = true;
   bool autoRefresh_ = true;
