@@ -319,6 +319,10 @@ void TXUninstallDlg::ActivePageChanged() {
 }
 
 void TXUninstallDlg::ShowProgress(rtl::TObject*, TXUISection section, const String&, int percent) {
+  // A long log reports the same figures many times over: the page is drawn again only when they change.
+  if (section == shownSection_ && percent == shownPercent_) return;
+  shownSection_ = section;
+  shownPercent_ = percent;
   sectionLabel_->SetCaption(Lg().GetCaption(SectionTextID(section)));
   progressBar_->SetPosition(percent);
   if (ui::Application()) ui::Application()->ProcessMessages();

@@ -141,6 +141,8 @@ class TXUninstallDlg : public TXuWinForm {
   // The form may outlive its engine (a released form goes later).
   rtl::Weak<TXCustomUninstallEngine> engine_;
   int page_ = 0;
+  TXUISection shownSection_ = isNone;
+  int shownPercent_ = -1;
   ui::TPanel* topPanel_ = nullptr;
   TXuImage* topImage_ = nullptr;
   TXEffectLabel* pageLabel_ = nullptr;
