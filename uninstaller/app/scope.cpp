@@ -1,11 +1,15 @@
 #include "uninstaller/app/scope.h"
 
 #include "framework/dialogs/register.h"
+#include "uninstaller/app/engine.h"
+#include "uninstaller/app/program.h"
+#include "uninstaller/app/wizard.h"
 #include "uninstaller/base/graphics.h"
 #include "uninstaller/base/register.h"
 #include "uninstaller/base/shellfolders.h"
 #include "uninstaller/base/sysutils.h"
 #include "uninstaller/model/register.h"
+#include "uninstaller/ui/register.h"
 
 namespace xu {
 
@@ -13,6 +17,10 @@ TDrovanScope::TDrovanScope() {
   vl::RegisterDialogClasses();
   RegisterUninstallerBaseClasses();
   RegisterInstallModelClasses();
+  RegisterUninstallerUIClasses();
+  RegisterEngineClasses();
+  RegisterWizardClasses();
+  RegisterProgramClasses();
   InitializeShellFolders();
 }
 
