@@ -11,6 +11,7 @@
 #include "platform/ui/startup.h"
 #include "platform/ui/widgets/forms.h"
 #include "resources/languages.h"
+#include "uninstaller/app/lefttree.h"
 #include "uninstaller/app/wizard.h"
 #include "uninstaller/base/language.h"
 #include "uninstaller/base/sysutils.h"
@@ -58,6 +59,7 @@ TXUninstallEngine* StartUninstaller() {
   app->SetShowMainForm(false);
   LgWizard().SetAppID(kXuLgAppID);
   LgWizard().SetAppVer(kXuLgAppVer);
+  UseShellLeftoverTree();
   auto* engine = rtl::New<TXUninstallEngine>(app);
   engine->SetoptStandalone(true);
   auto* dialog = static_cast<TXUninstallDialog*>(engine->Dialog());

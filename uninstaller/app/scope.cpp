@@ -1,9 +1,7 @@
 #include "uninstaller/app/scope.h"
 
 #include "framework/dialogs/register.h"
-#include "uninstaller/app/engine.h"
-#include "uninstaller/app/program.h"
-#include "uninstaller/app/wizard.h"
+#include "uninstaller/app/register.h"
 #include "uninstaller/base/graphics.h"
 #include "uninstaller/base/register.h"
 #include "uninstaller/base/shellfolders.h"
@@ -18,9 +16,7 @@ TDrovanScope::TDrovanScope() {
   RegisterUninstallerBaseClasses();
   RegisterInstallModelClasses();
   RegisterUninstallerUIClasses();
-  RegisterEngineClasses();
-  RegisterWizardClasses();
-  RegisterProgramClasses();
+  RegisterUninstallerAppClasses();
   InitializeShellFolders();
 }
 

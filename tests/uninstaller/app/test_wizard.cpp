@@ -7,9 +7,12 @@
 
 #include "tests/support/temp_dir.h"
 #include "uninstaller/app/engine.h"
+#include "uninstaller/app/lefttree.h"
 #include "uninstaller/app/program.h"
 #include "uninstaller/base/language.h"
 #include "uninstaller/base/sysutils.h"
+#include "uninstaller/model/installfiler.h"
+#include "uninstaller/ui/treeviews.h"
 
 namespace xu {
 namespace {
@@ -292,6 +295,106 @@ TEST_F(WizardTest, DynamicDlgKeepsOrReleasesTheForm) {
   EXPECT_FALSE(dialog->HasForm());
   dialog->SetDynamicDlg(false);
   EXPECT_TRUE(dialog->HasForm());
+}
+
+}  // namespace
+}  // namespace xu
+
+namespace xu {
+namespace {
+
+// The whole run as the program makes it: the log from its file, its language, the wizard shown modally
+// with the log's design, Next undoing it, and the finish page's close button ending the run.
+TEST(UninstallRun, TheEngineRunsTheWizardOnTheLogFromItsFile) {
+  zt::test::TempDir dir("zt-drovan-run");
+  const std::string victim = dir.Path("zentick");
+  std::ofstream(victim) << "x";
+  {
+    auto log = rtl::MakeOwned<TXUndo>();
+    log->FirstAppItem()->SetTitle(u"Zentick");
+    log->FirstAppItem()->SetLgID(7);
+    log->Design()->SetTopColor1(0x00123456);
+    auto* item = rtl::New<TXUIDelFileItem>();
+    item->SetFileName(rtl::Utf8ToString(victim));
+    log->Items()->Add(item);
+    ASSERT_TRUE(SaveInstallLog(dir.RtlPath("u.xui"), log.get()));
+  }
+  rtl::MakeOwned<TData>(nullptr)->AddLanguages();
+  SetWizardSystem({[](StringView) { return false; }, nullptr, nullptr});
+  auto engine = rtl::MakeOwned<TXUninstallEngine>(nullptr);
+  engine->SetArguments({u"drovan", u"/file:" + dir.RtlPath("u.xui")});
+  String title;
+  ui::TColor top = 0;
+  int page = -1;
+  StartOnce(20, [&](rtl::TObject*) {
+    TXUninstallDlg* form = static_cast<TXUninstallDialog*>(engine->Dialog())->WizardForm();
+    title = form->WelcomeTitleLabel()->Caption();
+    top = form->TopPanel()->Color();
+    form->NextBtnClick();
+    page = form->Page();
+    form->CancelBtnClick();
+  });
+  EXPECT_FALSE(engine->Execute());
+  EXPECT_EQ(title, u"Uninstalling: Zentick") << "English: no /lg: given";
+  EXPECT_EQ(top, 0x00123456);
+  EXPECT_EQ(page, 2);
+  EXPECT_FALSE(fs::exists(victim));
+  SetWizardSystem({});
+}
+
+}  // namespace
+}  // namespace xu
+
+namespace xu {
+namespace {
+
+// With the shell tree: deleting the only file under a root takes its node away, and a deleted root folder
+// is gone from the tree once it is shown again.
+TEST(UninstallFinishPage, DeletingInTheShellTreeUpdatesItsNodes) {
+  zt::test::TempDir dir("zt-drovan-tree");
+  fs::create_directories(dir.Path("one"));
+  fs::create_directories(dir.Path("two/sub"));
+  std::ofstream(dir.Path("one/only.txt")) << "x";
+  rtl::MakeOwned<TData>(nullptr)->AddLanguages();
+  UseShellLeftoverTree();
+  SetWizardSystem({[](StringView) { return false; }, nullptr, nullptr});
+  std::vector<ui::TModalResult> answers = {6};
+  SetMessageBoxRunner([&](ui::TCustomForm&) {
+    const ui::TModalResult a = answers.empty() ? ui::mrOk : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return a;
+  });
+  auto engine = rtl::MakeOwned<TXUninstallEngine>(nullptr);
+  auto* dialog = static_cast<TXUninstallDialog*>(engine->Dialog());
+  dialog->SetDynamicDlg(false);
+  TXUninstallDlg* form = dialog->WizardForm();
+  TXUIAppItem* app = engine->Root()->FirstAppItem();
+  app->SetoptCleanFolders(true);
+  app->CleanFolders()->Add(dir.RtlPath("one"));
+  app->CleanFolders()->Add(dir.RtlPath("two"));
+  form->ApplyDesign(engine.get());
+  form->NextBtnClick();
+
+  auto* tree = dynamic_cast<TXMultiShellTreeView*>(form->FindComponent(u"FilesTree"));
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->RootCount(), 2);
+  EXPECT_TRUE(tree->Visible());
+  ui::TTreeNode* one = tree->Items()->GetFirstNode();
+  ASSERT_EQ(one->Count(), 1);
+  tree->SetSelected(one->Item(0));
+  form->DeleteBtnClick();
+  EXPECT_FALSE(fs::exists(dir.Path("one/only.txt")));
+  EXPECT_EQ(tree->Items()->GetFirstNode()->Count(), 0);
+
+  tree->SetSelected(tree->Items()->GetFirstNode()->GetNextSibling());
+  EXPECT_EQ(tree->SelectedPath(), dir.RtlPath("two"));
+  form->DeleteBtnClick();
+  EXPECT_FALSE(fs::exists(dir.Path("two")));
+  EXPECT_EQ(tree->RootCount(), 1);
+
+  SetMessageBoxRunner(nullptr);
+  SetWizardSystem({});
+  SetLeftoverTreeFactory(nullptr);
 }
 
 }  // namespace
