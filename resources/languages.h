@@ -11,5 +11,7 @@ std::string_view EnglishLanguage();
 std::string_view GermanLanguage();
 // The uninstaller's built-in English language file: application 112, version 400, named text ids.
 std::string_view UninstallerEnglishLanguage();
+// The uninstaller's built-in German language file (language id 7), with a text for every id of the English.
+std::string_view UninstallerGermanLanguage();
 
 }  // namespace res

@@ -3,6 +3,7 @@
 #include "clock/app/scope.h"
 #include "platform/ui/stdctrls/register.h"
 #include "platform/ui/widgets/forms.h"
+#include "uninstaller/app/register.h"
 #include "uninstaller/base/register.h"
 #include "uninstaller/model/register.h"
 #include "uninstaller/ui/register.h"
@@ -19,6 +20,7 @@ std::shared_ptr<void> StartTestScope() {
   xu::RegisterUninstallerBaseClasses();
   xu::RegisterInstallModelClasses();
   xu::RegisterUninstallerUIClasses();
+  xu::RegisterUninstallerAppClasses();
   ui::RegisterStdCtrlClasses();
   return scope;
 }

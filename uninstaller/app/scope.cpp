@@ -1,11 +1,13 @@
 #include "uninstaller/app/scope.h"
 
 #include "framework/dialogs/register.h"
+#include "uninstaller/app/register.h"
 #include "uninstaller/base/graphics.h"
 #include "uninstaller/base/register.h"
 #include "uninstaller/base/shellfolders.h"
 #include "uninstaller/base/sysutils.h"
 #include "uninstaller/model/register.h"
+#include "uninstaller/ui/register.h"
 
 namespace xu {
 
@@ -13,6 +15,8 @@ TDrovanScope::TDrovanScope() {
   vl::RegisterDialogClasses();
   RegisterUninstallerBaseClasses();
   RegisterInstallModelClasses();
+  RegisterUninstallerUIClasses();
+  RegisterUninstallerAppClasses();
   InitializeShellFolders();
 }
 

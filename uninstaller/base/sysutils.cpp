@@ -211,6 +211,18 @@ bool IsProtectedFolder(StringView folder) {
   return false;
 }
 
+bool HoldsProtectedFolder(StringView folder) {
+  const std::filesystem::path p = Normal(String(folder));
+  if (p.empty()) return true;
+  const std::string prefix = p.string() == "/" ? "/" : p.string() + "/";
+  for (const String& f : ProtectedFolders()) {
+    const std::filesystem::path q = Normal(f);
+    if (q.empty()) continue;
+    if (SameFolder(p, q) || q.string().starts_with(prefix)) return true;
+  }
+  return false;
+}
+
 void ProtectFolder(StringView folder) {
   if (!folder.empty()) AddedProtectedFolders().emplace_back(folder);
 }

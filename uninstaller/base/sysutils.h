@@ -104,6 +104,9 @@ bool DeleteFolderTree(StringView folder, bool recursive);
 // platform's special folders and those added with ProtectFolder (compared by path and by identity).
 bool IsProtectedFolder(StringView folder);
 void ProtectFolder(StringView folder);
+// Whether a folder DeleteFolderTree refuses lies at or inside the folder, so that removing the folder would
+// remove it too ("/home" holds the home folder). True for a path that cannot be read as one.
+bool HoldsProtectedFolder(StringView folder);
 
 // The administrator is root here: only root can change what belongs to every user.
 bool IsAdministrator();

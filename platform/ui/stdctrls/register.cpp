@@ -6,9 +6,11 @@
 #include "platform/ui/stdctrls/edits.h"
 #include "platform/ui/stdctrls/filedialogs.h"
 #include "platform/ui/stdctrls/labels.h"
+#include "platform/ui/stdctrls/listviews.h"
 #include "platform/ui/stdctrls/panels.h"
 #include "platform/ui/stdctrls/progress.h"
 #include "platform/ui/stdctrls/richedit.h"
+#include "platform/ui/stdctrls/shellctrls.h"
 #include "platform/ui/stdctrls/speedbuttons.h"
 #include "platform/ui/stdctrls/trees.h"
 #include "platform/ui/stdctrls/updown.h"
@@ -28,5 +30,7 @@ void RegisterStdCtrlClasses() {
                         &TSpeedButton::StaticClass()});
   rtl::RegisterClasses({&TCustomTreeView::StaticClass(), &TTreeView::StaticClass(),
                         &TOpenDialog::StaticClass(), &TSaveDialog::StaticClass()});
+  rtl::RegisterClasses({&TXCustomShellTreeView::StaticClass(), &TXShellTreeView::StaticClass(),
+                        &TCustomListView::StaticClass()});
 }
 }  // namespace ui

@@ -309,6 +309,10 @@ void TCustomTreeView::MakeItem(TTreeNode* node, QTreeWidget* tree) {
   auto* item = new QTreeWidgetItem();
   item->setText(0, ToQString(node->text_));
   item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+  if (checkBoxStyle_) {
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+  }
   node->item_ = item;
   const int index = node->Index();
   if (parent) {
@@ -317,6 +321,7 @@ void TCustomTreeView::MakeItem(TTreeNode* node, QTreeWidget* tree) {
     tree->insertTopLevelItem(index, item);
   }
   node->SetHasChildren(node->hasChildren_);
+  DecorateItem(node, item);
   for (auto& c : node->children_) MakeItem(c.get(), tree);
   item->setExpanded(node->expanded_);
 }

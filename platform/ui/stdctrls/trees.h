@@ -167,6 +167,11 @@ class TCustomTreeView : public TWinControl {
   virtual bool CanCollapse(TTreeNode* node);
   // The node is about to be deleted (OnDeletion).
   virtual void Delete(TTreeNode* node);
+  // The window's item for the node was made: derived views give it what the node alone does not carry.
+  virtual void DecorateItem(TTreeNode* node, QTreeWidgetItem* item) {}
+  // Items carry check boxes (set before the window is made, or items made later get them).
+  bool CheckBoxStyle() const { return checkBoxStyle_; }
+  void SetCheckBoxStyle(bool value) { checkBoxStyle_ = value; }
 
  private:
   friend class TTreeNode;
@@ -190,6 +195,7 @@ class TCustomTreeView : public TWinControl {
   bool showButtons_ = true;
   bool hideSelection_ = true;
   bool rightClickSelect_ = false;
+  bool checkBoxStyle_ = false;
   bool syncing_ = false;  // the window is being set by the program: its signals are not the user's
 };
 

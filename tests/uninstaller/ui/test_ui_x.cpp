@@ -5,13 +5,16 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <fstream>
 
 #include "framework/core/strings_x.h"
 #include "platform/ui/loop.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/xserver.h"
 #include "uninstaller/ui/commandframes.h"
 #include "uninstaller/ui/dialogs.h"
+#include "uninstaller/ui/treeviews.h"
 #include "uninstaller/ui/windata.h"
 
 namespace xu {
@@ -53,6 +56,44 @@ TEST(UninstallerMessageBoxOnX, ShowsItsIconTextAndButtons) {
               7);
     EXPECT_TRUE(shot);
     SetMessageBoxRunner(nullptr);
+  });
+}
+
+TEST(UninstallerLeftOverTreeOnX, ShowsTwoRootsWithTheirItems) {
+  XDesktop x{{.Width = 800, .Height = 600}};
+  if (!x.Ready()) GTEST_SKIP() << x.Why();
+  zt::test::InFreshProcess([&] {
+    namespace fs = std::filesystem;
+    zt::test::TempDir dir("zt-lefttree");
+    fs::create_directories(dir.Path("config/zentick/skins"));
+    std::ofstream(dir.Path("config/zentick/zentick.ini")) << "x";
+    std::ofstream(dir.Path("config/zentick/skins/blue.zsk")) << "x";
+    fs::create_directories(dir.Path("data/zentick"));
+    std::ofstream(dir.Path("data/zentick/reminders.xml")) << "x";
+    auto form = rtl::MakeOwned<ui::TForm>(nullptr);
+    form->SetBounds(100, 100, 472, 240);
+    auto* tree = rtl::New<TXMultiShellTreeView>(form.get());
+    tree->SetObjectTypes(ui::otFolders | ui::otNonFolders);
+    tree->SetHideSelection(false);
+    tree->SetShowRoot(false);
+    tree->SetBounds(8, 32, 456, 173);
+    tree->SetParent(form.get());
+    tree->AddRoot(dir.RtlPath("config/zentick"));
+    tree->AddRoot(dir.RtlPath("data/zentick"));
+    tree->FullExpand();
+    form->Show();
+    ASSERT_TRUE(ui::RunUntil([&] { return form->Peer() && form->Peer()->isVisible(); }, 10000));
+    ui::RunUntil([&] { return false; }, 300);
+    auto picture = x.Shot();
+    ASSERT_TRUE(picture);
+    const fs::path out = ZT_TEST_OUTPUT_DIR;
+    fs::create_directories(out);
+    EXPECT_TRUE(picture->SavePng((out / "leftover-tree.png").string()));
+    // Six rows are drawn at the top of the tree; below them the view is empty.
+    const ui::TPoint o = tree->ClientOrigin();
+    const TRgb white{0xFF, 0xFF, 0xFF};
+    EXPECT_LT(picture->ShareNear(o.X + 2, o.Y + 2, o.X + 200, o.Y + 60, white, 30), 0.9);
+    EXPECT_GT(picture->ShareNear(o.X + 2, o.Y + 150, o.X + 400, o.Y + 168, white, 30), 0.95);
   });
 }
 
