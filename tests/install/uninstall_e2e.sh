@@ -56,7 +56,10 @@ press() {
   xdotool windowfocus --sync "$w" 2>/dev/null || true
   sleep 0.5
   for key in "$@"; do
-    xdotool key --window "$w" "$key"
+    # A key that closes its window ends xdotool before it lets the key go; the server would then repeat it
+    # into the next window that takes the focus.
+    xdotool key --window "$w" "$key" 2>/dev/null || true
+    xdotool keyup "$key" 2>/dev/null || true
     sleep 0.4
   done
 }
@@ -130,9 +133,7 @@ wait_for 60 ended "$drovan" || fail "the wizard did not close"
 wait "$drovan" || fail "drovan ended with $?"
 ! grep -q "could not be undone" "$work/drovan.log" || fail "items failed"
 
-# Second run on the same log: everything is gone already, and that is no error. It runs on a fresh display:
-# a drovan started on a display where one has run before may end at once without its wizard (reported).
-start_x
+# Second run on the same log: everything is gone already, and that is no error.
 "$prefix/bin/drovan" "/file:$log" >"$work/drovan2.log" 2>&1 &
 drovan=$!
 pids+=($drovan)
