@@ -32,6 +32,8 @@ zt_escape(e_data "${data_folder}")
 string(CONCAT description
   "[header]\nAppID = 112\nAppVersion = 400\nName = Zentick\n"
   "[root TXUndo]\n"
+  # The wizard's header: white, with the page title in dark blue on a light grey shadow.
+  "Design.TopColor1 = $00FFFFFF\nDesign.FontColor = $00804000\nDesign.ShadowColor = $00C0C0C0\n"
   "[app]\nTitle = Velmora Zentick\nFolder = ${e_prefix}\n"
   "Mutex = Local\\\\Velmora Zentick\nMutexTitle = Velmora Zentick\nWndTitle = Velmora Zentick\n"
   "CleanFolders = ${e_data}\noptCleanFolders = True\n"

@@ -124,6 +124,10 @@ gone "$autostart" || fail "the autostart entry is still there"
 # The finish page: Delete All asks once (clicked at its place on the page: which button has the focus after
 # the page change is the window manager's business); Delete, before the default Cancel, confirms.
 sleep 2
+if command -v import >/dev/null; then
+  mkdir -p "$build/test-output/uninstaller"
+  import -window root "$build/test-output/uninstaller/e2e-finish-page.png" || true
+fi
 w=$(window '^Uninstall$')
 xdotool mousemove --window "$w" 129 285 click 1
 press '^Confirm Delete' shift+Tab space
