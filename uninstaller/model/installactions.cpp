@@ -270,12 +270,26 @@ bool TXUIDelRegValItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
 
 // ---- Programs and system -------------------------------------------------------------------------------
 
+namespace {
+
+TXProgramRunner& ProgramRunner() {
+  static TXProgramRunner runner;
+  return runner;
+}
+
+}  // namespace
+
+void SetProgramRunner(TXProgramRunner runner) { ProgramRunner() = std::move(runner); }
+
 bool TXUIExecuteItem::Perform(rtl::Owned<TXUICustomItem>* undo) {
   Begin(undo);
   return FailsOnException([&] {
+    // The logged parameters are split into arguments here and handed over as such, never to a shell.
+    const std::vector<String> args = os::CommandLineToArgs(Parameters_);
+    if (const TXProgramRunner& runner = ProgramRunner())
+      return runner(FileName_, args, WorkingFolder_, RunMinimized_);
     int errorCode = 0;
-    return RunProgram(FileName_, os::CommandLineToArgs(Parameters_), WorkingFolder_, errorCode, RunMinimized_,
-                      false, true);
+    return RunProgram(FileName_, args, WorkingFolder_, errorCode, RunMinimized_, false, true);
   });
 }
 

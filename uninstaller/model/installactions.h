@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/os/registry.h"
@@ -122,7 +123,15 @@ bool CopyMatchingFiles(TXUIFileOptions policy, StringView targetFolder, StringVi
 bool RenameMatchingFiles(TXUIFileOptions policy, StringView folder, const std::vector<String>& sourcePatterns,
                          const std::vector<String>& targetPatterns, bool recurse);
 
-// ---- Profiles and messages ---------------------------------------------------------------------------
+// ---- Programs, profiles and messages
+// ---------------------------------------------------------------------------
+
+// How a program item runs its program: started with the arguments as they are (no shell reads them) in the
+// working folder (empty: the program's own), waiting for its end; true when it started. Replaceable for
+// tests; an empty one restores the real start.
+using TXProgramRunner = std::function<bool(StringView fileName, const std::vector<String>& args,
+                                           StringView workingFolder, bool minimised)>;
+void SetProgramRunner(TXProgramRunner runner);
 
 // Settings profiles (the system's and private ones) have no store on this system: the write fails, and
 // always when a part the type requires is empty.

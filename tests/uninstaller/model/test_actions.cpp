@@ -1,16 +1,23 @@
 #include "uninstaller/model/installactions.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/os/filesystem.h"
+#include "platform/os/ipc.h"
 #include "platform/os/registry.h"
 #include "platform/os/shell.h"
+#include "platform/ui/loop.h"
+#include "tests/support/runtime_dir.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 #include "tools/xuimaker/maker.h"
@@ -698,6 +705,197 @@ TEST_F(ActionsTest, RenameFilesGivesEachSourcePatternsMatchesTheExtensionOfItsTa
   EXPECT_EQ(ReadAll(Tree("r/sub/c.dat")), "c");
   EXPECT_TRUE(Exists(Tree("r/keep.txt")));
   EXPECT_FALSE(Exists(Tree("r/a.tmp")));
+}
+
+// ---- Programs and messages: run in the log they come from, never make an undo item
+
+// A program item of either log: performed with SaveUndo on (an installer's log) and as an undo item read
+// from an undo log. Both run the program and neither makes an undo item.
+template <class Item>
+void ExpectRunsInBothLogsWithoutUndo(Item& item, const std::function<void()>& checkRan) {
+  item.SetSaveUndo(true);
+  rtl::Owned<TXUICustomItem> undo = rtl::MakeOwned<TXUIDelFileItem>();
+  EXPECT_TRUE(item.Perform(&undo));
+  EXPECT_EQ(undo, nullptr);
+  checkRan();
+  item.SetSaveUndo(false);
+  item.SetAttributes(isFile, 0, 0, true, ConditionBit(cdAlways));
+  EXPECT_TRUE(item.Perform(&undo));
+  EXPECT_EQ(undo, nullptr);
+  checkRan();
+}
+
+TEST_F(ActionsTest, ProgramItemsHandTheLoggedParametersToTheProgramAsArgumentsNeverToAShell) {
+  fs::create_directories(Tree("bin"));
+  const std::string script = Tree("bin/args.sh");
+  const std::string out = Tree("args.out");
+  // Ends a moment after it starts, so that a Perform that did not wait would find no "end" line.
+  std::ofstream(script) << "#!/bin/sh\npwd > '" << out
+                        << "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" << out
+                        << "'; done\nsleep 0.2\necho end >> '" << out << "'\n";
+  ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+
+  const std::string injected = Tree("INJECTED");
+  auto item = rtl::MakeOwned<TXUIExecuteItem>();
+  item->SetFileName(U(script));
+  item->SetParameters(U("plain \"two words\" \"; touch " + injected + "1\" ; touch " + injected +
+                        "2 $(touch " + injected + "3) `touch " + injected + "4` | touch " + injected +
+                        "5 && touch " + injected + "6"));
+  ExpectRunsInBothLogsWithoutUndo(*item, [&] {
+    EXPECT_EQ(ReadAll(out), Tree("bin") + "\n[plain]\n[two words]\n[; touch " + injected +
+                                "1]\n[;]\n[touch]\n[" + injected + "2]\n[$(touch]\n[" + injected +
+                                "3)]\n[`touch]\n[" + injected + "4`]\n[|]\n[touch]\n[" + injected +
+                                "5]\n[&&]\n[touch]\n[" + injected + "6]\nend\n");
+    fs::remove(out);
+  });
+  for (const char* name : {"1", "2", "3)", "3", "4", "4`", "5", "6"})
+    EXPECT_FALSE(Exists(injected + name)) << name;
+
+  item->SetFileName(U(Tree("bin/none")));
+  XError().SetError(xeWriteFile, 0, false, u"left over");
+  EXPECT_FALSE(item->Perform(nullptr)) << "a program that cannot start fails its item";
+  EXPECT_EQ(XError().GetCode(), 0) << "the error record is cleared first";
+}
+
+TEST_F(ActionsTest, ProgramItemsPassTheirFolderAndWindowStateAndFailWhenTheRunnerFails) {
+  struct Call {
+    String file;
+    std::vector<String> args;
+    String folder;
+    bool minimised;
+  };
+  std::vector<Call> calls;
+  bool starts = true;
+  SetProgramRunner([&](StringView file, const std::vector<String>& args, StringView folder, bool minimised) {
+    calls.push_back({String(file), args, String(folder), minimised});
+    if (file == u"/throws") throw std::runtime_error("no start");
+    return starts;
+  });
+  auto item = rtl::MakeOwned<TXUIExecuteItem>();
+  item->SetFileName(u"/opt/zentick/setup helper");
+  item->SetParameters(u"/quiet \"C:\\Program Files\\\" x");
+  item->SetWorkingFolder(u"/opt/zentick/work");
+  item->SetRunMinimized(true);
+  ExpectRunsInBothLogsWithoutUndo(*item, [] {});
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].file, u"/opt/zentick/setup helper");
+  EXPECT_EQ(calls[0].args, (std::vector<String>{u"/quiet", u"C:\\Program Files\" x"}));
+  EXPECT_EQ(calls[0].folder, u"/opt/zentick/work");
+  EXPECT_TRUE(calls[0].minimised);
+
+  starts = false;
+  item->SetSaveUndo(true);
+  rtl::Owned<TXUICustomItem> undo;
+  EXPECT_FALSE(item->Perform(&undo));
+  EXPECT_EQ(undo, nullptr);
+  item->SetFileName(u"/throws");
+  EXPECT_FALSE(item->Perform(&undo)) << "an exception counts as a failure";
+  EXPECT_EQ(calls.size(), 4u);
+  SetProgramRunner(nullptr);
+}
+
+// Two message windows of this process, reachable as the user's programs' windows are: the clock's and
+// another program's.
+class MessageItemsTest : public ActionsTest {
+ public:
+  struct Got {
+    String window;
+    ui::WPARAM w;
+    ui::LPARAM l;
+  };
+  void SetUp() override {
+    ActionsTest::SetUp();
+    ASSERT_TRUE(runtime_.Enter("/tmp/zt-xu-msg-XXXXXX"));
+    SetSendPause([](uint32_t) {});
+    msg_ = ui::RegisterWindowMessage(u"ZtXuLoggedMessage");
+    Open(ui::kUtilWindowClass, u"Zentick");
+    Open(u"OtherClass", u"Other");
+  }
+  void TearDown() override {
+    listeners_.clear();
+    for (ui::HWND w : windows_) ui::DestroyWindow(w);
+    SetSendPause(nullptr);
+    ui::RunUntilIdle();
+    runtime_.Leave();
+    ActionsTest::TearDown();
+  }
+  void Open(StringView className, StringView title) {
+    const String name(title);
+    windows_.push_back(ui::CreateMessageWindow(
+        [this, name](ui::UINT msg, ui::WPARAM w, ui::LPARAM l) -> ui::LRESULT {
+          if (msg == msg_) got_.push_back({name, w, l});
+          return 0;
+        },
+        className, title));
+    listeners_.push_back(os::TWindowListener::Open(windows_.back(), className, title));
+    ASSERT_TRUE(listeners_.back());
+  }
+  // Performs the item on another thread, as a send waits on this thread's windows, then lets this thread
+  // take what was posted until `expected` messages are in.
+  bool PerformAndReceive(TXUIMessageItem& item, size_t expected) {
+    got_.clear();
+    std::atomic<bool> done{false};
+    bool result = false;
+    std::thread t([&] {
+      result = item.Perform(nullptr);
+      done = true;
+    });
+    ui::RunUntil([&] { return done.load(); }, 20000);
+    t.join();
+    ui::RunUntil([&] { return got_.size() >= expected; }, 5000);
+    ui::RunUntilIdle();
+    return result;
+  }
+
+  zt::test::PrivateRuntimeDir runtime_;
+  ui::UINT msg_ = 0;
+  std::vector<ui::HWND> windows_;
+  std::vector<std::unique_ptr<os::TWindowListener>> listeners_;
+  std::vector<Got> got_;
+};
+
+TEST_F(MessageItemsTest, ReachTheNamedWindowsOrAllOfThemInEachWayOfSending) {
+  auto item = rtl::MakeOwned<TXUIMessageItem>();
+  item->SetMsgName(u"ZtXuLoggedMessage");
+  item->SetWndClass(String(ui::kUtilWindowClass));
+  item->SetWndTitle(u"Zentick");
+  item->SetwParam(5);
+  item->SetlParam(-7);
+  item->SetTimeout(5000);
+  ExpectRunsInBothLogsWithoutUndo(*item, [&] {
+    ui::RunUntil([&] { return !got_.empty(); }, 5000);
+    EXPECT_EQ(got_.size(), 1u);
+    got_.clear();
+  });
+  for (TXUIMessageOptions way : {optmPost, optmSend, optmSendTimeout}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    item->SetOptions(way);
+    item->SetBroadcast(false);
+    EXPECT_TRUE(PerformAndReceive(*item, 1));
+    ASSERT_EQ(got_.size(), 1u);
+    EXPECT_EQ(got_[0].window, u"Zentick");
+    EXPECT_EQ(got_[0].w, 5u);
+    EXPECT_EQ(got_[0].l, -7);
+
+    item->SetBroadcast(true);  // class and title no longer matter
+    EXPECT_TRUE(PerformAndReceive(*item, 2));
+    EXPECT_EQ(got_.size(), 2u);
+  }
+
+  item->SetBroadcast(false);
+  item->SetWndTitle(u"zentick");
+  EXPECT_TRUE(PerformAndReceive(*item, 0)) << "no window of that title: the item still succeeds";
+  EXPECT_TRUE(got_.empty());
+
+  item->SetMsgName(u"");
+  item->SetWndMsg(0);
+  EXPECT_FALSE(PerformAndReceive(*item, 0)) << "no message number";
+  item->SetWndMsg(msg_);
+  item->SetWndTitle(u"Other");
+  item->SetWndClass(u"OtherClass");
+  EXPECT_TRUE(PerformAndReceive(*item, 1)) << "a number logged as such";
+  ASSERT_EQ(got_.size(), 1u);
+  EXPECT_EQ(got_[0].window, u"Other");
 }
 
 }  // namespace
