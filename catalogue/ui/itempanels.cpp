@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "catalogue/ui/glyphgroup.h"
 #include "platform/ui/loop.h"
 
 namespace vl {
@@ -423,7 +424,8 @@ void TXIPanelsBox::Rearrange() {
 
 void RegisterItemPanelClasses() {
   rtl::RegisterClasses({&TXIPanel::StaticClass(), &TXIPanelList::StaticClass(),
-                        &TXICustomPanels::StaticClass(), &TXIPanelsBox::StaticClass()});
+                        &TXICustomPanels::StaticClass(), &TXIPanelsBox::StaticClass(),
+                        &TXCustomGlyphGroupSkinData::StaticClass(), &TXGlyphGroup::StaticClass()});
 }
 
 }  // namespace vl

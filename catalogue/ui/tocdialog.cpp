@@ -206,9 +206,12 @@ void TXITocPanel::RunAction(TXTocActionItem* action, ui::TControl* control) {
 
 RTL_DEFINE_CLASS(TXITocPanels) {
   b.Enum(u"LinkAlign", &TXITocPanels::LinkAlign, &TXITocPanels::SetLinkAlign, EnumInfo(talText), talText);
+  b.Object(u"GlyphGroup", &TXITocPanels::GlyphGroup, nullptr);
 }
 
-TXITocPanels::TXITocPanels(rtl::TComponent* owner) : TXICustomPanels(owner) {
+TXITocPanels::TXITocPanels(rtl::TComponent* owner)
+    : TXICustomPanels(owner), glyphGroup_(rtl::New<TXGlyphGroup>(this)) {
+  glyphGroup_->SetName(u"TocGlyphGroup");
   PanelClass = [](rtl::TComponent* o) -> TXIPanel* { return rtl::New<TXITocPanel>(o); };
 }
 
@@ -319,6 +322,12 @@ TXNetTocFre::TXNetTocFre(rtl::TComponent* owner) : ui::TFrame(owner) {
   groups->SetMultiSelect(false);
   groups->SetThemed(false);
   groups->SetLinkAlign(talText);
+  TXGlyphGroup* glyphs = groups->GlyphGroup();
+  glyphs->SetSkinDataName(u"GlyphGroup");
+  glyphs->SetWidth(24);
+  glyphs->SetHeight(24);
+  glyphs->SetToggle(false);
+  glyphs->SetExclusive(false);
   groups->PanelColor = ui::clWhite;
 }
 
@@ -518,6 +527,7 @@ void TXNetTocDialog::InitializeForm() {
   TXINetTocPanels* panels = Panels();
   if (!panels) return;
   panels->SetEngine(Engine());
+  panels->GlyphGroup()->SetSkinData(GlyphSkinData());
   panels->OnTocAction = [this](rtl::TObject* s, TXTocItem* e, TXTocActionItem* a) { FireTocAction(s, e, a); };
   panels->OnItemHide = [this](rtl::TObject* s) { FireTocHide(s); };
   BuildPanels(panels, catalogue_, groups_.get(), showGroups_);

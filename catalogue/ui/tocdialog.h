@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/model/tocitems.h"
+#include "catalogue/ui/glyphgroup.h"
 #include "catalogue/ui/itempanels.h"
 #include "catalogue/ui/netengine.h"
 #include "framework/dialogs/dialogs.h"
@@ -76,6 +77,8 @@ class TXITocPanels : public TXICustomPanels {
 
   TXTocLinkAlign LinkAlign() const { return linkAlign_; }
   void SetLinkAlign(TXTocLinkAlign value) { linkAlign_ = value; }
+  // A component of the host, named "TocGlyphGroup".
+  TXGlyphGroup* GlyphGroup() const { return glyphGroup_; }
   TXTocActionEvent OnTocAction;
 
   // The action's own execution: web and mail addresses open (only http, https and mailto), programs are
@@ -84,6 +87,7 @@ class TXITocPanels : public TXICustomPanels {
 
  private:
   TXTocLinkAlign linkAlign_ = talText;
+  TXGlyphGroup* glyphGroup_;
 };
 
 // The panels of the catalogue dialog: download actions start jobs on the engine.
@@ -143,6 +147,9 @@ class TXNetTocDialog : public dialogs::TXCustomDialog {
   void SetoptShowEmpty(bool value) { showEmpty_ = value; }
   TXNetEngine* Engine() const { return engine_.Get(); }
   void SetEngine(TXNetEngine* value) { engine_ = value; }
+  // Handed to the panels' glyph group whenever the panels are built.
+  TXCustomGlyphGroupSkinData* GlyphSkinData() const { return glyphSkinData_.Get(); }
+  void SetGlyphSkinData(TXCustomGlyphGroupSkinData* value) { glyphSkinData_ = value; }
   TXTocCollection* Catalogue() const { return catalogue_.get(); }
   TXTocGroupCollection* Groups() const { return groups_.get(); }
   const String& EmptyMessage() const { return emptyMessage_; }
@@ -176,6 +183,7 @@ class TXNetTocDialog : public dialogs::TXCustomDialog {
   bool showGroups_ = true, saveLog_ = false, showEmpty_ = false;
   rtl::Weak<TXNetEngine> engine_;
   rtl::Weak<TXNetWrapper> request_;
+  rtl::Weak<TXCustomGlyphGroupSkinData> glyphSkinData_;
   std::shared_ptr<TXTocCollection> catalogue_;
   rtl::Owned<TXTocGroupCollection> groups_;
   String emptyMessage_;

@@ -358,5 +358,23 @@ TEST_F(TocDialogTest, ActionsAreLoggedOnlyWithSaveLog) {
   }
 }
 
+// Whenever the panels are built, the dialog's glyph skin data goes to the panels' glyph group.
+TEST(TocDialogGlyphs, ThePanelsGlyphGroupTakesTheDialogsGlyphSkinData) {
+  auto data = rtl::MakeOwned<TXCustomGlyphGroupSkinData>(nullptr);
+  auto* d = rtl::New<TXNetTocDialog>(nullptr);
+  AddEntry(*d->Catalogue(), u"site", u"A", 0);
+  d->SetGlyphSkinData(data.get());
+  dialogs::Later later;
+  TXSkinData* seen = nullptr;
+  d->SetOnExecute([&](rtl::TObject*) {
+    seen = d->Panels()->GlyphGroup()->SkinData();
+    later.Post([d] { d->Close(ui::mrOk); });
+  });
+  d->ShowCatalogue();
+  EXPECT_EQ(seen, data.get());
+  rtl::Free(d);
+  ui::RunUntilIdle();
+}
+
 }  // namespace
 }  // namespace vl
