@@ -177,9 +177,16 @@ TEST(ZentickOnTheDesktop, WithoutAnXDisplayItSaysSoAndEnds) {
   env.Set("XDG_CONFIG_HOME", home.Path("config"));
   env.Unset("QT_QPA_PLATFORM");
   env.Unset("WAYLAND_DISPLAY");
-  for (const char* display : {"", ":77"}) {  // none set; one where no X server answers
+  // A display where no X server answers: the first number without a server socket or lock.
+  std::string unused;
+  for (int n = 77; n < 200 && unused.empty(); ++n)
+    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+        !fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+      unused = ":" + std::to_string(n);
+  ASSERT_FALSE(unused.empty());
+  for (const std::string& display : {std::string(), unused}) {  // none set; one where no X server answers
     SCOPED_TRACE(display);
-    if (*display)
+    if (!display.empty())
       env.Set("DISPLAY", display);
     else
       env.Unset("DISPLAY");
