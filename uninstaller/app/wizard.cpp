@@ -1,7 +1,6 @@
 #include "uninstaller/app/wizard.h"
 
 #include <chrono>
-#include <filesystem>
 
 #include "platform/os/files.h"
 #include "platform/rtl/datetime.h"
@@ -68,15 +67,7 @@ ui::TLabel* MakeLabel(ui::TCustomForm* owner, ui::TWinControl* parent, const cha
 bool IsDeletableLeftover(StringView folder) {
   if (!IsDeletableFolder(folder) || HoldsProtectedFolder(folder)) return false;
   // Nor the folder the installed programs (this one among them) run from, nor one that holds it.
-  const std::filesystem::path p =
-      std::filesystem::path(rtl::StringToUtf8(os::ExcludeTrailingPathDelimiter(String(folder))))
-          .lexically_normal();
-  const std::filesystem::path programs =
-      std::filesystem::path(rtl::StringToUtf8(os::ExcludeTrailingPathDelimiter(SystemValues().ProgramFolder)))
-          .lexically_normal();
-  if (programs.empty()) return true;
-  const std::string prefix = p.string() + "/";
-  return p != programs && !programs.string().starts_with(prefix);
+  return !FolderHolds(folder, SystemValues().ProgramFolder);
 }
 
 const char16_t* SectionTextID(TXUISection section) {

@@ -211,15 +211,24 @@ bool IsProtectedFolder(StringView folder) {
   return false;
 }
 
+namespace {
+// Whether q is p or lies inside it; both normal.
+bool Holds(const std::filesystem::path& p, const std::filesystem::path& q) {
+  if (p.empty() || q.empty()) return false;
+  const std::string prefix = p.string() == "/" ? "/" : p.string() + "/";
+  return SameFolder(p, q) || q.string().starts_with(prefix);
+}
+}  // namespace
+
+bool FolderHolds(StringView folder, StringView inner) {
+  return Holds(Normal(String(folder)), Normal(String(inner)));
+}
+
 bool HoldsProtectedFolder(StringView folder) {
   const std::filesystem::path p = Normal(String(folder));
   if (p.empty()) return true;
-  const std::string prefix = p.string() == "/" ? "/" : p.string() + "/";
-  for (const String& f : ProtectedFolders()) {
-    const std::filesystem::path q = Normal(f);
-    if (q.empty()) continue;
-    if (SameFolder(p, q) || q.string().starts_with(prefix)) return true;
-  }
+  for (const String& f : ProtectedFolders())
+    if (Holds(p, Normal(f))) return true;
   return false;
 }
 

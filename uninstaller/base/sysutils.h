@@ -107,6 +107,8 @@ void ProtectFolder(StringView folder);
 // Whether a folder DeleteFolderTree refuses lies at or inside the folder, so that removing the folder would
 // remove it too ("/home" holds the home folder). True for a path that cannot be read as one.
 bool HoldsProtectedFolder(StringView folder);
+// Whether inner is the folder itself or lies inside it (false when either is empty).
+bool FolderHolds(StringView folder, StringView inner);
 
 // The administrator is root here: only root can change what belongs to every user.
 bool IsAdministrator();
